@@ -1,0 +1,63 @@
+// The 80-column console: shows texts and numbers with the fit test and the
+// deferred wrap, asks text and number questions with the redo sequence.
+// Every byte of the transcript passes through here, so the cursor column is
+// always known; answers come from an AnswerSource (terminal editor or pipe).
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "console/console_output.h"
+
+namespace mus {
+
+class Console;
+
+// Reads one answer line typed at the console's cursor. REQUIRES: on return
+// the console's cursor stands right after the answer as shown (no line end
+// yet). Throws RunTimeError("Input past end") or RunTimeError::Break().
+class AnswerSource {
+ public:
+  virtual ~AnswerSource() = default;
+  virtual std::string ReadAnswer(Console& console) = 0;
+};
+
+class Console {
+ public:
+  static constexpr int kWidth = 80;
+
+  // Both must remain live while the console is in use.
+  Console(ConsoleOutput& output, AnswerSource& answers);
+
+  void ClearScreen();
+  void Beep();
+  void ShowText(std::string_view text, bool line_end);
+  void ShowNumber(float value, bool line_end);
+  std::string AskText(std::string_view prompt);
+  float AskNumber(std::string_view prompt);
+
+  // Starts a new line: the cursor goes to column 1 of the next line.
+  void NewLine();
+  // Writes `text` at the cursor without the fit test, wrapping after column 80.
+  void WriteWrapped(std::string_view text);
+  // Moves the cursor model as if `text` had been written by WriteWrapped,
+  // for text that the line editor has already put on the screen.
+  void NoteShown(std::string_view text);
+  // Starts a new line unless the cursor is in column 1.
+  void EndOpenLine();
+
+  // Characters on the cursor's line, 0 to 80 (80: the deferred wrap waits).
+  int used_columns() const { return used_columns_; }
+  ConsoleOutput& output() { return output_; }
+  void Flush() { output_.Flush(); }
+
+ private:
+  void ShowFitted(std::string_view text, bool line_end);
+  void RedoFromStart(std::string_view message);
+
+  ConsoleOutput& output_;
+  AnswerSource& answers_;
+  int used_columns_ = 0;
+};
+
+}  // namespace mus

@@ -1,0 +1,186 @@
+#include "console/console.h"
+
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "console/pipe_answers.h"
+#include "console/run_time_error.h"
+#include "console/run_time_report.h"
+
+namespace mus {
+namespace {
+
+// A console whose answers come through a real pipe, as in the program.
+class ConsoleFixture : public ::testing::Test {
+ protected:
+  void Answer(const std::string& typed) {
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    ASSERT_EQ(write(fds[1], typed.data(), typed.size()), static_cast<ssize_t>(typed.size()));
+    close(fds[1]);
+    read_end_ = fds[0];
+    answers_ = std::make_unique<PipeAnswers>(read_end_);
+    console_ = std::make_unique<Console>(output_, *answers_);
+  }
+  void TearDown() override {
+    if (read_end_ >= 0) close(read_end_);
+  }
+  Console& console() { return *console_; }
+  const std::string& transcript() { return output_.text(); }
+
+  StringOutput output_;
+  std::unique_ptr<PipeAnswers> answers_;
+  std::unique_ptr<Console> console_;
+  int read_end_ = -1;
+};
+
+TEST_F(ConsoleFixture, ShownItemsContinueTheLine) {
+  Answer("");
+  console().ShowText("Enter File Name #", false);
+  console().ShowNumber(1, false);
+  console().ShowText("|", true);
+  console().ShowText("OCTAVE + OR - # <", false);
+  console().ShowNumber(-1, false);
+  console().ShowText("> ", true);
+  EXPECT_EQ(transcript(), "Enter File Name # 1 |\nOCTAVE + OR - # <-1 > \n");
+}
+
+TEST_F(ConsoleFixture, FitTestAndDeferredWrap) {
+  Answer("");
+  console().ShowText(std::string(75, 'a'), false);
+  console().ShowText("bbbbbb", false);  // 6 do not fit in the 5 left
+  console().ShowText(std::string(74, 'c'), true);  // fills column 80 exactly
+  console().ShowText(std::string(85, 'd'), false);  // in column 1: written at once, wraps
+  console().ShowNumber(12345, true);                // 7 fit in the 75 left
+  EXPECT_EQ(transcript(), std::string(75, 'a') + "\nbbbbbb" + std::string(74, 'c') + "\n" +
+                              std::string(80, 'd') + "\nddddd 12345 \n");
+}
+
+TEST_F(ConsoleFixture, TextAtColumnEightyWaitsForTheNextCharacter) {
+  Answer("");
+  console().ShowText(std::string(80, 'x'), false);
+  EXPECT_EQ(console().used_columns(), 80);
+  console().ShowText("", false);
+  console().ShowText("y", false);
+  console().ShowText(std::string(79, 'z'), false);
+  console().NewLine();
+  EXPECT_EQ(transcript(), std::string(80, 'x') + "\ny" + std::string(79, 'z') + "\n");
+}
+
+TEST_F(ConsoleFixture, TextAnswers) {
+  struct Case {
+    const char* typed;
+    const char* answer;
+  } cases[] = {
+      {"", ""},           {"    ", ""},          {"\"\"", ""},
+      {"  Song  ", "Song"}, {"\"  Song  \"", "  Song  "}, {"\"a,b\"", "a,b"},
+      {"\"open end ", "open end "}, {"\"x\"   ", "x"}, {"MiXed Case", "MiXed Case"},
+      {"tab\there\r", "tab\there"},
+  };
+  for (const Case& c : cases) {
+    StringOutput out;
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    std::string typed = std::string(c.typed) + "\n";
+    ASSERT_EQ(write(fds[1], typed.data(), typed.size()), static_cast<ssize_t>(typed.size()));
+    close(fds[1]);
+    PipeAnswers answers(fds[0]);
+    Console console(out, answers);
+    EXPECT_EQ(console.AskText(""), c.answer) << c.typed;
+    close(fds[0]);
+  }
+}
+
+TEST_F(ConsoleFixture, InvalidTextAnswerRedoesWithoutTheShownText) {
+  Answer("a,b\n\"x\" y\nfine\n");
+  console().ShowText("Enter File Name #", false);
+  console().ShowNumber(1, false);
+  EXPECT_EQ(console().AskText(""), "fine");
+  EXPECT_EQ(transcript(),
+            "Enter File Name # 1 ? a,b\n\nRedo from start\n? \"x\" y\n\nRedo from start\n"
+            "? fine\n");
+}
+
+TEST_F(ConsoleFixture, NumberAnswers) {
+  struct Case {
+    const char* typed;
+    float value;
+  } cases[] = {{"", 0}, {"2.5", 2.5f}, {"1 0", 10}, {"&H10", 16}, {"5%", 5},
+               {"  -3  ", -3}, {"0.7", 0.7f}, {"1E38", 1e38f}};
+  for (const Case& c : cases) {
+    StringOutput out;
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    std::string typed = std::string(c.typed) + "\n";
+    ASSERT_EQ(write(fds[1], typed.data(), typed.size()), static_cast<ssize_t>(typed.size()));
+    close(fds[1]);
+    PipeAnswers answers(fds[0]);
+    Console console(out, answers);
+    EXPECT_EQ(console.AskNumber("N "), c.value) << c.typed;
+    close(fds[0]);
+  }
+}
+
+TEST_F(ConsoleFixture, NumberRedoSequenceWithCaughtFailures) {
+  Answer("abc\n1,2\n1E39\n1.5%\n2\n");
+  EXPECT_EQ(console().AskNumber("Enter TEMPO multiplier <1> "), 2);
+  const std::string q = "Enter TEMPO multiplier <1> ? ";
+  EXPECT_EQ(transcript(), q + "abc\n\nRedo from start\n" + q + "1,2\n\nRedo from start\n" + q +
+                              "1E39\n\nOverflow\nRedo from start\n" + q +
+                              "1.5%\n\nType mismatch\nRedo from start\n" + q + "2\n");
+}
+
+TEST_F(ConsoleFixture, PipedAnswerIsCutEchoedAndWrapped) {
+  Answer(std::string(300, 'k') + "\r\n");
+  console().ShowText(std::string(70, '>'), false);
+  EXPECT_EQ(console().AskText(""), std::string(255, 'k'));
+  EXPECT_EQ(transcript(), std::string(70, '>') + "? " + std::string(8, 'k') + "\n" +
+                              std::string(80, 'k') + "\n" + std::string(80, 'k') + "\n" +
+                              std::string(80, 'k') + "\n" + std::string(7, 'k') + "\n");
+}
+
+TEST_F(ConsoleFixture, LastLineWithoutLineEndCountsThenInputPastEnd) {
+  Answer("last");
+  EXPECT_EQ(console().AskText(""), "last");
+  try {
+    console().AskText("");
+    FAIL() << "no failure";
+  } catch (const RunTimeError& error) {
+    EXPECT_EQ(error.message(), "Input past end");
+  }
+}
+
+TEST_F(ConsoleFixture, ReportLineAndExitStatus) {
+  Answer("");
+  console().ShowText("P4   ----->   ", false);
+  bool closed = false;
+  RunTimeError error("Division by zero");
+  int status = ReportRunTimeError(console(), error, [&] { closed = true; }, nullptr);
+  EXPECT_TRUE(closed);
+  EXPECT_EQ(status, 1);
+  EXPECT_EQ(transcript(), "P4   ----->   \nDivision by zero in module MUS      at address " +
+                              error.Address() + "\n");
+  EXPECT_EQ(error.Address().size(), 9u);
+  EXPECT_EQ(error.Address()[4], ':');
+}
+
+TEST_F(ConsoleFixture, ReportOnATerminalWaitsForAKey) {
+  Answer("");
+  bool waited = false;
+  ReportRunTimeError(console(), RunTimeError("Overflow"), [] {}, [&] { waited = true; });
+  EXPECT_TRUE(waited);
+  EXPECT_NE(transcript().find("\n\nHit any key to return to system\n"), std::string::npos);
+}
+
+TEST(RunTimeErrorTest, AddressIsTheSameForTheSamePlaceOnly) {
+  auto raise_here = [] { return RunTimeError("Overflow"); };
+  EXPECT_EQ(raise_here().Address(), raise_here().Address());
+  EXPECT_NE(RunTimeError("Overflow").Address(), raise_here().Address());
+  for (char c : raise_here().Address()) {
+    EXPECT_TRUE(c == ':' || (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'));
+  }
+}
+
+}  // namespace
+}  // namespace mus

@@ -1,0 +1,49 @@
+#include "console/text_ops.h"
+
+#include <gtest/gtest.h>
+
+#include "console/run_time_error.h"
+
+namespace mus {
+namespace {
+
+bool IsIllegal(const std::function<void()>& action) {
+  try {
+    action();
+  } catch (const RunTimeError& error) {
+    return error.message() == "Illegal function call";
+  }
+  return false;
+}
+
+TEST(TextOpsTest, PartsCutAtTheEnds) {
+  EXPECT_EQ(LeftPart("L08O4C", 5), "L08O4");
+  EXPECT_EQ(LeftPart("abc", 9), "abc");
+  EXPECT_EQ(LeftPart("abc", 0), "");
+  EXPECT_EQ(RightPart("P04", 2), "04");
+  EXPECT_EQ(RightPart("P", 2), "P");
+  EXPECT_EQ(MiddlePart("MLL08O4D", 4, 2), "08");
+  EXPECT_EQ(MiddlePart("abc", 3, 5), "c");
+  EXPECT_EQ(MiddlePart("abc", 4, 1), "");
+  EXPECT_EQ(MiddlePart("abc", 99, 1), "");
+  EXPECT_EQ(DropLeadingBlanks("  \tx "), "\tx ");
+  EXPECT_EQ(CharacterCode("\xff"), 255);
+  EXPECT_EQ(CharacterOf(65), "A");
+  EXPECT_EQ(JoinTexts("ab", "cd"), "abcd");
+}
+
+TEST(TextOpsTest, IllegalFunctionCalls) {
+  EXPECT_TRUE(IsIllegal([] { LeftPart("abc", -1); }));
+  EXPECT_TRUE(IsIllegal([] { RightPart("abc", -1); }));
+  EXPECT_TRUE(IsIllegal([] { MiddlePart("abc", 0, 1); }));
+  EXPECT_TRUE(IsIllegal([] { MiddlePart("abc", 1, -1); }));
+  EXPECT_TRUE(IsIllegal([] { CharacterCode(""); }));
+  EXPECT_TRUE(IsIllegal([] { CharacterOf(256); }));
+  EXPECT_TRUE(IsIllegal([] { CharacterOf(-1); }));
+  std::string half(16384, 'x');
+  EXPECT_TRUE(IsIllegal([&] { JoinTexts(half, half); }));
+  EXPECT_EQ(JoinTexts(half, std::string(16383, 'y')).size(), kLongestText);
+}
+
+}  // namespace
+}  // namespace mus
