@@ -1,0 +1,27 @@
+// Runs one command line as the command interpreter would: the program named
+// by $COMSPEC with "/C" and the line, or the built-in interpreter that finds
+// the program itself. Never through a shell: no character can change what runs.
+#pragma once
+
+#include <source_location>
+#include <string>
+#include <string_view>
+
+#include "system/dos_path.h"
+
+namespace mus {
+
+constexpr size_t kLongestCommandLine = 124;
+
+enum class CommandResult {
+  kSucceeded,        // the program ran and exited with status 0
+  kFailed,           // it exited with another status or was ended by a signal
+  kProgramNotFound,  // the built-in interpreter found no such program
+};
+
+// REQUIRES: the console has been flushed. Raises "Illegal function call" for
+// a line of more than 124 characters and for a program that cannot be started.
+CommandResult RunCommandLine(std::string_view line, const DriveRoots& roots = DriveRootFromEnvironment,
+                             std::source_location where = std::source_location::current());
+
+}  // namespace mus

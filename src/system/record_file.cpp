@@ -1,0 +1,167 @@
+#include "system/record_file.h"
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <limits>
+
+#include "console/run_time_error.h"
+#include "system/host_error.h"
+
+namespace mus {
+
+namespace {
+
+constexpr size_t kWindowSize = 1 << 16;
+constexpr size_t kFlushSize = 1 << 16;
+// Free space that buffered writing leaves untouched, so that a disk that is
+// close to full is written line by line and its failure caught in place.
+constexpr int64_t kFreeSpaceMargin = 4 << 20;
+constexpr int64_t kUnlimited = std::numeric_limits<int64_t>::max();
+
+int OpenForMode(const std::string& path, RecordFile::Mode mode) {
+  if (mode == RecordFile::Mode::kReadExisting) return open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  int fd = open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0 && errno == EACCES) fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  return fd;
+}
+
+}  // namespace
+
+RecordFile::RecordFile(const std::string& host_path, Mode mode, std::source_location where) {
+  fd_ = OpenForMode(host_path, mode);
+  if (fd_ < 0) {
+    int error = errno;
+    if (error == ENOENT && mode == Mode::kReadExisting) throw RunTimeError("File not found", where);
+    throw RunTimeError(HostErrorMessage(error, true), where);
+  }
+  struct stat info;
+  if (fstat(fd_, &info) != 0 || S_ISDIR(info.st_mode)) {
+    close(fd_);
+    fd_ = -1;
+    throw RunTimeError("Path/File access error", where);
+  }
+  if (mode == Mode::kWriteEmpty) RefreshSafeEnd();
+}
+
+RecordFile::~RecordFile() { CloseQuietly(); }
+
+void RecordFile::FillWindow(int64_t offset, const std::source_location& where) {
+  window_.resize(kWindowSize);
+  ssize_t n;
+  do {
+    n = pread(fd_, window_.data(), window_.size(), offset);
+  } while (n < 0 && errno == EINTR);
+  if (n < 0) throw RunTimeError(HostErrorMessage(errno, false), where);
+  window_.resize(static_cast<size_t>(n));
+  window_start_ = offset;
+  if (window_.size() < kWindowSize) known_end_ = offset + n;
+}
+
+uint8_t RecordFile::ReadRecord(int64_t number, std::source_location where) {
+  if (number < 1) throw RunTimeError("Bad record number", where);
+  int64_t offset = number - 1;
+  if (known_end_ >= 0 && offset >= known_end_) return 0;
+  if (offset < window_start_ || offset >= window_start_ + static_cast<int64_t>(window_.size())) {
+    FillWindow(offset, where);
+    if (window_.empty()) return 0;
+  }
+  return static_cast<uint8_t>(window_[static_cast<size_t>(offset - window_start_)]);
+}
+
+void RecordFile::RefreshSafeEnd() {
+  int64_t end = pending_start_ + static_cast<int64_t>(pending_.size());
+  int64_t limit = kUnlimited;
+  struct rlimit size_limit;
+  if (getrlimit(RLIMIT_FSIZE, &size_limit) == 0 && size_limit.rlim_cur != RLIM_INFINITY) {
+    limit = static_cast<int64_t>(size_limit.rlim_cur);
+  }
+  struct statvfs disk;
+  if (fstatvfs(fd_, &disk) == 0) {
+    int64_t free_bytes = static_cast<int64_t>(disk.f_bavail) * static_cast<int64_t>(disk.f_frsize);
+    limit = std::min(limit, end + std::max<int64_t>(0, free_bytes - kFreeSpaceMargin));
+  }
+  safe_end_ = limit;
+}
+
+int RecordFile::WriteRuns(int64_t offset, std::string_view bytes,
+                          const std::vector<size_t>& run_ends) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = pwrite(fd_, bytes.data() + done, bytes.size() - done,
+                       offset + static_cast<int64_t>(done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      int error = n < 0 ? errno : ENOSPC;
+      auto whole = std::upper_bound(run_ends.begin(), run_ends.end(), done);
+      size_t kept = whole == run_ends.begin() ? 0 : *(whole - 1);
+      if (ftruncate(fd_, offset + static_cast<int64_t>(kept)) != 0) {
+        // The cut is best effort; the write's own error is what counts.
+      }
+      return error;
+    }
+    done += static_cast<size_t>(n);
+  }
+  return 0;
+}
+
+void RecordFile::Flush(const std::source_location& where) {
+  if (pending_.empty()) return;
+  int error = WriteRuns(pending_start_, pending_, pending_run_ends_);
+  pending_start_ += static_cast<int64_t>(pending_.size());
+  pending_.clear();
+  pending_run_ends_.clear();
+  if (error != 0) throw RunTimeError(HostErrorMessage(error, false), where);
+}
+
+void RecordFile::WriteRecords(int64_t number, std::string_view bytes, std::source_location where) {
+  if (number < 1) throw RunTimeError("Bad record number", where);
+  int64_t offset = number - 1;
+  if (offset != pending_start_ + static_cast<int64_t>(pending_.size())) {
+    Flush(where);
+    pending_start_ = offset;
+  }
+  int64_t end = offset + static_cast<int64_t>(bytes.size());
+  if (end > safe_end_) {
+    Flush(where);
+    RefreshSafeEnd();
+  }
+  if (end > safe_end_) {
+    int error = WriteRuns(offset, bytes, {bytes.size()});
+    if (error != 0) throw RunTimeError(HostErrorMessage(error, false), where);
+    pending_start_ = end;
+    return;
+  }
+  pending_.append(bytes);
+  pending_run_ends_.push_back(pending_.size());
+  if (pending_.size() >= kFlushSize) Flush(where);
+}
+
+void RecordFile::Close(std::source_location where) {
+  if (fd_ < 0) return;
+  try {
+    Flush(where);
+  } catch (...) {
+    CloseQuietly();
+    throw;
+  }
+  int fd = fd_;
+  fd_ = -1;
+  if (close(fd) != 0 && errno != EINTR) throw RunTimeError(HostErrorMessage(errno, false), where);
+}
+
+void RecordFile::CloseQuietly() {
+  if (fd_ < 0) return;
+  if (!pending_.empty()) WriteRuns(pending_start_, pending_, pending_run_ends_);
+  pending_.clear();
+  pending_run_ends_.clear();
+  close(fd_);
+  fd_ = -1;
+}
+
+}  // namespace mus

@@ -1,0 +1,67 @@
+// A file of one-byte records: record n is the byte at offset n - 1. Reads
+// past the end give zero bytes; writes are buffered, yet every run of
+// records written by one call is in the file whole or not at all.
+#pragma once
+
+#include <cstdint>
+#include <source_location>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace mus {
+
+class RecordFile {
+ public:
+  enum class Mode {
+    kReadExisting,  // a score file: must exist, is never changed
+    kWriteEmpty,    // the event text file: created when missing, emptied
+  };
+
+  // Opens the host file; raises the run's message for a failed open
+  // ("File not found" for a missing file opened to read).
+  RecordFile(const std::string& host_path, Mode mode,
+             std::source_location where = std::source_location::current());
+  ~RecordFile();
+  RecordFile(const RecordFile&) = delete;
+  RecordFile& operator=(const RecordFile&) = delete;
+
+  // The byte of record `number` (1 or more); 0 at or past the end of the file.
+  uint8_t ReadRecord(int64_t number, std::source_location where = std::source_location::current());
+
+  // Writes `bytes` as the records from `number` on; the file grows as needed.
+  // Near a size limit or a full disk every call goes straight to the file,
+  // so a failure ("Disk full") is raised by the call whose bytes do not fit.
+  void WriteRecords(int64_t number, std::string_view bytes,
+                    std::source_location where = std::source_location::current());
+
+  // Writes what is buffered and closes; raises a failed write's message.
+  void Close(std::source_location where = std::source_location::current());
+
+  // Closes without raising: what fails to reach the file is cut back to the
+  // last whole run of records. For the run-time error report.
+  void CloseQuietly();
+
+ private:
+  void Flush(const std::source_location& where);
+  // Writes `bytes` at `offset`, runs of records ending at `run_ends`; on a
+  // failure cuts the file back to the end of the last run written whole and
+  // returns the errno value, else 0.
+  int WriteRuns(int64_t offset, std::string_view bytes, const std::vector<size_t>& run_ends);
+  void RefreshSafeEnd();
+  void FillWindow(int64_t offset, const std::source_location& where);
+
+  int fd_ = -1;
+  // Reading: a window of the file, and its end once a read came up short.
+  std::string window_;
+  int64_t window_start_ = 0;
+  int64_t known_end_ = -1;
+  // Writing: pending bytes from `pending_start_`, and the offset up to which
+  // buffering is sure to fit under the size limit and the free space.
+  std::string pending_;
+  std::vector<size_t> pending_run_ends_;
+  int64_t pending_start_ = 0;
+  int64_t safe_end_ = 0;
+};
+
+}  // namespace mus

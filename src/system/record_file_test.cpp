@@ -1,0 +1,129 @@
+#include "system/record_file.h"
+
+#include <signal.h>
+#include <sys/resource.h>
+
+#include <gtest/gtest.h>
+
+#include "console/run_time_error.h"
+#include "system/open_files.h"
+#include "system/test_directory.h"
+
+namespace mus {
+namespace {
+
+std::string FailureOf(const std::function<void()>& action) {
+  try {
+    action();
+  } catch (const RunTimeError& error) {
+    return error.message();
+  }
+  return "no failure";
+}
+
+TEST(RecordFileTest, ReadsZeroBytesAtAndPastTheEnd) {
+  TestDirectory dir;
+  dir.WriteFile("T.MUS", "abc");
+  RecordFile file(dir.path() + "/T.MUS", RecordFile::Mode::kReadExisting);
+  EXPECT_EQ(file.ReadRecord(1), 'a');
+  EXPECT_EQ(file.ReadRecord(3), 'c');
+  EXPECT_EQ(file.ReadRecord(4), 0);
+  EXPECT_EQ(file.ReadRecord(100), 0);
+  EXPECT_EQ(file.ReadRecord(2), 'b');
+  EXPECT_EQ(FailureOf([&] { file.ReadRecord(0); }), "Bad record number");
+}
+
+TEST(RecordFileTest, ReadsFilesLargerThanTheWindowAndBack) {
+  TestDirectory dir;
+  std::string bytes;
+  for (int i = 0; i < 300000; ++i) bytes += static_cast<char>('a' + i % 26);
+  dir.WriteFile("BIG", bytes);
+  RecordFile file(dir.path() + "/BIG", RecordFile::Mode::kReadExisting);
+  for (int64_t n : {1, 70000, 299999, 300000, 2, 150001, 300001}) {
+    uint8_t expected = n <= 300000 ? static_cast<uint8_t>(bytes[n - 1]) : 0;
+    EXPECT_EQ(file.ReadRecord(n), expected) << n;
+  }
+}
+
+TEST(RecordFileTest, OpenFailures) {
+  TestDirectory dir;
+  dir.MakeDirectory("ADIR");
+  EXPECT_EQ(FailureOf([&] { RecordFile(dir.path() + "/NONE", RecordFile::Mode::kReadExisting); }),
+            "File not found");
+  EXPECT_EQ(FailureOf([&] { RecordFile(dir.path() + "/ADIR", RecordFile::Mode::kReadExisting); }),
+            "Path/File access error");
+  EXPECT_EQ(FailureOf([&] { RecordFile(dir.path() + "/NO/X", RecordFile::Mode::kWriteEmpty); }),
+            "Path not found");
+}
+
+TEST(RecordFileTest, WritingEmptiesTheOldFileAndKeepsEveryRun) {
+  TestDirectory dir;
+  dir.WriteFile("OUT.TXT", std::string(100, 'z'));
+  RecordFile file(dir.path() + "/OUT.TXT", RecordFile::Mode::kWriteEmpty);
+  int64_t position = 1;
+  for (int i = 0; i < 10000; ++i) {
+    std::string line = "line " + std::to_string(i) + "\r\n";
+    file.WriteRecords(position, line);
+    position += static_cast<int64_t>(line.size());
+  }
+  file.Close();
+  std::string written = dir.ReadFile("OUT.TXT");
+  EXPECT_EQ(static_cast<int64_t>(written.size()), position - 1);
+  EXPECT_EQ(written.substr(0, 8), "line 0\r\n");
+  EXPECT_EQ(written.substr(written.size() - 11), "line 9999\r\n");
+}
+
+TEST(RecordFileTest, SizeLimitFailsTheRunThatDoesNotFitAndKeepsTheOthers) {
+  TestDirectory dir;
+  signal(SIGXFSZ, SIG_IGN);
+  struct rlimit old_limit;
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old_limit), 0);
+  struct rlimit limit = old_limit;
+  limit.rlim_cur = 1000;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+  int64_t position = 1;
+  std::string failure;
+  {
+    RecordFile file(dir.path() + "/FULL.TXT", RecordFile::Mode::kWriteEmpty);
+    failure = FailureOf([&] {
+      for (;;) {
+        file.WriteRecords(position, "0123456789abcdefghijklmnopqrst\r\n");  // 32 bytes
+        position += 32;
+      }
+    });
+  }
+  setrlimit(RLIMIT_FSIZE, &old_limit);
+  EXPECT_EQ(failure, "Disk full");
+  EXPECT_EQ(position, 1 + 31 * 32);  // the 32nd line would end past byte 1000
+  EXPECT_EQ(dir.ReadFile("FULL.TXT").size(), 31u * 32u);
+}
+
+TEST(OpenFilesTest, OpensByDosPathAndClosesAll) {
+  TestDirectory dir;
+  dir.WriteFile("meldak/song.mus", "L08O4C\r\n");
+  OpenFiles files([&](char drive) -> std::optional<std::string> {
+    if (drive == 'C') return dir.path();
+    return std::nullopt;
+  });
+  RecordFile& score = files.OpenRecordFile(OpenFiles::kScoreFile, "C:\\MELDAK\\SONG.MUS",
+                                           RecordFile::Mode::kReadExisting);
+  EXPECT_EQ(score.ReadRecord(1), 'L');
+  RecordFile& text = files.OpenRecordFile(OpenFiles::kEventTextFile, "C:\\MELDAK\\SONG.TXT",
+                                          RecordFile::Mode::kWriteEmpty);
+  text.WriteRecords(1, "MFile 1 2 240\r\n");
+  files.CloseAllFiles();
+  files.CloseFile(OpenFiles::kScoreFile);
+  EXPECT_EQ(dir.ReadFile("meldak/SONG.TXT"), "MFile 1 2 240\r\n");
+  EXPECT_EQ(FailureOf([&] {
+              files.OpenRecordFile(2, "C:\\MELDAK\\ABCDEFGHI.TXT", RecordFile::Mode::kWriteEmpty);
+            }),
+            "Bad file name");
+  EXPECT_EQ(FailureOf([&] {
+              files.OpenRecordFile(1, "C:\\MELDAK\\NONE.MUS", RecordFile::Mode::kReadExisting);
+            }),
+            "File not found");
+  EXPECT_FALSE(dir.Exists("meldak/NONE.MUS"));
+}
+
+}  // namespace
+}  // namespace mus
