@@ -1,0 +1,58 @@
+#include "score/note_line.h"
+
+#include "console/number.h"
+#include "console/text_ops.h"
+#include "console/text_to_number.h"
+
+namespace mus {
+
+namespace {
+
+// The floor of the number that the text-to-number rule reads in `columns`.
+float LengthCode(const std::string& columns) { return Store(Floor(TextToNumber(columns))); }
+
+// A digit character gives its value; anything else, or nothing, gives 0.
+float OctaveDigit(const std::string& column) {
+  return (column.size() == 1 && column[0] >= '0' && column[0] <= '9') ? column[0] - '0' : 0;
+}
+
+// A pitch text that ends in "." loses that one point and makes the note dotted.
+void ApplyDotRule(std::string& pitch_text, NoteFields& fields) {
+  if (!pitch_text.empty() && pitch_text.back() == '.') {
+    pitch_text.pop_back();
+    fields.dot_factor = 1.5f;
+  }
+}
+
+long Length(const std::string& text) { return static_cast<long>(text.size()); }
+
+}  // namespace
+
+void ParseNoteLine(std::string& current_line, float track_volume, NoteFields& fields) {
+  if (!current_line.empty() && current_line.back() == '$') current_line.pop_back();
+  fields.line_kind = LeftPart(current_line, 1);
+  if (fields.line_kind == "P") {
+    fields.note_velocity = 0;
+    fields.length_code = LengthCode(RightPart(current_line, 2));
+    fields.octave_digit = 4;
+    current_line = "A";
+    fields.note_kind = "P";
+  } else if (fields.line_kind == "M") {
+    fields.note_velocity = track_volume;
+    fields.length_code = LengthCode(MiddlePart(current_line, 4, 2));
+    fields.octave_digit = OctaveDigit(MiddlePart(current_line, 7, 1));
+    current_line = RightPart(current_line, Length(current_line) - 7);
+    current_line = LeftPart(current_line, Length(current_line) - 2);
+    ApplyDotRule(current_line, fields);
+    fields.note_kind = "M";
+  } else if (fields.line_kind == "L") {
+    fields.note_velocity = track_volume;
+    fields.length_code = LengthCode(MiddlePart(current_line, 2, 2));
+    fields.octave_digit = OctaveDigit(MiddlePart(current_line, 5, 1));
+    current_line = RightPart(current_line, Length(current_line) - 5);
+    ApplyDotRule(current_line, fields);
+    fields.note_kind = "L";
+  }
+}
+
+}  // namespace mus

@@ -1,0 +1,81 @@
+#include "score/note_line.h"
+
+#include <gtest/gtest.h>
+
+#include "console/run_time_error.h"
+
+namespace mus {
+namespace {
+
+TEST(ParseNoteLineTest, FieldsByLineKind) {
+  struct Case {
+    std::string line;
+    float length_code;
+    float octave_digit;
+    std::string pitch_text;
+    float dot_factor;
+    float velocity;
+    std::string note_kind;
+  } cases[] = {
+      {"L08O4C", 8, 4, "C", 1, 64, "L"},
+      {"L08O4C#.", 8, 4, "C#", 1.5f, 64, "L"},
+      {"L08O4C..", 8, 4, "C.", 1.5f, 64, "L"},
+      {"L8O4C", 8, 0, "", 1, 64, "L"},
+      {"MLL08O4E.MN", 8, 4, "E", 1.5f, 64, "M"},
+      {"MLL08O4DMN", 8, 4, "D", 1, 64, "M"},
+      {"P04", 4, 4, "A", 1, 0, "P"},
+      {"P04.", 4, 4, "A", 1, 0, "P"},
+      {"P4", 0, 4, "A", 1, 0, "P"},
+      {"P", 0, 4, "A", 1, 0, "P"},
+      {"L08O4C$", 8, 4, "C", 1, 64, "L"},
+      {"L04O4END", 4, 4, "END", 1, 64, "L"},
+      {"L16O9B-", 16, 9, "B-", 1, 64, "L"},
+      {"LxxOxC", 0, 0, "C", 1, 64, "L"},
+      {"L08O4", 8, 4, "", 1, 64, "L"},        // 5 characters: empty pitch text
+      {"MLL08O4MN", 8, 4, "", 1, 64, "M"},    // 9 characters: empty pitch text
+  };
+  for (const Case& c : cases) {
+    NoteFields fields;
+    std::string line = c.line;
+    ParseNoteLine(line, 64, fields);
+    EXPECT_EQ(fields.line_kind, c.line.substr(0, 1)) << c.line;
+    EXPECT_EQ(fields.length_code, c.length_code) << c.line;
+    EXPECT_EQ(fields.octave_digit, c.octave_digit) << c.line;
+    EXPECT_EQ(line, c.pitch_text) << c.line;
+    EXPECT_EQ(fields.dot_factor, c.dot_factor) << c.line;
+    EXPECT_EQ(fields.note_velocity, c.velocity) << c.line;
+    EXPECT_EQ(fields.note_kind, c.note_kind) << c.line;
+  }
+}
+
+TEST(ParseNoteLineTest, OtherKindsKeepTheLastFieldsAndTheWholeLine) {
+  NoteFields fields;
+  std::string line = "L08O3C";
+  ParseNoteLine(line, 90, fields);
+  for (std::string other : {"", " ", "l04o4c", "END$", "B", "X."}) {
+    std::string pitch = other;
+    ParseNoteLine(pitch, 10, fields);
+    std::string expected = other == "END$" ? "END" : other;
+    EXPECT_EQ(pitch, expected) << '"' << other << '"';
+    EXPECT_EQ(fields.length_code, 8);
+    EXPECT_EQ(fields.octave_digit, 3);
+    EXPECT_EQ(fields.note_velocity, 90);
+    EXPECT_EQ(fields.note_kind, "L");
+    EXPECT_EQ(fields.dot_factor, 1);
+  }
+}
+
+TEST(ParseNoteLineTest, LinesTooShortForTheirColumns) {
+  for (std::string line : {"MLL08O4M", "MLL08O4", "M", "L08O", "L", "MLL08O4M$"}) {
+    NoteFields fields;
+    try {
+      ParseNoteLine(line, 100, fields);
+      ADD_FAILURE() << line;
+    } catch (const RunTimeError& error) {
+      EXPECT_EQ(error.message(), "Illegal function call") << line;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace mus

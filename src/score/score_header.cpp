@@ -1,0 +1,46 @@
+#include "score/score_header.h"
+
+#include "console/number.h"
+#include "console/number_text.h"
+#include "console/text_ops.h"
+#include "console/text_to_number.h"
+#include "score/score_line_reader.h"
+
+namespace mus {
+
+namespace {
+
+// Lets a bar a little short of k quarter notes still count k beats.
+constexpr float kBeatRoundUp = 0.051f;
+
+}  // namespace
+
+bool IsPreludeLine(const std::string& line) {
+  if (line.empty()) return true;
+  char first = line.front();
+  return first == '-' || first == '+' || first == '#' || first == 'b';
+}
+
+ScoreHeader ReadScoreHeader(RecordFile& score, int64_t& read_position, std::string& current_line,
+                            Console& console) {
+  ScoreHeader header;
+  current_line = ReadScoreLine(score, read_position);
+  double bar_length = TextToNumber(LeftPart(current_line, 5));
+  header.beats_per_bar = Store(Floor(static_cast<Extended>(bar_length) * 4 + kBeatRoundUp));
+  header.time_signature_text = NumberText(header.beats_per_bar) + "/4";
+  console.ShowText(header.time_signature_text, true);
+  double tempo_field = TextToNumber(RightPart(current_line, 8));
+  header.division = Store(Floor(static_cast<Extended>(tempo_field) * 2));
+  header.division_text = NumberText(header.division);
+  console.ShowText(header.division_text, true);
+  for (;;) {
+    int64_t saved_position = read_position;
+    current_line = ReadScoreLine(score, read_position);
+    if (!IsPreludeLine(current_line)) {
+      read_position = saved_position;
+      return header;
+    }
+  }
+}
+
+}  // namespace mus

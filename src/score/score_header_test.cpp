@@ -1,0 +1,64 @@
+#include "score/score_header.h"
+
+#include <gtest/gtest.h>
+
+#include "console/pipe_answers.h"
+#include "score/score_line_reader.h"
+#include "system/test_directory.h"
+
+namespace mus {
+namespace {
+
+struct Read {
+  ScoreHeader header;
+  std::string shown;
+  std::string first_note_line;
+};
+
+Read ReadHeaderOf(const std::string& bytes) {
+  TestDirectory dir;
+  dir.WriteFile("S.MUS", bytes);
+  RecordFile score(dir.path() + "/S.MUS", RecordFile::Mode::kReadExisting);
+  StringOutput output;
+  PipeAnswers no_answers(-1);
+  Console console(output, no_answers);
+  int64_t position = 1;
+  std::string current_line;
+  Read read;
+  read.header = ReadScoreHeader(score, position, current_line, console);
+  read.shown = output.text();
+  read.first_note_line = ReadScoreLine(score, position);
+  return read;
+}
+
+TEST(ReadScoreHeaderTest, HeaderValues) {
+  struct Case {
+    std::string header_line;
+    std::string time_signature;
+    std::string division;
+  } cases[] = {
+      {"1        120", "4/4", "240"},    {".75      120", "3/4", "240"},
+      {".5       120", "2/4", "240"},    {".375     120", "1/4", "240"},
+      {".7375      120", "3/4", "240"}, {".737       120", "2/4", "240"},
+      {"1         60.3", "4/4", "120"},  {"1         99.9", "4/4", "199"},
+      {"1", "4/4", "2"},                 {"no numbers here", "0/4", "0"},
+      {"1.5   FAST        90", "6/4", "180"}, {"1       120.7", "4/4", "241"}, {"1   120.7", "44/4", "241"},
+  };
+  for (const Case& c : cases) {
+    Read read = ReadHeaderOf(c.header_line + "\r\nL04O4C\r\n");
+    EXPECT_EQ(read.header.time_signature_text, c.time_signature) << c.header_line;
+    EXPECT_EQ(read.header.division_text, c.division) << c.header_line;
+    EXPECT_EQ(read.shown, c.time_signature + "\n" + c.division + "\n");
+  }
+}
+
+TEST(ReadScoreHeaderTest, PreludeLinesAreSkipped) {
+  Read read = ReadHeaderOf("1 120\r\n-x\r\n+y\r\n#z\r\nbw\r\n\r\nBnote\r\n");
+  EXPECT_EQ(read.first_note_line, "Bnote");
+  EXPECT_EQ(ReadHeaderOf("1 120\r\n \r\n").first_note_line, " ");
+  EXPECT_EQ(ReadHeaderOf("\x1a").first_note_line, "END");
+  EXPECT_EQ(ReadHeaderOf("\x1a").header.time_signature_text, "0/4");
+}
+
+}  // namespace
+}  // namespace mus
