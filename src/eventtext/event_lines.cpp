@@ -1,0 +1,56 @@
+#include "eventtext/event_lines.h"
+
+#include "console/number.h"
+#include "console/number_text.h"
+#include "console/run_time_error.h"
+
+namespace mus {
+
+std::string EventTimeText(float time, std::source_location where) {
+  std::string text = NumberText(time);
+  if (text.find('E') != std::string::npos) throw RunTimeError("Overflow", where);
+  return text;
+}
+
+std::string NoteText(std::string_view channel_text, std::string_view pitch_text, float octave_number) {
+  std::string text = " On ch=";
+  text += channel_text;
+  text += " note=";
+  text += pitch_text;
+  text += NumberText(octave_number);
+  text += " vol=";
+  return text;
+}
+
+std::string NoteLine(float time, std::string_view note_text, float velocity) {
+  return EventTimeText(time) + std::string(note_text) + NumberText(velocity);
+}
+
+void WriteHeaderTrack(EventText& event_text, float name_count, std::string_view time_signature_text,
+                      std::string_view division_text) {
+  WriteEventLine(event_text, "MFile 1 " + NumberText(Store(name_count + 1.0L)) + " " +
+                                 std::string(division_text));
+  WriteEventLine(event_text, "MTrk");
+  WriteEventLine(event_text, "0 TimeSig " + std::string(time_signature_text) + " 24 8");
+  WriteEventLine(event_text, "0 KeySig 0 major");
+  WriteEventLine(event_text, "0 Tempo 999999");
+  WriteEventLine(event_text, "0 Meta TrkEnd");
+  WriteEventLine(event_text, "TrkEnd");
+}
+
+void WriteVoicePreamble(EventText& event_text, float track_number, std::string_view score_name,
+                        std::string_view channel_text, std::string_view program_text) {
+  WriteEventLine(event_text, "Mtrk");
+  WriteEventLine(event_text, "0 Meta 0x21 00");
+  WriteEventLine(event_text, "0 Meta TrkName \"VOICE" + NumberText(track_number) + ": " +
+                                 std::string(score_name) + "\"");
+  WriteEventLine(event_text, "0 ProgCh ch=" + std::string(channel_text) + " prog=" +
+                                 std::string(program_text));
+}
+
+void WriteTrackEnd(EventText& event_text, float running_time) {
+  WriteEventLine(event_text, EventTimeText(running_time) + " Meta TrkEnd");
+  WriteEventLine(event_text, "TrkEnd");
+}
+
+}  // namespace mus

@@ -1,0 +1,35 @@
+// The forms of the event text file's lines: the header track, a voice
+// track's preamble and end, and the note lines between them.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "eventtext/event_line_writer.h"
+
+namespace mus {
+
+// The number text of an event time. A time that would need 8 or more digits
+// (the exponent form) is "Overflow", so no time reaches the file in a form
+// the converter cannot read.
+std::string EventTimeText(float time, std::source_location where = std::source_location::current());
+
+// " On ch=" + channel + " note=" + pitch text + octave number + " vol=".
+std::string NoteText(std::string_view channel_text, std::string_view pitch_text, float octave_number);
+
+// Time, note text and velocity: a note-on line (a note-off line is one of velocity 0).
+std::string NoteLine(float time, std::string_view note_text, float velocity);
+
+// The file header ("MFile 1 " + track count + " " + division) and the header
+// track with time signature, key signature and tempo: seven lines.
+void WriteHeaderTrack(EventText& event_text, float name_count, std::string_view time_signature_text,
+                      std::string_view division_text);
+
+// "Mtrk", the port, the track name "VOICE<n>: <name>" and the program change.
+void WriteVoicePreamble(EventText& event_text, float track_number, std::string_view score_name,
+                        std::string_view channel_text, std::string_view program_text);
+
+// The end-of-track event at the running time, then "TrkEnd".
+void WriteTrackEnd(EventText& event_text, float running_time);
+
+}  // namespace mus

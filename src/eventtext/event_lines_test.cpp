@@ -1,0 +1,65 @@
+#include "eventtext/event_lines.h"
+
+#include <gtest/gtest.h>
+
+#include "console/run_time_error.h"
+#include "system/test_directory.h"
+
+namespace mus {
+namespace {
+
+class EventLinesTest : public ::testing::Test {
+ protected:
+  EventLinesTest() : file_(dir_.path() + "/E.TXT", RecordFile::Mode::kWriteEmpty) {
+    event_text_.file = &file_;
+  }
+  std::string Written() {
+    file_.Close();
+    return dir_.ReadFile("E.TXT");
+  }
+  TestDirectory dir_;
+  RecordFile file_;
+  EventText event_text_;
+};
+
+TEST_F(EventLinesTest, EveryLineEndsInCarriageReturnLineFeed) {
+  WriteEventLine(event_text_, "");
+  EXPECT_EQ(event_text_.write_position, 3);
+  WriteEventLine(event_text_, "a\rb\n");
+  EXPECT_EQ(event_text_.write_position, 9);
+  EXPECT_EQ(Written(), "\r\na\rb\n\r\n");
+}
+
+TEST_F(EventLinesTest, HeaderTrackPreambleAndTrackEnd) {
+  WriteHeaderTrack(event_text_, 3, "3/4", "120");
+  WriteVoicePreamble(event_text_, 12, "MY SONG", "10", "x");
+  WriteTrackEnd(event_text_, 480);
+  EXPECT_EQ(Written(),
+            "MFile 1 4 120\r\nMTrk\r\n0 TimeSig 3/4 24 8\r\n0 KeySig 0 major\r\n"
+            "0 Tempo 999999\r\n0 Meta TrkEnd\r\nTrkEnd\r\n"
+            "Mtrk\r\n0 Meta 0x21 00\r\n0 Meta TrkName \"VOICE12: MY SONG\"\r\n"
+            "0 ProgCh ch=10 prog=x\r\n480 Meta TrkEnd\r\nTrkEnd\r\n");
+}
+
+TEST_F(EventLinesTest, NoteLines) {
+  std::string note_text = NoteText("1", "C#", 5);
+  EXPECT_EQ(note_text, " On ch=1 note=C#5 vol=");
+  EXPECT_EQ(NoteLine(53, note_text, 0), "53 On ch=1 note=C#5 vol=0");
+  EXPECT_EQ(NoteLine(9999999, NoteText("a", "", -1), 64.5f), "9999999 On ch=a note=-1 vol=64.5");
+}
+
+TEST_F(EventLinesTest, TimesOfEightDigitsAreRefused) {
+  EXPECT_EQ(EventTimeText(9999999), "9999999");
+  EXPECT_EQ(EventTimeText(-9999999), "-9999999");
+  for (float time : {10000000.0f, -10000000.0f, 16777216.0f}) {
+    try {
+      EventTimeText(time);
+      ADD_FAILURE() << time;
+    } catch (const RunTimeError& error) {
+      EXPECT_EQ(error.message(), "Overflow");
+    }
+  }
+}
+
+}  // namespace
+}  // namespace mus
