@@ -1,0 +1,76 @@
+#include "events/note_events.h"
+
+#include "console/number.h"
+#include "console/text_to_number.h"
+#include "eventtext/event_lines.h"
+#include "score/score_line_reader.h"
+
+namespace mus {
+
+namespace {
+
+constexpr std::string_view kLineArrow = "   ----->   ";
+constexpr std::string_view kOffArrow = "        ----->";
+constexpr float kNoteOffFraction = 0.9f;  // the single-precision 0.9, as the timing has it
+
+// The events of one note line that is not the end line, once it is parsed.
+void WriteNoteEvents(const std::string& pitch_text, const VoiceSettings& settings,
+                     const std::string& note_unit_text, float& running_time,
+                     CarriedNoteState& carried, EventText& event_text, Console& console) {
+  const NoteFields& fields = carried.fields;
+  float octave_number = Store(fields.octave_digit + 1.0L + settings.octave_shift);
+  std::string note_text = NoteText(settings.channel_text, pitch_text, octave_number);
+  std::string off_text = note_text + "0";
+  float duration = NoteDuration(note_unit_text, fields.length_code, fields.dot_factor);
+  bool tie = carried.previous_kind == "M" && pitch_text == carried.previous_pitch_text;
+  if (!tie) {
+    if (carried.previous_kind == "M" && carried.pending) {
+      WriteEventLine(event_text, carried.pending_note_off);
+      carried.pending = false;
+    }
+    std::string note_on = NoteLine(running_time, note_text, fields.note_velocity);
+    WriteEventLine(event_text, note_on);
+    console.ShowText(note_on, true);
+  }
+  if (fields.note_kind == "M") {
+    carried.pending_note_off = EventTimeText(Store(running_time + static_cast<Extended>(duration) - 1)) + off_text;
+    carried.pending = true;
+  } else if (fields.note_kind == "L") {
+    Extended offset = Floor(static_cast<Extended>(duration) * kNoteOffFraction);
+    std::string note_off = EventTimeText(Store(running_time + offset)) + off_text;
+    console.ShowText(kOffArrow, false);
+    console.ShowText(note_off, true);
+    WriteEventLine(event_text, note_off);
+  }
+  running_time = Store(static_cast<Extended>(running_time) + duration);
+  carried.previous_kind = fields.note_kind;
+  carried.previous_pitch_text = pitch_text;
+}
+
+}  // namespace
+
+float NoteDuration(const std::string& note_unit_text, float length_code, float dot_factor) {
+  Extended unit = Floor(TextToNumber(note_unit_text));
+  Extended plain = Floor(unit * Divide(4, length_code));
+  return Store(Floor(plain * dot_factor));
+}
+
+void ConvertNoteLines(RecordFile& score, int64_t& read_position, const VoiceSettings& settings,
+                      const std::string& note_unit_text, float& running_time,
+                      CarriedNoteState& carried, EventText& event_text, Console& console) {
+  // The prelude scan leaves the length code at 0 for every track.
+  carried.fields.length_code = 0;
+  for (;;) {
+    carried.fields.dot_factor = 1;
+    std::string current_line = ReadScoreLine(score, read_position);
+    console.ShowText(current_line, false);
+    console.ShowText(kLineArrow, false);
+    if (current_line == "END") return;
+    ParseNoteLine(current_line, settings.track_volume, carried.fields);
+    WriteNoteEvents(current_line, settings, note_unit_text, running_time, carried, event_text,
+                    console);
+    if (current_line == "END") return;
+  }
+}
+
+}  // namespace mus
