@@ -1,0 +1,28 @@
+// The four settings of a track, asked before each score file is converted:
+// channel (default: the track number), program, octave shift and volume;
+// the last three carry over as defaults into the next track.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "console/console.h"
+
+namespace mus {
+
+struct TrackSettings {
+  std::string channel_text;
+  std::string program_text = "0";
+  float octave_shift = 0;
+  float track_volume = 100;
+};
+
+// Shows the banner of `track_number` (naming slot `track_number` of `names`,
+// numbered from 1) and asks the four questions, changing `settings`.
+void AskTrackSettings(float track_number, const std::vector<std::string>& names,
+                      TrackSettings& settings, Console& console);
+
+// A track volume of exactly 0 becomes 100, for the track and the next default.
+void ApplyVolumeRule(TrackSettings& settings);
+
+}  // namespace mus
