@@ -3,7 +3,6 @@
 #include "console/number.h"
 #include "console/number_text.h"
 #include "eventtext/event_lines.h"
-#include "system/command_line.h"
 
 namespace mus {
 
@@ -53,11 +52,11 @@ void ConvertTrack(ConversionState& state, Console& console, OpenFiles& files) {
 }
 
 // Runs the converter on the finished files; false when it did not succeed.
-bool RunConverter(const ConversionState& state, Console& console, const DriveRoots& roots) {
+bool RunConverter(const ConversionState& state, Console& console, const CommandRunner& run_command) {
   std::string command = std::string(kConverterCommand) + state.event_text_path + " " + state.midi_path;
   console.EndOpenLine();
   console.Flush();
-  CommandResult result = RunCommandLine(command, roots);
+  CommandResult result = run_command(command);
   if (result == CommandResult::kProgramNotFound) {
     console.ShowText("Bad command or file name", true);
   }
@@ -85,7 +84,7 @@ void RunOpeningDialogue(ConversionState& state, Console& console) {
 }
 
 int RunConversion(ConversionState& state, Console& console, OpenFiles& files,
-                  const DriveRoots& roots) {
+                  const CommandRunner& run_command) {
   RunOpeningDialogue(state, console);
   state.event_text.file = &files.OpenRecordFile(OpenFiles::kEventTextFile, state.event_text_path,
                                                 RecordFile::Mode::kWriteEmpty);
@@ -98,7 +97,7 @@ int RunConversion(ConversionState& state, Console& console, OpenFiles& files,
   }
   files.CloseAllFiles();
   state.event_text.file = nullptr;
-  bool converted = RunConverter(state, console, roots);
+  bool converted = RunConverter(state, console, run_command);
   console.Flush();
   return converted ? 0 : 1;
 }

@@ -3,9 +3,11 @@
 // converter command at the end.
 #pragma once
 
+#include <functional>
+
 #include "console/console.h"
 #include "driver/conversion_state.h"
-#include "system/dos_path.h"
+#include "system/command_line.h"
 #include "system/open_files.h"
 
 namespace mus {
@@ -18,10 +20,13 @@ constexpr std::string_view kConverterCommand = "T2MF ";
 // multiplier, and forms the two paths.
 void RunOpeningDialogue(ConversionState& state, Console& console);
 
+// Runs one command line; RunCommandLine in the program, a stand-in in tests.
+using CommandRunner = std::function<CommandResult(std::string_view line)>;
+
 // Runs the whole conversion. Returns the exit status of a run that got to
 // its end: 0, or 1 when the converter command failed or was not found.
 // Failures raise RunTimeError; the caller reports them and closes `files`.
 int RunConversion(ConversionState& state, Console& console, OpenFiles& files,
-                  const DriveRoots& roots);
+                  const CommandRunner& run_command);
 
 }  // namespace mus

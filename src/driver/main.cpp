@@ -68,7 +68,9 @@ int main(int argc, char** argv) {
   mus::OpenFiles files;
   mus::ConversionState state;
   try {
-    return mus::RunConversion(state, console, files, mus::DriveRootFromEnvironment);
+    return mus::RunConversion(state, console, files, [](std::string_view line) {
+      return mus::RunCommandLine(line);
+    });
   } catch (const mus::RunTimeError& error) {
     std::function<void()> wait_for_key;
     if (interactive) wait_for_key = mus::WaitForAnyKey;
