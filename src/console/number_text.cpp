@@ -68,6 +68,10 @@ std::string ExponentForm(const DecimalDigits& d) {
 
 std::string NumberText(float value) {
   if (value == 0) return "0";
+  // Whole numbers below ten million, the usual case, are their plain digits.
+  if (std::fabs(value) < 1e7f && value == std::trunc(value)) {
+    return std::to_string(static_cast<long>(value));
+  }
   DecimalDigits d = RoundToSevenDigits(std::fabs(value));
   int n = static_cast<int>(d.digits.size());
   bool fixed = d.exponent >= -7 && d.exponent <= 7 && n + d.exponent <= kSignificantDigits;

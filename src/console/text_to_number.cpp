@@ -35,6 +35,19 @@ double CheckedMagnitude(long double value, const std::source_location& where) {
   return rounded;
 }
 
+// mantissa x 10^power, correctly rounded to extended precision. A whole
+// number of up to 18 digits is exact in the 64-bit significand as it is.
+long double DecimalValue(const std::string& mantissa, long power) {
+  if (power >= 0 && mantissa.size() + static_cast<size_t>(power) <= kSignificantDigits) {
+    uint64_t whole = 0;
+    for (char digit : mantissa) whole = whole * 10 + static_cast<uint64_t>(digit - '0');
+    for (long i = 0; i < power; ++i) whole *= 10;
+    return static_cast<long double>(whole);
+  }
+  std::string exact = mantissa + "e" + std::to_string(power);
+  return std::strtold(exact.c_str(), nullptr);
+}
+
 // &H (hexadecimal), &O and "&" + digit (octal): a whole number, taken as a
 // signed 16-bit number when it fits in 16 bits. `i` stands on the "&".
 Scan ScanRadixNumber(std::string_view text, size_t i, const std::source_location& where) {
@@ -107,8 +120,7 @@ Scan ScanDecimalNumber(std::string_view text, size_t i, const std::source_locati
   if (mantissa.empty()) {
     scan.value = negative ? -0.0 : 0.0;
   } else {
-    std::string exact = mantissa + "e" + std::to_string(power);
-    long double magnitude = std::strtold(exact.c_str(), nullptr);
+    long double magnitude = DecimalValue(mantissa, power);
     scan.value = CheckedMagnitude(negative ? -magnitude : magnitude, where);
   }
   return scan;

@@ -82,12 +82,12 @@ TEST_F(CommandLineTest, FailingProgramIsReported) {
 
 TEST_F(CommandLineTest, BuiltInInterpreterFindsTheProgramOnPathAndMapsDosPaths) {
   ScopedComspec comspec(nullptr);
-  MakeRecorder("t2mf");
+  MakeRecorder("recordargs");
   dir_.MakeDirectory("MELDAK");
   std::string old_path = std::getenv("PATH");
   setenv("PATH", (dir_.path() + ":" + old_path).c_str(), 1);
   CommandResult result =
-      RunCommandLine("T2MF C:\\MELDAK\\A$`&'().TXT  \\MELDAK\\X.MID plain;echo", Roots());
+      RunCommandLine("RECORDARGS C:\\MELDAK\\A$`&'().TXT  \\MELDAK\\X.MID plain;echo", Roots());
   setenv("PATH", old_path.c_str(), 1);
   EXPECT_EQ(result, CommandResult::kSucceeded);
   EXPECT_EQ(Recorded(), dir_.path() + "/MELDAK/A$`&'().TXT\n" + dir_.path() +

@@ -23,6 +23,7 @@ constexpr size_t kFlushSize = 1 << 16;
 // close to full is written line by line and its failure caught in place.
 constexpr int64_t kFreeSpaceMargin = 4 << 20;
 constexpr int64_t kUnlimited = std::numeric_limits<int64_t>::max();
+constexpr int64_t kPageSize = 4096;
 
 int OpenForMode(const std::string& path, RecordFile::Mode mode) {
   if (mode == RecordFile::Mode::kReadExisting) return open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -89,25 +90,54 @@ void RecordFile::RefreshSafeEnd() {
   safe_end_ = limit;
 }
 
-int RecordFile::WriteRuns(int64_t offset, std::string_view bytes,
-                          const std::vector<size_t>& run_ends) {
+namespace {
+
+// Writes all of `bytes` at `offset`; returns the bytes written and sets
+// `error` when that falls short.
+size_t WriteAll(int fd, const char* bytes, size_t size, int64_t offset, int& error) {
   size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = pwrite(fd_, bytes.data() + done, bytes.size() - done,
-                       offset + static_cast<int64_t>(done));
+  while (done < size) {
+    ssize_t n = pwrite(fd, bytes + done, size - done, offset + static_cast<int64_t>(done));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
-      int error = n < 0 ? errno : ENOSPC;
-      auto whole = std::upper_bound(run_ends.begin(), run_ends.end(), done);
-      size_t kept = whole == run_ends.begin() ? 0 : *(whole - 1);
-      if (ftruncate(fd_, offset + static_cast<int64_t>(kept)) != 0) {
-        // The cut is best effort; the write's own error is what counts.
-      }
-      return error;
+      error = n < 0 ? errno : ENOSPC;
+      break;
     }
     done += static_cast<size_t>(n);
   }
-  return 0;
+  return done;
+}
+
+}  // namespace
+
+int RecordFile::WriteRuns(int64_t offset, std::string_view bytes,
+                          const std::vector<size_t>& run_ends) {
+  // A process that is killed stops a write only where it passes from one
+  // page of the file to the next. So the runs go out in pieces that each
+  // stay within a page, and a run that crosses a page boundary goes alone:
+  // a kill leaves the file at the end of a run, but for that one crossing.
+  size_t begin = 0;
+  int error = 0;
+  auto next_end = run_ends.begin();
+  while (begin < bytes.size() && error == 0) {
+    int64_t page_end = ((offset + static_cast<int64_t>(begin)) / kPageSize + 1) * kPageSize;
+    size_t end = *next_end;
+    while (next_end + 1 != run_ends.end() &&
+           offset + static_cast<int64_t>(*(next_end + 1)) <= page_end) {
+      end = *++next_end;
+    }
+    ++next_end;
+    begin += WriteAll(fd_, bytes.data() + begin, end - begin, offset + static_cast<int64_t>(begin),
+                      error);
+  }
+  if (error != 0) {
+    auto whole = std::upper_bound(run_ends.begin(), run_ends.end(), begin);
+    size_t kept = whole == run_ends.begin() ? 0 : *(whole - 1);
+    if (ftruncate(fd_, offset + static_cast<int64_t>(kept)) != 0) {
+      // The cut is best effort; the write's own error is what counts.
+    }
+  }
+  return error;
 }
 
 void RecordFile::Flush(const std::source_location& where) {

@@ -1,0 +1,181 @@
+// mus under faults: a size limit reached while the event text is written,
+// a kill in the middle of a long run, a missing work directory, a score
+// path that is a directory, a missing or failing converter, large scores.
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <regex>
+
+#include <gtest/gtest.h>
+
+#include "process.h"
+#include "system/test_directory.h"
+
+namespace fs = std::filesystem;
+
+namespace mus {
+namespace {
+
+constexpr const char* kHeader = "1       120\r\n";
+
+// Answers for one track named `name` with every default taken.
+std::string AnswersFor(const std::string& name) { return name + "\n\n\n\n\n\n\n\n"; }
+
+// A score of `notes` short L notes (length code 64: 7 ticks each).
+std::string ShortNotes(int notes) {
+  std::string score = kHeader;
+  const char* pitches[] = {"C", "D", "E#", "F", "G-", "A", "B"};
+  for (int i = 0; i < notes; ++i) score += std::string("L64O4") + pitches[i % 7] + "\r\n";
+  return score + "END\r\n";
+}
+
+std::string Masked(const std::string& text) {
+  return std::regex_replace(text, std::regex("at address [0-9A-F]{4}:[0-9A-F]{4}"),
+                            "at address ####:####");
+}
+
+// Empty when every line of `text` is whole and well-formed, else the first
+// line that is not.
+std::string FirstBrokenLine(const std::string& text) {
+  if (text.empty()) return {};
+  if (text.size() < 2 || text.compare(text.size() - 2, 2, "\r\n") != 0) {
+    return "no line end: " + text.substr(text.size() - std::min<size_t>(text.size(), 40));
+  }
+  static const std::regex line(
+      "MFile 1 \\d+ \\d+|MTrk|Mtrk|TrkEnd|0 TimeSig .*|0 KeySig 0 major|0 Tempo 999999|"
+      "0 Meta 0x21 00|0 Meta TrkName \".*\"|0 ProgCh ch=\\d+ prog=\\d+|\\d+ Meta TrkEnd|"
+      "\\d+ On ch=\\d+ note=[A-G][#-]?\\d+ vol=\\d+");
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find("\r\n", start);
+    if (!std::regex_match(text.substr(start, end - start), line)) {
+      return text.substr(start, end - start);
+    }
+    start = end + 2;
+  }
+  return {};
+}
+
+class FaultsTest : public ::testing::Test {
+ protected:
+  ProcessResult RunMus(const std::string& answers, std::vector<std::string> prefix = {},
+                       std::map<std::string, std::string> env = {}) {
+    prefix.push_back(BuiltProgram("mus"));
+    env.emplace("MUS_DRIVE_C", drive_.path());
+    env.emplace("COMSPEC", "/bin/true");
+    return RunProcess(prefix, answers, env);
+  }
+  TestDirectory drive_;
+};
+
+TEST_F(FaultsTest, SizeLimitGivesDiskFullAndKeepsTheLinesThatFit) {
+  drive_.WriteFile("MELDAK/LONG.MUS", ShortNotes(5000));
+  ProcessResult full = RunMus(AnswersFor("LONG"));
+  ASSERT_EQ(full.status, 0);
+  std::string all_lines = drive_.ReadFile("MELDAK/LONG.TXT");
+  ASSERT_GT(all_lines.size(), 150000u);
+
+  ProcessResult limited = RunMus(AnswersFor("LONG"), {"/usr/bin/prlimit", "--fsize=100000"});
+  EXPECT_EQ(limited.status, 1);
+  std::string shown = Masked(limited.out);
+  EXPECT_EQ(shown.substr(shown.rfind('\n', shown.size() - 2)),
+            "\nDisk full in module MUS      at address ####:####\n");
+  std::string kept = drive_.ReadFile("MELDAK/LONG.TXT");
+  size_t fits = all_lines.rfind("\r\n", 100000 - 2) + 2;
+  EXPECT_EQ(kept, all_lines.substr(0, fits));
+  // The echo stops at the line that did not fit: a note-on is shown after it
+  // is written, a note-off before.
+  std::string first_lost = all_lines.substr(fits, all_lines.find("\r\n", fits) - fits);
+  std::string echo = limited.out.substr(0, limited.out.rfind('\n', limited.out.size() - 2));
+  ASSERT_EQ(full.out.substr(0, echo.size()), echo);
+  bool note_on = first_lost.find("vol=0") == std::string::npos;
+  if (note_on) {
+    EXPECT_EQ(full.out.substr(echo.size(), first_lost.size()), first_lost);
+  } else {
+    EXPECT_EQ(echo.substr(echo.size() - first_lost.size() - 1), first_lost + "\n");
+  }
+}
+
+TEST_F(FaultsTest, KilledRunLeavesOnlyWholeLines) {
+  drive_.WriteFile("MELDAK/LONG.MUS", ShortNotes(400000));
+  std::string answers_path = drive_.path() + "/answers";
+  drive_.WriteFile("answers", AnswersFor("LONG"));
+  for (int delay_ms : {30, 90, 200}) {
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      freopen(answers_path.c_str(), "r", stdin);
+      freopen("/dev/null", "w", stdout);
+      setenv("MUS_DRIVE_C", drive_.path().c_str(), 1);
+      setenv("COMSPEC", "/bin/true", 1);
+      execl(BuiltProgram("mus").c_str(), "mus", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    usleep(delay_ms * 1000);
+    // Stopped first, the run is caught between two writes, wherever it is;
+    // the file must then hold whole lines only.
+    kill(pid, SIGSTOP);
+    kill(pid, SIGKILL);
+    int status;
+    waitpid(pid, &status, 0);
+    EXPECT_EQ(FirstBrokenLine(drive_.ReadFile("MELDAK/LONG.TXT")), "") << delay_ms;
+  }
+}
+
+TEST_F(FaultsTest, MissingWorkDirectoryStopsBeforeAnyTrack) {
+  ProcessResult run = RunMus(AnswersFor("SONG"));
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.out.find("Enter TEMPO multiplier <1> ? \n\nPath not found in module MUS      at address "),
+            std::string::npos);
+  EXPECT_EQ(run.out.find("CONVERTING"), std::string::npos);
+}
+
+TEST_F(FaultsTest, ScorePathThatIsADirectory) {
+  drive_.MakeDirectory("MELDAK/SONG.MUS");
+  ProcessResult run = RunMus(AnswersFor("SONG"));
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(Masked(run.out).find("\n\nPath/File access error in module MUS      at address ####:####\n"),
+            std::string::npos);
+}
+
+TEST_F(FaultsTest, SameFailureSamePlaceSameAddress) {
+  drive_.WriteFile("MELDAK/SONG.MUS", std::string(kHeader) + "P4\r\n");
+  ProcessResult first = RunMus(AnswersFor("SONG"));
+  ProcessResult second = RunMus(AnswersFor("SONG"));
+  EXPECT_EQ(first.status, 1);
+  EXPECT_EQ(first.out, second.out);
+  EXPECT_NE(first.out.find("Division by zero in module MUS      at address "), std::string::npos);
+}
+
+TEST_F(FaultsTest, MillionLinesOfOneTrack) {
+  drive_.WriteFile("MELDAK/BIG.MUS", ShortNotes(1000000));
+  ProcessResult run = RunMus(AnswersFor("BIG"));
+  ASSERT_EQ(run.status, 0);
+  std::string text = drive_.ReadFile("MELDAK/BIG.TXT");
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 7 + 6 + 2000000);
+  EXPECT_NE(text.find("\r\n6999999 On ch=1 note=C5 vol=0\r\n7000000 Meta TrkEnd\r\nTrkEnd\r\n"),
+            std::string::npos);
+}
+
+TEST_F(FaultsTest, ScoreFileOfTwentyMegabytes) {
+  // Long lines of another kind keep the last note's fields: 20 MB, few events.
+  std::string score = std::string(kHeader) + "L64O4C\r\n";
+  std::string filler = "X" + std::string(19998, 'y') + "\r\n";
+  for (int i = 0; i < 1000; ++i) score += filler;
+  score += "END\r\n";
+  ASSERT_GT(score.size(), 20000000u);
+  drive_.WriteFile("MELDAK/HUGE.MUS", score);
+  ProcessResult run = RunMus(AnswersFor("HUGE"));
+  ASSERT_EQ(run.status, 0);
+  std::string text = drive_.ReadFile("MELDAK/HUGE.TXT");
+  EXPECT_NE(text.find("\r\n6993 On ch=1 note=X" + std::string(19998, 'y') + "5 vol=100\r\n"),
+            std::string::npos);
+  EXPECT_NE(text.find("\r\n7007 Meta TrkEnd\r\nTrkEnd\r\n"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace mus
