@@ -1,0 +1,52 @@
+// A terminal screen for tests: plays text, CR, LF, BEL, BS, relative moves and
+// erase-to-line-end on a grid with the deferred wrap; records anything else.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace mus {
+
+class ScreenEmulator {
+ public:
+  // Rows scroll up past `height`; rows that scrolled off stay readable.
+  explicit ScreenEmulator(int width = 80, int height = 24);
+
+  void Feed(std::string_view bytes);
+
+  // Row `row` (0: the first row ever shown) without its trailing blanks.
+  std::string Row(int row) const;
+  int row_count() const { return static_cast<int>(rows_.size()); }
+  int cursor_row() const { return row_; }
+  int cursor_column() const { return column_; }  // 0-based
+  // A character landed in the last column and the wrap waits for the next.
+  bool wrap_waiting() const { return wrap_waiting_; }
+  int beeps() const { return beeps_; }
+  // Bytes and sequences this screen does not know, e.g. absolute moves.
+  const std::vector<std::string>& unexpected() const { return unexpected_; }
+
+ private:
+  void FeedNormal(char byte);
+  void FeedSequence(char byte);
+  void FinishSequence(char final);
+  void Put(char c);
+  void LineFeed();
+  int ParameterOr(int fallback) const;
+
+  int width_;
+  int height_;
+  std::vector<std::string> rows_;
+  int top_ = 0;  // the first row on the screen
+  int row_ = 0;
+  int column_ = 0;
+  bool wrap_waiting_ = false;
+  int beeps_ = 0;
+  std::vector<std::string> unexpected_;
+
+  enum class State { kNormal, kEscape, kControlSequence };
+  State state_ = State::kNormal;
+  std::string parameters_;
+};
+
+}  // namespace mus
