@@ -1,0 +1,133 @@
+#include "t2mf/converter.h"
+
+#include "t2mf/fields.h"
+#include "t2mf/smf_writer.h"
+
+namespace t2mf {
+namespace {
+
+constexpr uint32_t kMaxTracks = 65535;
+
+}  // namespace
+
+bool Converter::ReadLine(std::string_view line) {
+  ++line_number_;
+  const std::string_view trimmed = TrimSeparators(line);
+  if (trimmed.empty()) {
+    return true;
+  }
+  event_bytes_.clear();
+  ParsedLine parsed;
+  std::string message;
+  if (!ParseLine(trimmed, &parsed, &event_bytes_, &message)) {
+    error_ = {line_number_, std::move(message)};
+    return false;
+  }
+  return TakeLine(parsed, trimmed);
+}
+
+bool Converter::TakeLine(const ParsedLine& parsed, std::string_view line) {
+  if (state_ == State::kExpectHeader && parsed.kind != LineKind::kHeader) {
+    return Fail(line_number_, "expected MFile header", line);
+  }
+  switch (parsed.kind) {
+    case LineKind::kHeader:
+      return TakeHeader(parsed.header, line);
+    case LineKind::kTrackStart:
+      return StartTrack(line);
+    case LineKind::kTrackClose:
+      return CloseTrack(line);
+    case LineKind::kEvent:
+    case LineKind::kTrackEndMeta:
+      break;
+  }
+  return TakeEvent(parsed, line);
+}
+
+bool Converter::TakeHeader(const FileHeader& header, std::string_view line) {
+  if (state_ != State::kExpectHeader) {
+    return Fail(line_number_, "repeated file header", line);
+  }
+  header_ = header;
+  header_line_ = line_number_;
+  header_text_ = line;
+  state_ = State::kBetweenTracks;
+  return true;
+}
+
+bool Converter::TakeEvent(const ParsedLine& parsed, std::string_view line) {
+  if (state_ == State::kBetweenTracks) {
+    return Fail(line_number_, "event outside a track", line);
+  }
+  if (state_ == State::kAfterTrackEndMeta) {
+    return Fail(line_number_, "event after Meta TrkEnd", line);
+  }
+  if (parsed.kind == LineKind::kTrackEndMeta) {
+    track_.SetEndTime(parsed.time);
+    state_ = State::kAfterTrackEndMeta;
+    return true;
+  }
+  track_.AddEvent(parsed.time, event_bytes_);
+  summary_.CountEvent(parsed.time, event_bytes_);
+  return true;
+}
+
+bool Converter::StartTrack(std::string_view line) {
+  if (state_ != State::kBetweenTracks) {
+    return Fail(line_number_, "track start inside a track", line);
+  }
+  if (header_.format == 0 && summary_.tracks() == 1) {
+    return Fail(line_number_, "second track in a format 0 file", line);
+  }
+  if (summary_.tracks() == kMaxTracks) {
+    return Fail(line_number_, "more than 65535 tracks", line);
+  }
+  track_.Start();
+  track_start_line_ = line_number_;
+  track_start_text_ = line;
+  state_ = State::kInTrack;
+  return true;
+}
+
+bool Converter::CloseTrack(std::string_view line) {
+  if (state_ == State::kBetweenTracks) {
+    return Fail(line_number_, "track close outside a track", line);
+  }
+  track_.Finish();
+  summary_.CountTrack(track_.end_time());
+  chunk_.clear();
+  if (!AppendTrackChunk(track_.events(), track_.bytes(), &chunk_)) {
+    return Fail(line_number_, "track longer than 4294967295 bytes", line);
+  }
+  state_ = State::kBetweenTracks;
+  return output_->AppendTrack(chunk_);
+}
+
+bool Converter::Finish() {
+  if (state_ == State::kExpectHeader) {
+    error_ = {1, "empty file"};
+    return false;
+  }
+  if (state_ != State::kBetweenTracks) {
+    return Fail(track_start_line_, "track never closed", track_start_text_);
+  }
+  if (header_.format == 0 && summary_.tracks() == 0) {
+    return Fail(header_line_, "format 0 file without a track", header_text_);
+  }
+  const auto found = static_cast<uint16_t>(summary_.tracks());
+  if (header_.tracks != found) {
+    warnings_.push_back({header_line_, "warning: track count differs from the " +
+                                           CountOf(found, "track") + " found: \"" + header_text_ +
+                                           "\""});
+  }
+  std::string header_chunk;
+  AppendHeaderChunk(header_.format, found, header_.division, &header_chunk);
+  return output_->WriteHeader(header_chunk);
+}
+
+bool Converter::Fail(size_t line, std::string_view what, std::string_view quoted) {
+  error_ = {line, std::string(what) + ": \"" + std::string(quoted) + "\""};
+  return false;
+}
+
+}  // namespace t2mf

@@ -1,0 +1,81 @@
+// Turns event text, fed one line at a time, into a Standard MIDI File: checks
+// the order of header, tracks and events and emits each track as it closes.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "t2mf/event_text_parser.h"
+#include "t2mf/piece_summary.h"
+#include "t2mf/track_builder.h"
+
+namespace t2mf {
+
+// Receives the MIDI file as the conversion produces it. A method that
+// returns false keeps its own account of why.
+class SmfOutput {
+ public:
+  virtual ~SmfOutput() = default;
+
+  // Appends one whole MTrk chunk after the ones before it.
+  [[nodiscard]] virtual bool AppendTrack(std::string_view chunk) = 0;
+
+  // Puts the MThd chunk in front of the tracks; called once, after them.
+  [[nodiscard]] virtual bool WriteHeader(std::string_view chunk) = 0;
+};
+
+// A message about a line of the event text; lines count from 1.
+struct LineMessage {
+  size_t line = 0;
+  std::string text;
+};
+
+class Converter {
+ public:
+  // `output` must remain live while the converter is in use.
+  explicit Converter(SmfOutput* output) : output_(output) {}
+
+  // Takes the next line of the text, without its line end. Returns false on
+  // an error of the text, see error(), or when the output refused a chunk.
+  [[nodiscard]] bool ReadLine(std::string_view line);
+
+  // Ends the text: checks it is complete, then writes the header chunk.
+  // Returns false like ReadLine().
+  [[nodiscard]] bool Finish();
+
+  const LineMessage& error() const { return error_; }
+  // Damage worth telling, found by Finish(); the file is written anyway.
+  const std::vector<LineMessage>& warnings() const { return warnings_; }
+  const PieceSummary& summary() const { return summary_; }
+  uint16_t division() const { return header_.division; }
+
+ private:
+  enum class State { kExpectHeader, kBetweenTracks, kInTrack, kAfterTrackEndMeta };
+
+  bool TakeLine(const ParsedLine& parsed, std::string_view line);
+  bool TakeHeader(const FileHeader& header, std::string_view line);
+  bool TakeEvent(const ParsedLine& parsed, std::string_view line);
+  bool StartTrack(std::string_view line);
+  bool CloseTrack(std::string_view line);
+  bool Fail(size_t line, std::string_view what, std::string_view quoted);
+
+  SmfOutput* output_;
+  State state_ = State::kExpectHeader;
+  size_t line_number_ = 0;
+  FileHeader header_;
+  size_t header_line_ = 0;
+  std::string header_text_;
+  size_t track_start_line_ = 0;
+  std::string track_start_text_;
+  std::string event_bytes_;
+  std::string chunk_;
+  TrackBuilder track_;
+  PieceSummary summary_;
+  LineMessage error_;
+  std::vector<LineMessage> warnings_;
+};
+
+}  // namespace t2mf

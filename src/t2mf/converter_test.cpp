@@ -1,0 +1,117 @@
+#include "t2mf/converter.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+
+namespace t2mf {
+namespace {
+
+// Keeps the file in memory; can be told to refuse tracks.
+class StringOutput : public SmfOutput {
+ public:
+  bool AppendTrack(std::string_view chunk) override {
+    tracks += chunk;
+    return !refuse_tracks;
+  }
+  bool WriteHeader(std::string_view chunk) override {
+    header = chunk;
+    return true;
+  }
+
+  std::string header;
+  std::string tracks;
+  bool refuse_tracks = false;
+};
+
+// Feeds `text` line by line; returns false at the first refusal.
+bool Convert(std::string_view text, Converter* converter) {
+  while (!text.empty()) {
+    const size_t end = std::min(text.find('\n'), text.size());
+    if (!converter->ReadLine(text.substr(0, end))) {
+      return false;
+    }
+    text.remove_prefix(std::min(end + 1, text.size()));
+  }
+  return converter->Finish();
+}
+
+TEST(ConverterTest, WritesHeaderWithTheTracksFoundAndEachTrackInOrder) {
+  StringOutput output;
+  Converter converter(&output);
+  ASSERT_TRUE(
+      Convert("\n  \t\nMFile 1 3 96\nMTrk\n0 Tempo 250000\nTrkEnd\n"
+              "MTrk\n10 On ch=2 note=60 vol=9\n20 Meta TrkEnd\nTrkEnd\n",
+              &converter))
+      << converter.error().text;
+  EXPECT_EQ(output.header, std::string("MThd\0\0\0\x06\0\x01\0\x02\0\x60", 14));
+  EXPECT_EQ(output.tracks, std::string("MTrk\0\0\0\x0B"
+                                       "\x00\xFF\x51\x03\x03\xD0\x90"
+                                       "\x00\xFF\x2F\x00"
+                                       "MTrk\0\0\0\x0C"
+                                       "\x0A\x91\x3C\x09"
+                                       "\x0A\x81\x3C\x00"
+                                       "\x00\xFF\x2F\x00",
+                                       39));
+  ASSERT_EQ(converter.warnings().size(), 1u);
+  EXPECT_EQ(converter.warnings()[0].line, 3u);
+  EXPECT_EQ(converter.warnings()[0].text,
+            "warning: track count differs from the 2 tracks found: \"MFile 1 3 96\"");
+  EXPECT_EQ(converter.summary().notes(), 1u);
+  EXPECT_EQ(converter.summary().LengthSeconds(converter.division()), 0u);
+}
+
+TEST(ConverterTest, MatchingTrackCountGivesNoWarning) {
+  StringOutput output;
+  Converter converter(&output);
+  ASSERT_TRUE(Convert("MFile 0 1 96\nMTrk\nTrkEnd\n", &converter));
+  EXPECT_TRUE(converter.warnings().empty());
+}
+
+TEST(ConverterTest, RejectsLinesOutOfPlaceNamingTheLine) {
+  const struct {
+    const char* text;
+    size_t line;
+    const char* error;
+  } cases[] = {
+      {"", 1, "empty file"},
+      {"\n \n\t\n", 1, "empty file"},
+      {"MTrk\n", 1, "expected MFile header: \"MTrk\""},
+      {"\n0 On ch=1 note=1 vol=1\n", 2, "expected MFile header: \"0 On ch=1 note=1 vol=1\""},
+      {"MFile 1 1 96\nMFile 1 1 96\n", 2, "repeated file header: \"MFile 1 1 96\""},
+      {"MFile 1 1 96\n0 Tempo 1\n", 2, "event outside a track: \"0 Tempo 1\""},
+      {"MFile 1 1 96\nMTrk\nTrkEnd\n 5 Meta TrkEnd\n", 4,
+       "event outside a track: \"5 Meta TrkEnd\""},
+      {"MFile 1 1 96\nTrkEnd\n", 2, "track close outside a track: \"TrkEnd\""},
+      {"MFile 1 1 96\nMTrk\nmtrk\n", 3, "track start inside a track: \"mtrk\""},
+      {"MFile 1 1 96\nMTrk\n1 Meta TrkEnd\n0 Tempo 1\n", 4,
+       "event after Meta TrkEnd: \"0 Tempo 1\""},
+      {"MFile 1 1 96\nMTrk\n1 Meta TrkEnd\n2 Meta TrkEnd\n", 4,
+       "event after Meta TrkEnd: \"2 Meta TrkEnd\""},
+      {"MFile 1 1 96\nMTrk\nTrkEnd\nMtrk\n0 Tempo 1\n", 4, "track never closed: \"Mtrk\""},
+      {"MFile 0 1 96\nMTrk\nTrkEnd\nMTrk\n", 4, "second track in a format 0 file: \"MTrk\""},
+      {"\tMFile 0 1 96 \n", 1, "format 0 file without a track: \"MFile 0 1 96\""},
+      {"MFile 1 1 96\nMTrk\n0 Tempo x\n", 3, "tempo is not a number: \"x\""},
+      {"MFile 1 1 96\nMTrk\nTrkEnd\nxyz\n", 4, "unknown keyword: \"xyz\""},
+  };
+  for (const auto& c : cases) {
+    StringOutput output;
+    Converter converter(&output);
+    EXPECT_FALSE(Convert(c.text, &converter)) << c.text;
+    EXPECT_EQ(converter.error().line, c.line) << c.text;
+    EXPECT_EQ(converter.error().text, c.error) << c.text;
+    EXPECT_EQ(output.header, "") << c.text;
+  }
+}
+
+TEST(ConverterTest, StopsWhenTheOutputRefusesATrack) {
+  StringOutput output;
+  output.refuse_tracks = true;
+  Converter converter(&output);
+  EXPECT_FALSE(Convert("MFile 1 1 96\nMTrk\nTrkEnd\n", &converter));
+  EXPECT_EQ(output.header, "");
+}
+
+}  // namespace
+}  // namespace t2mf

@@ -1,0 +1,69 @@
+#include "t2mf/line_reader.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace t2mf {
+
+bool LineReader::Next(std::string_view* line) {
+  for (;;) {
+    const void* newline = std::memchr(buffer_.data() + scanned_, '\n', end_ - scanned_);
+    if (newline != nullptr) {
+      const auto position = static_cast<size_t>(static_cast<const char*>(newline) - buffer_.data());
+      *line = TakeLine(position, position + 1);
+      return true;
+    }
+    scanned_ = end_;
+    if (at_end_ || !ReadBlock()) {
+      if (begin_ == end_ || error_number_ != 0) {
+        return false;
+      }
+      *line = TakeLine(end_, end_);
+      return true;
+    }
+  }
+}
+
+std::string_view LineReader::TakeLine(size_t end, size_t next_begin) {
+  std::string_view line(buffer_.data() + begin_, end - begin_);
+  if (!line.empty() && line.back() == '\r') {
+    line.remove_suffix(1);
+  }
+  begin_ = next_begin;
+  scanned_ = next_begin;
+  return line;
+}
+
+bool LineReader::ReadBlock() {
+  // Keep the unfinished line at the front; grow only for a line longer
+  // than the buffer.
+  if (begin_ > 0) {
+    std::memmove(buffer_.data(), buffer_.data() + begin_, end_ - begin_);
+    end_ -= begin_;
+    scanned_ -= begin_;
+    begin_ = 0;
+  }
+  if (buffer_.size() - end_ < kBlockSize / 2) {
+    buffer_.resize(buffer_.size() * 2);
+  }
+  for (;;) {
+    const ssize_t count = read(fd_, buffer_.data() + end_, buffer_.size() - end_);
+    if (count > 0) {
+      end_ += static_cast<size_t>(count);
+      return true;
+    }
+    if (count == 0) {
+      at_end_ = true;
+      return false;
+    }
+    if (errno != EINTR) {
+      error_number_ = errno;
+      at_end_ = true;
+      return false;
+    }
+  }
+}
+
+}  // namespace t2mf

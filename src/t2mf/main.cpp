@@ -1,0 +1,116 @@
+// The t2mf command: converts an event text file into a Standard MIDI File,
+// reporting one summary line on success and one message on failure.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "t2mf/converter.h"
+#include "t2mf/line_reader.h"
+#include "t2mf/output_file.h"
+#include "t2mf/piece_summary.h"
+
+namespace t2mf {
+namespace {
+
+constexpr char kUsage[] =
+    "usage: t2mf EVENTS.TXT OUT.MID\n"
+    "       t2mf --help\n"
+    "Converts the event text EVENTS.TXT into the Standard MIDI File OUT.MID.\n";
+
+constexpr int kExitFailure = 1;
+constexpr int kExitUsage = 2;
+
+void PrintLine(FILE* stream, const std::string& text) {
+  std::fprintf(stream, "%s\n", text.c_str());
+}
+
+int FailAbout(std::string_view path, const std::string& what) {
+  PrintLine(stderr, "t2mf: " + std::string(path) + ": " + what);
+  return kExitFailure;
+}
+
+std::string AtLine(std::string_view path, const LineMessage& message) {
+  return "t2mf: " + std::string(path) + ":" + std::to_string(message.line) + ": " + message.text;
+}
+
+// Closes the input when the run ends, however it ends.
+class InputFile {
+ public:
+  explicit InputFile(const char* path) : fd_(open(path, O_RDONLY | O_CLOEXEC)) {}
+  ~InputFile() {
+    if (fd_ >= 0) {
+      close(fd_);
+    }
+  }
+  InputFile(const InputFile&) = delete;
+  InputFile& operator=(const InputFile&) = delete;
+
+  int fd() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+// Feeds every line to `converter` and ends the text; false at the first
+// failure of the input, the text or the output.
+bool ConvertLines(LineReader* lines, Converter* converter) {
+  std::string_view line;
+  while (lines->Next(&line)) {
+    if (!converter->ReadLine(line)) {
+      return false;
+    }
+  }
+  return lines->error_number() == 0 && converter->Finish();
+}
+
+int Convert(const char* input_path, const char* output_path) {
+  InputFile input(input_path);
+  if (input.fd() < 0) {
+    return FailAbout(input_path, std::string("cannot open: ") + std::strerror(errno));
+  }
+  OutputFile output(output_path);
+  if (!output.Create()) {
+    return FailAbout(output_path, output.error());
+  }
+  Converter converter(&output);
+  LineReader lines(input.fd());
+  if (!ConvertLines(&lines, &converter) || !output.Commit()) {
+    if (lines.error_number() != 0) {
+      return FailAbout(input_path,
+                       std::string("cannot read: ") + std::strerror(lines.error_number()));
+    }
+    if (!output.error().empty()) {
+      return FailAbout(output_path, output.error());
+    }
+    PrintLine(stderr, AtLine(input_path, converter.error()));
+    return kExitFailure;
+  }
+  // Warnings only once the file is in place: a failed run says one thing.
+  for (const LineMessage& warning : converter.warnings()) {
+    PrintLine(stderr, AtLine(input_path, warning));
+  }
+  PrintLine(stdout, FormatSummary(output_path, converter.summary(), converter.division()));
+  return 0;
+}
+
+bool IsOption(std::string_view argument) { return argument.starts_with('-'); }
+
+}  // namespace
+}  // namespace t2mf
+
+int main(int argc, char** argv) {
+  if (argc == 2 && std::string_view(argv[1]) == "--help") {
+    std::fputs(t2mf::kUsage, stdout);
+    return 0;
+  }
+  if (argc != 3 || t2mf::IsOption(argv[1]) || t2mf::IsOption(argv[2])) {
+    std::fputs(t2mf::kUsage, stderr);
+    return t2mf::kExitUsage;
+  }
+  return t2mf::Convert(argv[1], argv[2]);
+}

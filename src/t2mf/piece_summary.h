@@ -1,0 +1,49 @@
+// Tallies what the summary line reports: tracks, notes, and the playing time
+// through the tempo map of all tracks, read the way players read format 1.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace t2mf {
+
+class PieceSummary {
+ public:
+  // Looks at one MIDI event at absolute `time`: counts note ons with a
+  // velocity above 0 and keeps tempo changes.
+  void CountEvent(uint32_t time, std::string_view bytes);
+
+  // Counts a finished track that ends at `end_time`.
+  void CountTrack(uint32_t end_time);
+
+  uint32_t tracks() const { return tracks_; }
+  uint64_t notes() const { return notes_; }
+
+  // The time from 0 to the latest track end in seconds, rounded to the
+  // nearest second (halves up), at 500000 microseconds per quarter note
+  // until the first tempo change. REQUIRES: division > 0.
+  uint64_t LengthSeconds(uint16_t division) const;
+
+ private:
+  struct TempoChange {
+    uint32_t time;
+    uint32_t microseconds_per_quarter;
+  };
+
+  std::vector<TempoChange> tempo_changes_;
+  uint32_t tracks_ = 0;
+  uint64_t notes_ = 0;
+  uint32_t latest_end_ = 0;
+};
+
+// "1 track", "2 tracks": a count with its noun.
+std::string CountOf(uint64_t count, std::string_view noun);
+
+// The line printed after a conversion: "OUT.MID: 2 tracks, 3 notes, 0:01",
+// the length as minutes and two-digit seconds.
+std::string FormatSummary(std::string_view midi_path, const PieceSummary& summary,
+                          uint16_t division);
+
+}  // namespace t2mf
