@@ -34,10 +34,10 @@ struct termios NewTerminalMode() {
   return mode;
 }
 
-std::string DriverPath() {
+std::string DriverPath(const std::string& program) {
   const char* build = std::getenv("MUS_BUILD_DIR");
   if (build == nullptr) throw std::runtime_error("MUS_BUILD_DIR is not set");
-  return std::string(build) + "/bin/ask_driver";
+  return std::string(build) + "/bin/" + program;
 }
 
 [[noreturn]] void ExecDriver(const std::string& path, const std::vector<std::string>& arguments) {
@@ -96,9 +96,10 @@ bool SignalPending(pid_t pid, int signal_number) {
 
 }  // namespace
 
-DriverSession::DriverSession(const std::vector<std::string>& arguments, Layout layout)
+DriverSession::DriverSession(const std::vector<std::string>& arguments, Layout layout,
+                             const std::string& program)
     : original_mode_(NewTerminalMode()) {
-  std::string path = DriverPath();
+  std::string path = DriverPath(program);
   struct winsize size {};
   size.ws_row = 24;
   size.ws_col = 80;

@@ -22,10 +22,12 @@ class DriverSession {
                      // as under a shell, so that it can be stopped
   };
 
-  // Starts ask_driver from the build directory with `arguments`, on a
-  // terminal in the mode a new pseudo-terminal has (canonical, echoing).
+  // Starts `program` (ask_driver unless told) from the build directory with
+  // `arguments`, on a terminal in the mode a new pseudo-terminal has
+  // (canonical, echoing).
   explicit DriverSession(const std::vector<std::string>& arguments,
-                         Layout layout = Layout::kSessionLeader);
+                         Layout layout = Layout::kSessionLeader,
+                         const std::string& program = "ask_driver");
   ~DriverSession();
   DriverSession(const DriverSession&) = delete;
   DriverSession& operator=(const DriverSession&) = delete;

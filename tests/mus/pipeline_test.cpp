@@ -1,0 +1,81 @@
+// The whole pipeline with the built-in command interpreter: mus finds t2mf
+// beside itself, and the MIDI file it makes is read back by midicsv.
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <regex>
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+#include "process.h"
+#include "system/test_directory.h"
+
+namespace fs = std::filesystem;
+
+namespace mus {
+namespace {
+
+constexpr const char* kExamplesDir = MUS_EXAMPLES_DIR;
+
+std::vector<std::string> CsvRows(const std::string& csv, const std::string& kind) {
+  std::vector<std::string> rows;
+  std::istringstream lines(csv);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.find(", " + kind) != std::string::npos) rows.push_back(line);
+  }
+  return rows;
+}
+
+class PipelineTest : public ::testing::Test {
+ protected:
+  ProcessResult RunMus(const std::string& program, const std::string& answers,
+                       const std::string& path = "/usr/bin:/bin") {
+    return RunProcess({program}, answers,
+                      {{"MUS_DRIVE_C", drive_.path()}, {"COMSPEC", ""}, {"PATH", path}});
+  }
+  TestDirectory drive_;
+};
+
+TEST_F(PipelineTest, ExampleBecomesAMidiFileThatMidicsvReads) {
+  fs::copy(kExamplesDir, drive_.path(), fs::copy_options::recursive);
+  ProcessResult run = RunMus(BuiltProgram("mus"), "TUNE\nBASS\n\nMORNING\n\n" + std::string(8, '\n'));
+  ASSERT_EQ(run.status, 0) << run.out;
+  std::string midi = drive_.path() + "/MELDAK/MORNING.MID";
+  EXPECT_NE(run.out.find("END   ----->   \n" + midi + ": 3 tracks, 24 notes, 0:08\n"),
+            std::string::npos)
+      << run.out;
+  ProcessResult csv = RunProcess({"/usr/bin/midicsv", midi}, "");
+  ASSERT_EQ(csv.status, 0) << csv.err;
+  EXPECT_EQ(CsvRows(csv.out, "Start_track").size(), 3u);
+  size_t sounding = 0;
+  for (const std::string& row : CsvRows(csv.out, "Note_on_c")) {
+    if (row.substr(row.rfind(',')) != ", 0") ++sounding;
+  }
+  EXPECT_EQ(sounding, 24u);
+  EXPECT_EQ(CsvRows(csv.out, "Title_t")[1], "3, 0, Title_t, \"VOICE2: BASS\"");
+}
+
+TEST_F(PipelineTest, MissingConverterIsBadCommandAndAFailure) {
+  drive_.WriteFile("MELDAK/SONG.MUS", "1       120\r\nL08O4C\r\nEND\r\n");
+  std::string alone = drive_.path() + "/bin/mus";
+  fs::create_directories(drive_.path() + "/bin");
+  fs::copy_file(BuiltProgram("mus"), alone);
+  ProcessResult run = RunMus(alone, "SONG\n\n\n\n" + std::string(4, '\n'));
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.out.find("END   ----->   \nBad command or file name\n"), std::string::npos) << run.out;
+  EXPECT_TRUE(fs::exists(drive_.path() + "/MELDAK/SONG.TXT"));
+  EXPECT_FALSE(fs::exists(drive_.path() + "/MELDAK/SONG.MID"));
+}
+
+TEST_F(PipelineTest, FailingConverterFailsTheRunAndLeavesNoMidiFile) {
+  drive_.WriteFile("MELDAK/SONG.MUS", "1       120\r\nL08O4C\r\nEND\r\n");
+  ProcessResult run = RunMus(BuiltProgram("mus"), "SONG\n\n\n\n17\n\n\n\n");
+  EXPECT_EQ(run.status, 1);
+  std::string text = drive_.path() + "/MELDAK/SONG.TXT";
+  EXPECT_NE(run.err.find("t2mf: " + text + ":11: "), std::string::npos) << run.err;
+  EXPECT_FALSE(fs::exists(drive_.path() + "/MELDAK/SONG.MID"));
+}
+
+}  // namespace
+}  // namespace mus
