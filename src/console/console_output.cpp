@@ -1,34 +1,47 @@
 #include "console/console_output.h"
 
 #include <cerrno>
+#include <cstring>
 #include <unistd.h>
 
 namespace mus {
 
 namespace {
-constexpr size_t kBufferLimit = 1 << 16;
+
+// Writes all of `bytes` to standard output. A console that cannot take
+// output (a closed pipe) loses it; the run goes on, since its files are what
+// matters.
+void WriteToStdout(const char* bytes, size_t size) {
+  size_t done = 0;
+  while (done < size) {
+    ssize_t n = write(STDOUT_FILENO, bytes + done, size - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += static_cast<size_t>(n);
+  }
 }
+
+}  // namespace
 
 StdoutOutput::StdoutOutput() : is_terminal_(isatty(STDOUT_FILENO) == 1) {}
 
 StdoutOutput::~StdoutOutput() { Flush(); }
 
 void StdoutOutput::Write(std::string_view bytes) {
-  buffer_.append(bytes);
-  if (buffer_.size() >= kBufferLimit) Flush();
+  if (bytes.size() > kBufferSize - used_) {
+    Flush();
+    if (bytes.size() > kBufferSize) {
+      WriteToStdout(bytes.data(), bytes.size());
+      return;
+    }
+  }
+  std::memcpy(buffer_ + used_, bytes.data(), bytes.size());
+  used_ += bytes.size();
 }
 
 void StdoutOutput::Flush() {
-  size_t done = 0;
-  while (done < buffer_.size()) {
-    ssize_t n = write(STDOUT_FILENO, buffer_.data() + done, buffer_.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    // A console that cannot take output (a closed pipe) loses it; the run
-    // goes on, since its files are what matters.
-    if (n <= 0) break;
-    done += static_cast<size_t>(n);
-  }
-  buffer_.clear();
+  WriteToStdout(buffer_, used_);
+  used_ = 0;
 }
 
 }  // namespace mus

@@ -28,7 +28,9 @@ class StdoutOutput : public ConsoleOutput {
   bool IsTerminal() const override { return is_terminal_; }
 
  private:
-  std::string buffer_;
+  static constexpr size_t kBufferSize = 1 << 16;
+  char buffer_[kBufferSize];
+  size_t used_ = 0;
   bool is_terminal_;
 };
 

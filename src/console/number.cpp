@@ -22,21 +22,8 @@ T ToWhole(Extended value, const std::source_location& where) {
 
 }  // namespace
 
-float Store(Extended value, std::source_location where) {
-  float stored = static_cast<float>(value);
-  if (std::isinf(stored) || std::isnan(stored)) throw RunTimeError("Overflow", where);
-  return stored;
-}
-
-Extended Floor(Extended value) { return std::floor(value); }
-
-Extended Divide(Extended dividend, Extended divisor, std::source_location where) {
-  if (divisor == 0) {
-    throw RunTimeError(dividend == 0 ? "Overflow" : "Division by zero", where);
-  }
-  Extended quotient = dividend / divisor;
-  if (std::isinf(quotient) || std::isnan(quotient)) throw RunTimeError("Overflow", where);
-  return quotient;
+void RaiseArithmeticError(const char* message, const std::source_location& where) {
+  throw RunTimeError(message, where);
 }
 
 int16_t ToWholeNumber16(Extended value, std::source_location where) {

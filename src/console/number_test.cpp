@@ -1,6 +1,7 @@
 #include "console/number.h"
 
 #include <cfloat>
+#include <cmath>
 
 #include <gtest/gtest.h>
 
@@ -42,6 +43,17 @@ TEST(NumberTest, FloorGoesTowardMinusInfinity) {
   EXPECT_EQ(Floor(2.99L), 2);
   EXPECT_EQ(Floor(-0.5L), -1);
   EXPECT_EQ(Floor(7), 7);
+  // Agrees with the library's floor around ties, whole numbers and the
+  // largest magnitudes that still have a fraction.
+  const Extended samples[] = {0.5L, 1.5L, 2.5L, -1.5L, -2.5L, 1 - 1e-19L, -1e-19L, 1e-4000L,
+                              4503599627370495.5L, 9223372036854775807.5L / 2, 9.2e18L, 1e30L,
+                              -9223372036854775806.5L / 2, 3.99999999999999999989L, -7, 0.0L};
+  for (Extended x : samples) {
+    EXPECT_EQ(Floor(x), std::floor(x)) << static_cast<double>(x);
+    EXPECT_EQ(Floor(-x), std::floor(-x)) << -static_cast<double>(x);
+  }
+  for (Extended x = -1000; x <= 1000; x += 0.125L) ASSERT_EQ(Floor(x), std::floor(x));
+  EXPECT_TRUE(std::signbit(Floor(-0.0L)));
 }
 
 TEST(NumberTest, WholeNumbersRoundTiesToEvenWithinTheirWidth) {

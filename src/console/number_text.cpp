@@ -66,11 +66,31 @@ std::string ExponentForm(const DecimalDigits& d) {
 
 }  // namespace
 
-std::string NumberText(float value) {
-  if (value == 0) return "0";
+void AppendNumberText(std::string& text, float value) {
   // Whole numbers below ten million, the usual case, are their plain digits.
   if (std::fabs(value) < 1e7f && value == std::trunc(value)) {
-    return std::to_string(static_cast<long>(value));
+    long whole = static_cast<long>(value);
+    char digits[16];
+    char* end = digits + sizeof digits;
+    char* first = end;
+    unsigned long magnitude = static_cast<unsigned long>(whole < 0 ? -whole : whole);
+    do {
+      *--first = static_cast<char>('0' + magnitude % 10);
+      magnitude /= 10;
+    } while (magnitude != 0);
+    if (whole < 0) *--first = '-';
+    text.append(first, end);
+    return;
+  }
+  text += NumberText(value);
+}
+
+std::string NumberText(float value) {
+  if (value == 0) return "0";
+  if (std::fabs(value) < 1e7f && value == std::trunc(value)) {
+    std::string text;
+    AppendNumberText(text, value);
+    return text;
   }
   DecimalDigits d = RoundToSevenDigits(std::fabs(value));
   int n = static_cast<int>(d.digits.size());

@@ -9,6 +9,9 @@ namespace mus {
 
 std::string NumberText(float value);
 
+// Appends the number text of `value` to `text`, for lines built in place.
+void AppendNumberText(std::string& text, float value);
+
 // The shown number: a blank or "-", the digits of the number text, a blank.
 std::string ShownNumber(float value);
 

@@ -37,14 +37,14 @@ double CheckedMagnitude(long double value, const std::source_location& where) {
 
 // mantissa x 10^power, correctly rounded to extended precision. A whole
 // number of up to 18 digits is exact in the 64-bit significand as it is.
-long double DecimalValue(const std::string& mantissa, long power) {
+long double DecimalValue(std::string_view mantissa, long power) {
   if (power >= 0 && mantissa.size() + static_cast<size_t>(power) <= kSignificantDigits) {
     uint64_t whole = 0;
     for (char digit : mantissa) whole = whole * 10 + static_cast<uint64_t>(digit - '0');
     for (long i = 0; i < power; ++i) whole *= 10;
     return static_cast<long double>(whole);
   }
-  std::string exact = mantissa + "e" + std::to_string(power);
+  std::string exact = std::string(mantissa) + "e" + std::to_string(power);
   return std::strtold(exact.c_str(), nullptr);
 }
 
@@ -82,7 +82,8 @@ Scan ScanDecimalNumber(std::string_view text, size_t i, const std::source_locati
   skip();
   bool negative = false;
   if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-  std::string mantissa;  // the significant digits that count
+  char digits[kSignificantDigits];  // the significant digits that count
+  size_t digit_count = 0;
   long power = 0;        // the value is mantissa x 10^power
   bool seen_point = false;
   for (skip(); i < text.size(); ++i, skip()) {
@@ -95,10 +96,10 @@ Scan ScanDecimalNumber(std::string_view text, size_t i, const std::source_locati
     }
     if (!IsDigit(c)) break;
     scan.any_digit = true;
-    if (mantissa.empty() && c == '0') {
+    if (digit_count == 0 && c == '0') {
       if (seen_point) --power;
-    } else if (mantissa.size() < kSignificantDigits) {
-      mantissa += c;
+    } else if (digit_count < kSignificantDigits) {
+      digits[digit_count++] = c;
       if (seen_point) --power;
     } else if (!seen_point) {
       ++power;
@@ -117,10 +118,10 @@ Scan ScanDecimalNumber(std::string_view text, size_t i, const std::source_locati
     power += negative_exponent ? -exponent : exponent;
   }
   scan.end = i;
-  if (mantissa.empty()) {
+  if (digit_count == 0) {
     scan.value = negative ? -0.0 : 0.0;
   } else {
-    long double magnitude = DecimalValue(mantissa, power);
+    long double magnitude = DecimalValue(std::string_view(digits, digit_count), power);
     scan.value = CheckedMagnitude(negative ? -magnitude : magnitude, where);
   }
   return scan;

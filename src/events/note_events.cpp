@@ -13,34 +13,46 @@ constexpr std::string_view kLineArrow = "   ----->   ";
 constexpr std::string_view kOffArrow = "        ----->";
 constexpr float kNoteOffFraction = 0.9f;  // the single-precision 0.9, as the timing has it
 
+// What every note line of a track works with: the settings, the note unit
+// and the texts that are formed anew for each line.
+struct TrackContext {
+  const VoiceSettings& settings;
+  Extended unit;
+  std::string note_text;
+  std::string off_text;
+  std::string line;
+};
+
 // The events of one note line that is not the end line, once it is parsed.
-void WriteNoteEvents(const std::string& pitch_text, const VoiceSettings& settings,
-                     const std::string& note_unit_text, float& running_time,
+void WriteNoteEvents(const std::string& pitch_text, TrackContext& track, float& running_time,
                      CarriedNoteState& carried, EventText& event_text, Console& console) {
   const NoteFields& fields = carried.fields;
-  float octave_number = Store(fields.octave_digit + 1.0L + settings.octave_shift);
-  std::string note_text = NoteText(settings.channel_text, pitch_text, octave_number);
-  std::string off_text = note_text + "0";
-  float duration = NoteDuration(note_unit_text, fields.length_code, fields.dot_factor);
+  float octave_number = Store(fields.octave_digit + 1.0L + track.settings.octave_shift);
+  FormNoteText(track.note_text, track.settings.channel_text, pitch_text, octave_number);
+  track.off_text = track.note_text;
+  track.off_text += '0';
+  float duration = NoteDuration(track.unit, fields.length_code, fields.dot_factor);
   bool tie = carried.previous_kind == "M" && pitch_text == carried.previous_pitch_text;
   if (!tie) {
     if (carried.previous_kind == "M" && carried.pending) {
       WriteEventLine(event_text, carried.pending_note_off);
       carried.pending = false;
     }
-    std::string note_on = NoteLine(running_time, note_text, fields.note_velocity);
-    WriteEventLine(event_text, note_on);
-    console.ShowText(note_on, true);
+    FormNoteLine(track.line, running_time, track.note_text, fields.note_velocity);
+    WriteEventLine(event_text, track.line);
+    console.ShowText(track.line, true);
   }
   if (fields.note_kind == "M") {
-    carried.pending_note_off = EventTimeText(Store(running_time + static_cast<Extended>(duration) - 1)) + off_text;
+    StartEventLine(carried.pending_note_off, Store(running_time + static_cast<Extended>(duration) - 1));
+    carried.pending_note_off += track.off_text;
     carried.pending = true;
   } else if (fields.note_kind == "L") {
     Extended offset = Floor(static_cast<Extended>(duration) * kNoteOffFraction);
-    std::string note_off = EventTimeText(Store(running_time + offset)) + off_text;
+    StartEventLine(track.line, Store(running_time + offset));
+    track.line += track.off_text;
     console.ShowText(kOffArrow, false);
-    console.ShowText(note_off, true);
-    WriteEventLine(event_text, note_off);
+    console.ShowText(track.line, true);
+    WriteEventLine(event_text, track.line);
   }
   running_time = Store(static_cast<Extended>(running_time) + duration);
   carried.previous_kind = fields.note_kind;
@@ -49,8 +61,7 @@ void WriteNoteEvents(const std::string& pitch_text, const VoiceSettings& setting
 
 }  // namespace
 
-float NoteDuration(const std::string& note_unit_text, float length_code, float dot_factor) {
-  Extended unit = Floor(TextToNumber(note_unit_text));
+float NoteDuration(Extended unit, float length_code, float dot_factor) {
   Extended plain = Floor(unit * Divide(4, length_code));
   return Store(Floor(plain * dot_factor));
 }
@@ -60,6 +71,9 @@ void ConvertNoteLines(RecordFile& score, int64_t& read_position, const VoiceSett
                       CarriedNoteState& carried, EventText& event_text, Console& console) {
   // The prelude scan leaves the length code at 0 for every track.
   carried.fields.length_code = 0;
+  // Every duration starts from the number value of the note-unit text; it is
+  // the same for every line of the track.
+  TrackContext track{settings, Floor(TextToNumber(note_unit_text)), {}, {}, {}};
   for (;;) {
     carried.fields.dot_factor = 1;
     std::string current_line = ReadScoreLine(score, read_position);
@@ -67,8 +81,7 @@ void ConvertNoteLines(RecordFile& score, int64_t& read_position, const VoiceSett
     console.ShowText(kLineArrow, false);
     if (current_line == "END") return;
     ParseNoteLine(current_line, settings.track_volume, carried.fields);
-    WriteNoteEvents(current_line, settings, note_unit_text, running_time, carried, event_text,
-                    console);
+    WriteNoteEvents(current_line, track, running_time, carried, event_text, console);
     if (current_line == "END") return;
   }
 }

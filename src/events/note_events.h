@@ -7,6 +7,7 @@
 #include <string>
 
 #include "console/console.h"
+#include "console/number.h"
 #include "eventtext/event_line_writer.h"
 #include "score/note_line.h"
 #include "system/record_file.h"
@@ -30,9 +31,10 @@ struct VoiceSettings {
   float track_volume = 100;
 };
 
-// floor(floor(floor(unit) x (4 / length code)) x dot factor), the quotient
-// and products in extended precision; "Division by zero" for length code 0.
-float NoteDuration(const std::string& note_unit_text, float length_code, float dot_factor);
+// floor(floor(unit x (4 / length code)) x dot factor), the quotient and
+// products in extended precision; "Division by zero" for length code 0.
+// `unit` is floor of the number value of the track's note-unit text.
+float NoteDuration(Extended unit, float length_code, float dot_factor);
 
 // Reads note lines from `read_position` up to the end line, writes their
 // note lines and echoes them. `running_time` (0 on entry) is left after the

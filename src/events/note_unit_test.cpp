@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "console/run_time_error.h"
+#include "console/text_to_number.h"
 #include "events/note_events.h"
 
 namespace mus {
@@ -34,20 +35,20 @@ TEST(NoteDurationTest, Table) {
                {4, 120, 180, 100, 150}, {6, 80, 120, 66, 99},    {8, 60, 90, 50, 75},
                {12, 40, 60, 33, 49},    {16, 30, 45, 25, 37}};
   for (const Case& c : cases) {
-    EXPECT_EQ(NoteDuration("120", c.length_code, 1), c.at_120) << c.length_code;
-    EXPECT_EQ(NoteDuration("120", c.length_code, 1.5f), c.dotted_at_120) << c.length_code;
-    EXPECT_EQ(NoteDuration("100", c.length_code, 1), c.at_100) << c.length_code;
-    EXPECT_EQ(NoteDuration("100", c.length_code, 1.5f), c.dotted_at_100) << c.length_code;
+    EXPECT_EQ(NoteDuration(120, c.length_code, 1), c.at_120) << c.length_code;
+    EXPECT_EQ(NoteDuration(120, c.length_code, 1.5f), c.dotted_at_120) << c.length_code;
+    EXPECT_EQ(NoteDuration(100, c.length_code, 1), c.at_100) << c.length_code;
+    EXPECT_EQ(NoteDuration(100, c.length_code, 1.5f), c.dotted_at_100) << c.length_code;
   }
-  EXPECT_EQ(NoteDuration("41", 41, 1), 3);
-  EXPECT_EQ(NoteDuration("120", 500, 1), 0);
-  EXPECT_EQ(NoteDuration("120", -4, 1), -120);
-  EXPECT_EQ(NoteDuration("1.234568E+07", 4, 1), 12345680);
+  EXPECT_EQ(NoteDuration(41, 41, 1), 3);
+  EXPECT_EQ(NoteDuration(120, 500, 1), 0);
+  EXPECT_EQ(NoteDuration(120, -4, 1), -120);
+  EXPECT_EQ(NoteDuration(Floor(TextToNumber("1.234568E+07")), 4, 1), 12345680);
 }
 
 TEST(NoteDurationTest, LengthCodeZeroIsDivisionByZero) {
   try {
-    NoteDuration("120", 0, 1);
+    NoteDuration(120, 0, 1);
     ADD_FAILURE();
   } catch (const RunTimeError& error) {
     EXPECT_EQ(error.message(), "Division by zero");

@@ -1,14 +1,12 @@
 #include "eventtext/event_line_writer.h"
 
-#include <string>
 
 namespace mus {
 
 void WriteEventLine(EventText& event_text, std::string_view line_text, std::source_location where) {
-  std::string line(line_text);
-  line += "\r\n";
-  event_text.file->WriteRecords(event_text.write_position, line, where);
-  event_text.write_position += static_cast<int64_t>(line.size());
+  constexpr std::string_view kLineEnd = "\r\n";
+  event_text.file->WriteRecords(event_text.write_position, line_text, kLineEnd, where);
+  event_text.write_position += static_cast<int64_t>(line_text.size() + kLineEnd.size());
 }
 
 }  // namespace mus

@@ -7,23 +7,31 @@
 namespace mus {
 
 std::string EventTimeText(float time, std::source_location where) {
-  std::string text = NumberText(time);
-  if (text.find('E') != std::string::npos) throw RunTimeError("Overflow", where);
+  std::string text;
+  StartEventLine(text, time, where);
   return text;
 }
 
-std::string NoteText(std::string_view channel_text, std::string_view pitch_text, float octave_number) {
-  std::string text = " On ch=";
-  text += channel_text;
-  text += " note=";
-  text += pitch_text;
-  text += NumberText(octave_number);
-  text += " vol=";
-  return text;
+void StartEventLine(std::string& line, float time, std::source_location where) {
+  line.clear();
+  AppendNumberText(line, time);
+  if (line.find('E') != std::string::npos) throw RunTimeError("Overflow", where);
 }
 
-std::string NoteLine(float time, std::string_view note_text, float velocity) {
-  return EventTimeText(time) + std::string(note_text) + NumberText(velocity);
+void FormNoteText(std::string& note_text, std::string_view channel_text, std::string_view pitch_text,
+                  float octave_number) {
+  note_text = " On ch=";
+  note_text += channel_text;
+  note_text += " note=";
+  note_text += pitch_text;
+  AppendNumberText(note_text, octave_number);
+  note_text += " vol=";
+}
+
+void FormNoteLine(std::string& line, float time, std::string_view note_text, float velocity) {
+  StartEventLine(line, time);
+  line += note_text;
+  AppendNumberText(line, velocity);
 }
 
 void WriteHeaderTrack(EventText& event_text, float name_count, std::string_view time_signature_text,

@@ -14,11 +14,18 @@ namespace mus {
 // the converter cannot read.
 std::string EventTimeText(float time, std::source_location where = std::source_location::current());
 
-// " On ch=" + channel + " note=" + pitch text + octave number + " vol=".
-std::string NoteText(std::string_view channel_text, std::string_view pitch_text, float octave_number);
+// Sets `line` to the event time text of `time`, to build a line in place.
+void StartEventLine(std::string& line, float time,
+                    std::source_location where = std::source_location::current());
 
-// Time, note text and velocity: a note-on line (a note-off line is one of velocity 0).
-std::string NoteLine(float time, std::string_view note_text, float velocity);
+// Sets `note_text` to " On ch=" + channel + " note=" + pitch text + octave
+// number + " vol=". The texts are built in place, since every note needs them.
+void FormNoteText(std::string& note_text, std::string_view channel_text, std::string_view pitch_text,
+                  float octave_number);
+
+// Sets `line` to time, note text and velocity: a note-on line (a note-off
+// line is one of velocity 0).
+void FormNoteLine(std::string& line, float time, std::string_view note_text, float velocity);
 
 // The file header ("MFile 1 " + track count + " " + division) and the header
 // track with time signature, key signature and tempo: seven lines.

@@ -42,10 +42,15 @@ TEST_F(EventLinesTest, HeaderTrackPreambleAndTrackEnd) {
 }
 
 TEST_F(EventLinesTest, NoteLines) {
-  std::string note_text = NoteText("1", "C#", 5);
+  std::string note_text = "old text";
+  FormNoteText(note_text, "1", "C#", 5);
   EXPECT_EQ(note_text, " On ch=1 note=C#5 vol=");
-  EXPECT_EQ(NoteLine(53, note_text, 0), "53 On ch=1 note=C#5 vol=0");
-  EXPECT_EQ(NoteLine(9999999, NoteText("a", "", -1), 64.5f), "9999999 On ch=a note=-1 vol=64.5");
+  std::string line = "an older and much longer line";
+  FormNoteLine(line, 53, note_text, 0);
+  EXPECT_EQ(line, "53 On ch=1 note=C#5 vol=0");
+  FormNoteText(note_text, "a", "", -1);
+  FormNoteLine(line, 9999999, note_text, 64.5f);
+  EXPECT_EQ(line, "9999999 On ch=a note=-1 vol=64.5");
 }
 
 TEST_F(EventLinesTest, TimesOfEightDigitsAreRefused) {

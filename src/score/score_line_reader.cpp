@@ -8,11 +8,28 @@ namespace {
 constexpr uint8_t kCarriageReturn = 13;
 constexpr uint8_t kLineFeed = 10;
 constexpr uint8_t kCtrlZ = 26;
+
+// The length of the run of content bytes (not CR, Ctrl-Z or LF) at the
+// front of `bytes`.
+size_t ContentRun(std::string_view bytes) {
+  size_t n = 0;
+  while (n < bytes.size() && bytes[n] != '\r' && bytes[n] != '\x1a' && bytes[n] != '\n') ++n;
+  return n;
+}
+
 }  // namespace
 
 std::string ReadScoreLine(RecordFile& score, int64_t& read_position, std::source_location where) {
   std::string line;
   for (;;) {
+    // Content already in memory is taken as a whole run; the byte after it
+    // goes through the rules below like any other.
+    size_t run = ContentRun(score.BufferedFrom(read_position));
+    if (run > 0) {
+      if (line.size() + run >= kLongestScoreLine) throw RunTimeError("Out of string space", where);
+      line.append(score.BufferedFrom(read_position).substr(0, run));
+      read_position += static_cast<int64_t>(run);
+    }
     uint8_t byte = score.ReadRecord(read_position, where);
     if (byte == kCarriageReturn) {
       read_position += 2;

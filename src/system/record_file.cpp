@@ -64,15 +64,13 @@ void RecordFile::FillWindow(int64_t offset, const std::source_location& where) {
   if (window_.size() < kWindowSize) known_end_ = offset + n;
 }
 
-uint8_t RecordFile::ReadRecord(int64_t number, std::source_location where) {
+uint8_t RecordFile::ReadRecordOutsideWindow(int64_t number, const std::source_location& where) {
   if (number < 1) throw RunTimeError("Bad record number", where);
   int64_t offset = number - 1;
   if (known_end_ >= 0 && offset >= known_end_) return 0;
-  if (offset < window_start_ || offset >= window_start_ + static_cast<int64_t>(window_.size())) {
-    FillWindow(offset, where);
-    if (window_.empty()) return 0;
-  }
-  return static_cast<uint8_t>(window_[static_cast<size_t>(offset - window_start_)]);
+  FillWindow(offset, where);
+  if (window_.empty()) return 0;
+  return static_cast<uint8_t>(window_[0]);
 }
 
 void RecordFile::RefreshSafeEnd() {
@@ -149,27 +147,24 @@ void RecordFile::Flush(const std::source_location& where) {
   if (error != 0) throw RunTimeError(HostErrorMessage(error, false), where);
 }
 
-void RecordFile::WriteRecords(int64_t number, std::string_view bytes, std::source_location where) {
+void RecordFile::WriteRecords(int64_t number, std::string_view bytes, std::string_view more,
+                              std::source_location where) {
   if (number < 1) throw RunTimeError("Bad record number", where);
   int64_t offset = number - 1;
   if (offset != pending_start_ + static_cast<int64_t>(pending_.size())) {
     Flush(where);
     pending_start_ = offset;
   }
-  int64_t end = offset + static_cast<int64_t>(bytes.size());
+  size_t size = bytes.size() + more.size();
+  int64_t end = offset + static_cast<int64_t>(size);
   if (end > safe_end_) {
     Flush(where);
     RefreshSafeEnd();
   }
-  if (end > safe_end_) {
-    int error = WriteRuns(offset, bytes, {bytes.size()});
-    if (error != 0) throw RunTimeError(HostErrorMessage(error, false), where);
-    pending_start_ = end;
-    return;
-  }
   pending_.append(bytes);
+  pending_.append(more);
   pending_run_ends_.push_back(pending_.size());
-  if (pending_.size() >= kFlushSize) Flush(where);
+  if (end > safe_end_ || pending_.size() >= kFlushSize) Flush(where);
 }
 
 void RecordFile::Close(std::source_location where) {

@@ -27,12 +27,29 @@ class RecordFile {
   RecordFile& operator=(const RecordFile&) = delete;
 
   // The byte of record `number` (1 or more); 0 at or past the end of the file.
-  uint8_t ReadRecord(int64_t number, std::source_location where = std::source_location::current());
+  uint8_t ReadRecord(int64_t number, std::source_location where = std::source_location::current()) {
+    int64_t offset = number - 1;
+    if (offset >= window_start_ && offset < window_start_ + static_cast<int64_t>(window_.size())) {
+      return static_cast<uint8_t>(window_[static_cast<size_t>(offset - window_start_)]);
+    }
+    return ReadRecordOutsideWindow(number, where);
+  }
 
-  // Writes `bytes` as the records from `number` on; the file grows as needed.
-  // Near a size limit or a full disk every call goes straight to the file,
-  // so a failure ("Disk full") is raised by the call whose bytes do not fit.
-  void WriteRecords(int64_t number, std::string_view bytes,
+  // The records from `number` on that are already read into memory, maybe
+  // none: lets a reader take a run of bytes at once instead of one by one.
+  std::string_view BufferedFrom(int64_t number) const {
+    int64_t offset = number - 1;
+    if (offset < window_start_ || offset >= window_start_ + static_cast<int64_t>(window_.size())) {
+      return {};
+    }
+    return std::string_view(window_).substr(static_cast<size_t>(offset - window_start_));
+  }
+
+  // Writes `bytes`, then `more`, as one run of records from `number` on; the
+  // file grows as needed. Near a size limit or a full disk every call goes
+  // straight to the file, so a failure ("Disk full") is raised by the call
+  // whose bytes do not fit.
+  void WriteRecords(int64_t number, std::string_view bytes, std::string_view more = {},
                     std::source_location where = std::source_location::current());
 
   // Writes what is buffered and closes; raises a failed write's message.
@@ -43,6 +60,7 @@ class RecordFile {
   void CloseQuietly();
 
  private:
+  uint8_t ReadRecordOutsideWindow(int64_t number, const std::source_location& where);
   void Flush(const std::source_location& where);
   // Writes `bytes` at `offset`, runs of records ending at `run_ends`; on a
   // failure cuts the file back to the end of the last run written whole and
