@@ -68,7 +68,7 @@ std::string ExponentForm(const DecimalDigits& d) {
 
 void AppendNumberText(std::string& text, float value) {
   // Whole numbers below ten million, the usual case, are their plain digits.
-  if (std::fabs(value) < 1e7f && value == std::trunc(value)) {
+  if (IsPlainWholeNumber(value)) {
     long whole = static_cast<long>(value);
     char digits[16];
     char* end = digits + sizeof digits;
@@ -87,7 +87,7 @@ void AppendNumberText(std::string& text, float value) {
 
 std::string NumberText(float value) {
   if (value == 0) return "0";
-  if (std::fabs(value) < 1e7f && value == std::trunc(value)) {
+  if (IsPlainWholeNumber(value)) {
     std::string text;
     AppendNumberText(text, value);
     return text;

@@ -3,11 +3,18 @@
 // form beyond, no leading blank. Every number in an event line is written so.
 #pragma once
 
+#include <cmath>
 #include <string>
 
 namespace mus {
 
 std::string NumberText(float value);
+
+// True for the whole numbers below ten million, whose number text is their
+// plain digits.
+inline bool IsPlainWholeNumber(float value) {
+  return std::fabs(value) < 1e7f && value == std::trunc(value);
+}
 
 // Appends the number text of `value` to `text`, for lines built in place.
 void AppendNumberText(std::string& text, float value);

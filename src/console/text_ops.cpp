@@ -12,28 +12,28 @@ void RequireCount(long count, const Where& where) {
 
 }  // namespace
 
-std::string LeftPart(std::string_view text, long count, Where where) {
+std::string_view LeftPart(std::string_view text, long count, Where where) {
   RequireCount(count, where);
-  return std::string(text.substr(0, static_cast<size_t>(count)));
+  return text.substr(0, static_cast<size_t>(count));
 }
 
-std::string RightPart(std::string_view text, long count, Where where) {
+std::string_view RightPart(std::string_view text, long count, Where where) {
   RequireCount(count, where);
   size_t kept = std::min(text.size(), static_cast<size_t>(count));
-  return std::string(text.substr(text.size() - kept));
+  return text.substr(text.size() - kept);
 }
 
-std::string MiddlePart(std::string_view text, long start, long count, Where where) {
+std::string_view MiddlePart(std::string_view text, long start, long count, Where where) {
   RequireCount(count, where);
   if (start < 1) throw RunTimeError("Illegal function call", where);
   size_t from = static_cast<size_t>(start - 1);
   if (from >= text.size()) return {};
-  return std::string(text.substr(from, static_cast<size_t>(count)));
+  return text.substr(from, static_cast<size_t>(count));
 }
 
-std::string DropLeadingBlanks(std::string_view text) {
+std::string_view DropLeadingBlanks(std::string_view text) {
   size_t first = text.find_first_not_of(' ');
-  return first == std::string_view::npos ? std::string() : std::string(text.substr(first));
+  return first == std::string_view::npos ? std::string_view() : text.substr(first);
 }
 
 int CharacterCode(std::string_view text, Where where) {

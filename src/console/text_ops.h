@@ -1,6 +1,7 @@
 // Text operations with the run's rules: negative counts, starts below 1 and
 // joins past 32,767 bytes are "Illegal function call". Texts are byte
-// strings; counts and positions are plain integers made by the caller.
+// strings; counts and positions are plain integers made by the caller. The
+// parts are views into their text, which must outlive them.
 #pragma once
 
 #include <source_location>
@@ -13,12 +14,12 @@ constexpr size_t kLongestText = 32767;
 
 using Where = std::source_location;
 
-std::string LeftPart(std::string_view text, long count, Where where = Where::current());
-std::string RightPart(std::string_view text, long count, Where where = Where::current());
+std::string_view LeftPart(std::string_view text, long count, Where where = Where::current());
+std::string_view RightPart(std::string_view text, long count, Where where = Where::current());
 // `count` bytes from the 1-based position `start`, cut at the end of the text.
-std::string MiddlePart(std::string_view text, long start, long count,
-                       Where where = Where::current());
-std::string DropLeadingBlanks(std::string_view text);
+std::string_view MiddlePart(std::string_view text, long start, long count,
+                            Where where = Where::current());
+std::string_view DropLeadingBlanks(std::string_view text);
 int CharacterCode(std::string_view text, Where where = Where::current());
 std::string CharacterOf(long code, Where where = Where::current());
 std::string JoinTexts(std::string_view first, std::string_view second,

@@ -32,9 +32,9 @@ void WriteNoteEvents(const std::string& pitch_text, TrackContext& track, float& 
   track.off_text = track.note_text;
   track.off_text += '0';
   float duration = NoteDuration(track.unit, fields.length_code, fields.dot_factor);
-  bool tie = carried.previous_kind == "M" && pitch_text == carried.previous_pitch_text;
+  bool tie = carried.previous_kind == NoteKind::kLegato && pitch_text == carried.previous_pitch_text;
   if (!tie) {
-    if (carried.previous_kind == "M" && carried.pending) {
+    if (carried.previous_kind == NoteKind::kLegato && carried.pending) {
       WriteEventLine(event_text, carried.pending_note_off);
       carried.pending = false;
     }
@@ -42,11 +42,11 @@ void WriteNoteEvents(const std::string& pitch_text, TrackContext& track, float& 
     WriteEventLine(event_text, track.line);
     console.ShowText(track.line, true);
   }
-  if (fields.note_kind == "M") {
+  if (fields.note_kind == NoteKind::kLegato) {
     StartEventLine(carried.pending_note_off, Store(running_time + static_cast<Extended>(duration) - 1));
     carried.pending_note_off += track.off_text;
     carried.pending = true;
-  } else if (fields.note_kind == "L") {
+  } else if (fields.note_kind == NoteKind::kNote) {
     Extended offset = Floor(static_cast<Extended>(duration) * kNoteOffFraction);
     StartEventLine(track.line, Store(running_time + offset));
     track.line += track.off_text;

@@ -18,7 +18,7 @@ namespace mus {
 // tracks: the fields of the last P, M or L line and the held-back note-off.
 struct CarriedNoteState {
   NoteFields fields;
-  std::string previous_kind;
+  NoteKind previous_kind = NoteKind::kNone;
   std::string previous_pitch_text;
   bool pending = false;
   std::string pending_note_off;

@@ -15,7 +15,9 @@ std::string EventTimeText(float time, std::source_location where) {
 void StartEventLine(std::string& line, float time, std::source_location where) {
   line.clear();
   AppendNumberText(line, time);
-  if (line.find('E') != std::string::npos) throw RunTimeError("Overflow", where);
+  if (!IsPlainWholeNumber(time) && line.find('E') != std::string::npos) {
+    throw RunTimeError("Overflow", where);
+  }
 }
 
 void FormNoteText(std::string& note_text, std::string_view channel_text, std::string_view pitch_text,

@@ -7,14 +7,19 @@
 
 namespace mus {
 
+// The line kinds with a meaning of their own: P a rest, M a legato note, L a
+// note. Any other first character, and the empty line, is another kind;
+// the note kind is none until the first P, M or L line of the run.
+enum class NoteKind : char { kNone, kOther, kRest = 'P', kLegato = 'M', kNote = 'L' };
+
 // The values note lines leave behind. Length code, octave digit, note
 // velocity and note kind keep what the last P, M or L line gave them.
 struct NoteFields {
-  std::string line_kind;
+  NoteKind line_kind = NoteKind::kNone;
   float length_code = 0;
   float octave_digit = 0;
   float note_velocity = 0;
-  std::string note_kind;
+  NoteKind note_kind = NoteKind::kNone;
   float dot_factor = 1;
 };
 

@@ -15,30 +15,30 @@ TEST(ParseNoteLineTest, FieldsByLineKind) {
     std::string pitch_text;
     float dot_factor;
     float velocity;
-    std::string note_kind;
+    NoteKind note_kind;
   } cases[] = {
-      {"L08O4C", 8, 4, "C", 1, 64, "L"},
-      {"L08O4C#.", 8, 4, "C#", 1.5f, 64, "L"},
-      {"L08O4C..", 8, 4, "C.", 1.5f, 64, "L"},
-      {"L8O4C", 8, 0, "", 1, 64, "L"},
-      {"MLL08O4E.MN", 8, 4, "E", 1.5f, 64, "M"},
-      {"MLL08O4DMN", 8, 4, "D", 1, 64, "M"},
-      {"P04", 4, 4, "A", 1, 0, "P"},
-      {"P04.", 4, 4, "A", 1, 0, "P"},
-      {"P4", 0, 4, "A", 1, 0, "P"},
-      {"P", 0, 4, "A", 1, 0, "P"},
-      {"L08O4C$", 8, 4, "C", 1, 64, "L"},
-      {"L04O4END", 4, 4, "END", 1, 64, "L"},
-      {"L16O9B-", 16, 9, "B-", 1, 64, "L"},
-      {"LxxOxC", 0, 0, "C", 1, 64, "L"},
-      {"L08O4", 8, 4, "", 1, 64, "L"},        // 5 characters: empty pitch text
-      {"MLL08O4MN", 8, 4, "", 1, 64, "M"},    // 9 characters: empty pitch text
+      {"L08O4C", 8, 4, "C", 1, 64, NoteKind::kNote},
+      {"L08O4C#.", 8, 4, "C#", 1.5f, 64, NoteKind::kNote},
+      {"L08O4C..", 8, 4, "C.", 1.5f, 64, NoteKind::kNote},
+      {"L8O4C", 8, 0, "", 1, 64, NoteKind::kNote},
+      {"MLL08O4E.MN", 8, 4, "E", 1.5f, 64, NoteKind::kLegato},
+      {"MLL08O4DMN", 8, 4, "D", 1, 64, NoteKind::kLegato},
+      {"P04", 4, 4, "A", 1, 0, NoteKind::kRest},
+      {"P04.", 4, 4, "A", 1, 0, NoteKind::kRest},
+      {"P4", 0, 4, "A", 1, 0, NoteKind::kRest},
+      {"P", 0, 4, "A", 1, 0, NoteKind::kRest},
+      {"L08O4C$", 8, 4, "C", 1, 64, NoteKind::kNote},
+      {"L04O4END", 4, 4, "END", 1, 64, NoteKind::kNote},
+      {"L16O9B-", 16, 9, "B-", 1, 64, NoteKind::kNote},
+      {"LxxOxC", 0, 0, "C", 1, 64, NoteKind::kNote},
+      {"L08O4", 8, 4, "", 1, 64, NoteKind::kNote},        // 5 characters: empty pitch text
+      {"MLL08O4MN", 8, 4, "", 1, 64, NoteKind::kLegato},    // 9 characters: empty pitch text
   };
   for (const Case& c : cases) {
     NoteFields fields;
     std::string line = c.line;
     ParseNoteLine(line, 64, fields);
-    EXPECT_EQ(fields.line_kind, c.line.substr(0, 1)) << c.line;
+    EXPECT_EQ(fields.line_kind, c.note_kind) << c.line;
     EXPECT_EQ(fields.length_code, c.length_code) << c.line;
     EXPECT_EQ(fields.octave_digit, c.octave_digit) << c.line;
     EXPECT_EQ(line, c.pitch_text) << c.line;
@@ -60,7 +60,8 @@ TEST(ParseNoteLineTest, OtherKindsKeepTheLastFieldsAndTheWholeLine) {
     EXPECT_EQ(fields.length_code, 8);
     EXPECT_EQ(fields.octave_digit, 3);
     EXPECT_EQ(fields.note_velocity, 90);
-    EXPECT_EQ(fields.note_kind, "L");
+    EXPECT_EQ(fields.note_kind, NoteKind::kNote);
+    EXPECT_EQ(fields.line_kind, NoteKind::kOther);
     EXPECT_EQ(fields.dot_factor, 1);
   }
 }
