@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <new>
 
 #include "console/console.h"
 #include "console/pipe_answers.h"
@@ -67,14 +68,19 @@ int main(int argc, char** argv) {
   mus::Console console(output, *answers);
   mus::OpenFiles files;
   mus::ConversionState state;
+  std::function<void()> wait_for_key;
+  if (interactive) wait_for_key = mus::WaitForAnyKey;
+  auto report = [&](const mus::RunTimeError& error) {
+    return mus::ReportRunTimeError(console, error, [&files] { files.CloseAllQuietly(); },
+                                   wait_for_key);
+  };
   try {
     return mus::RunConversion(state, console, files, [](std::string_view line) {
       return mus::RunCommandLine(line);
     });
   } catch (const mus::RunTimeError& error) {
-    std::function<void()> wait_for_key;
-    if (interactive) wait_for_key = mus::WaitForAnyKey;
-    return mus::ReportRunTimeError(console, error, [&files] { files.CloseAllQuietly(); },
-                                   wait_for_key);
+    return report(error);
+  } catch (const std::bad_alloc&) {
+    return report(mus::RunTimeError("Out of memory"));
   }
 }

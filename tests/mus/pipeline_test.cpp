@@ -77,5 +77,22 @@ TEST_F(PipelineTest, FailingConverterFailsTheRunAndLeavesNoMidiFile) {
   EXPECT_FALSE(fs::exists(drive_.path() + "/MELDAK/SONG.MID"));
 }
 
+TEST(ArgumentsTest, HelpVersionAndAnythingElse) {
+  ProcessResult help = RunProcess({BuiltProgram("mus"), "--help"}, "");
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.out.rfind("usage: mus\n", 0), 0u);
+  EXPECT_EQ(help.err, "");
+  ProcessResult version = RunProcess({BuiltProgram("mus"), "--version"}, "");
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out, "mus 1.0.0\n");
+  for (std::vector<std::string> args : {std::vector<std::string>{"SONG"}, {"--help", "x"}, {"-h"}}) {
+    args.insert(args.begin(), BuiltProgram("mus"));
+    ProcessResult wrong = RunProcess(args, "SONG\n");
+    EXPECT_EQ(wrong.status, 2);
+    EXPECT_EQ(wrong.out, "");
+    EXPECT_EQ(wrong.err, help.out);
+  }
+}
+
 }  // namespace
 }  // namespace mus
