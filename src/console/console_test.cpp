@@ -14,7 +14,9 @@ namespace {
 // A console whose answers come through a real pipe, as in the program.
 class ConsoleFixture : public ::testing::Test {
  protected:
+  // Starts a new console whose answers are `typed`.
   void Answer(const std::string& typed) {
+    if (read_end_ >= 0) close(read_end_);
     int fds[2];
     ASSERT_EQ(pipe(fds), 0);
     ASSERT_EQ(write(fds[1], typed.data(), typed.size()), static_cast<ssize_t>(typed.size()));
@@ -79,16 +81,8 @@ TEST_F(ConsoleFixture, TextAnswers) {
       {"tab\there\r", "tab\there"},
   };
   for (const Case& c : cases) {
-    StringOutput out;
-    int fds[2];
-    ASSERT_EQ(pipe(fds), 0);
-    std::string typed = std::string(c.typed) + "\n";
-    ASSERT_EQ(write(fds[1], typed.data(), typed.size()), static_cast<ssize_t>(typed.size()));
-    close(fds[1]);
-    PipeAnswers answers(fds[0]);
-    Console console(out, answers);
-    EXPECT_EQ(console.AskText(""), c.answer) << c.typed;
-    close(fds[0]);
+    Answer(std::string(c.typed) + "\n");
+    EXPECT_EQ(console().AskText(""), c.answer) << c.typed;
   }
 }
 
@@ -109,16 +103,8 @@ TEST_F(ConsoleFixture, NumberAnswers) {
   } cases[] = {{"", 0}, {"2.5", 2.5f}, {"1 0", 10}, {"&H10", 16}, {"5%", 5},
                {"  -3  ", -3}, {"0.7", 0.7f}, {"1E38", 1e38f}};
   for (const Case& c : cases) {
-    StringOutput out;
-    int fds[2];
-    ASSERT_EQ(pipe(fds), 0);
-    std::string typed = std::string(c.typed) + "\n";
-    ASSERT_EQ(write(fds[1], typed.data(), typed.size()), static_cast<ssize_t>(typed.size()));
-    close(fds[1]);
-    PipeAnswers answers(fds[0]);
-    Console console(out, answers);
-    EXPECT_EQ(console.AskNumber("N "), c.value) << c.typed;
-    close(fds[0]);
+    Answer(std::string(c.typed) + "\n");
+    EXPECT_EQ(console().AskNumber("N "), c.value) << c.typed;
   }
 }
 

@@ -9,31 +9,11 @@
 #include <vector>
 
 #include "screen_emulator.h"
+#include "terminal_keys.h"
 
 namespace mus {
 namespace {
 
-// Key bytes as a Linux terminal sends them.
-const std::string kLeft = "\x1b[D";
-const std::string kRight = "\x1b[C";
-const std::string kUp = "\x1b[A";
-const std::string kDown = "\x1b[B";
-const std::string kHome = "\x1b[H";
-const std::string kEnd = "\x1b[F";
-const std::string kInsert = "\x1b[2~";
-const std::string kDelete = "\x1b[3~";
-const std::string kWordLeft = "\x1b[1;5D";
-const std::string kWordRight = "\x1b[1;5C";
-const std::string kEraseToEnd = "\x1b[1;5F";
-const std::string kBackspace = "\x7f";
-const std::string kEscape = "\x1b";
-const std::string kBreak = "\x03";
-
-std::string Repeat(const std::string& keys, int times) {
-  std::string all;
-  for (int i = 0; i < times; ++i) all += keys;
-  return all;
-}
 
 // Plays chunks of key bytes; between two chunks the typist pauses longer
 // than any short wait of the editor. `on_pause` sees each pause.

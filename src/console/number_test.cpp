@@ -5,19 +5,10 @@
 
 #include <gtest/gtest.h>
 
-#include "console/run_time_error.h"
+#include "console/failure_of.h"
 
 namespace mus {
 namespace {
-
-std::string FailureOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const RunTimeError& error) {
-    return error.message();
-  }
-  return "no failure";
-}
 
 TEST(NumberTest, NineTenthsFloorUsesTheSinglePrecisionConstant) {
   const float nine_tenths = 0.9f;

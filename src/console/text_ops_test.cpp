@@ -2,18 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include "console/run_time_error.h"
+#include "console/failure_of.h"
 
 namespace mus {
 namespace {
 
 bool IsIllegal(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const RunTimeError& error) {
-    return error.message() == "Illegal function call";
-  }
-  return false;
+  return FailureOf(action) == "Illegal function call";
 }
 
 TEST(TextOpsTest, PartsCutAtTheEnds) {

@@ -5,21 +5,12 @@
 
 #include <gtest/gtest.h>
 
-#include "console/run_time_error.h"
+#include "console/failure_of.h"
 #include "system/open_files.h"
 #include "system/test_directory.h"
 
 namespace mus {
 namespace {
-
-std::string FailureOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const RunTimeError& error) {
-    return error.message();
-  }
-  return "no failure";
-}
 
 TEST(RecordFileTest, ReadsZeroBytesAtAndPastTheEnd) {
   TestDirectory dir;

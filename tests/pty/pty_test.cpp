@@ -15,25 +15,11 @@
 #include <vector>
 
 #include "driver_session.h"
+#include "terminal_keys.h"
 
 namespace mus {
 namespace {
 
-const std::string kLeft = "\x1b[D";
-const std::string kRight = "\x1b[C";
-const std::string kHome = "\x1b[H";
-const std::string kEnd = "\x1b[F";
-const std::string kInsert = "\x1b[2~";
-const std::string kDelete = "\x1b[3~";
-const std::string kWordLeft = "\x1b[1;5D";
-const std::string kWordRight = "\x1b[1;5C";
-const std::string kBackspace = "\x7f";
-
-std::string Repeat(const std::string& keys, int times) {
-  std::string all;
-  for (int i = 0; i < times; ++i) all += keys;
-  return all;
-}
 
 // Keys, then optionally the field's row as it must look before more keys go.
 struct Step {
