@@ -111,15 +111,16 @@ size_t WriteAll(int fd, const char* bytes, size_t size, int64_t offset, int& err
 int RecordFile::WriteRuns(int64_t offset, std::string_view bytes,
                           const std::vector<size_t>& run_ends) {
   // A process that is killed stops a write only where it passes from one
-  // page of the file to the next. So the runs go out in pieces that each
-  // stay within a page, and a run that crosses a page boundary goes alone:
-  // a kill leaves the file at the end of a run, but for that one crossing.
+  // page of the file to the next. So the runs go out in pieces that cross
+  // at most one page boundary, inside their first run: a kill leaves the
+  // file at the end of a run, but for that one crossing.
   size_t begin = 0;
   int error = 0;
   auto next_end = run_ends.begin();
   while (begin < bytes.size() && error == 0) {
     int64_t page_end = ((offset + static_cast<int64_t>(begin)) / kPageSize + 1) * kPageSize;
     size_t end = *next_end;
+    if (offset + static_cast<int64_t>(end) > page_end) page_end += kPageSize;
     while (next_end + 1 != run_ends.end() &&
            offset + static_cast<int64_t>(*(next_end + 1)) <= page_end) {
       end = *++next_end;
