@@ -146,6 +146,13 @@ size_t TakeTypeMark(std::string_view text, size_t start, const Scan& scan,
 }  // namespace
 
 NumberReading ReadNumber(std::string_view text, std::source_location where) {
+  // A text of a few plain digits, as score fields are, is its whole number.
+  if (!text.empty() && text.size() <= kSignificantDigits &&
+      std::all_of(text.begin(), text.end(), IsDigit)) {
+    uint64_t whole = 0;
+    for (char digit : text) whole = whole * 10 + static_cast<uint64_t>(digit - '0');
+    return {static_cast<double>(whole), text.size()};
+  }
   text = text.substr(0, kLookedAt);
   size_t i = 0;
   while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == '\n')) ++i;

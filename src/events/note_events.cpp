@@ -18,10 +18,23 @@ constexpr float kNoteOffFraction = 0.9f;  // the single-precision 0.9, as the ti
 struct TrackContext {
   const VoiceSettings& settings;
   Extended unit;
+  // The duration of the last plain note: the next line most often has the
+  // same length code, and the quotient is the costly part.
+  float plain_length_code = 0;
+  float plain_duration = 0;
   std::string note_text;
   std::string off_text;
   std::string line;
 };
+
+// NoteDuration with the plain duration of the last length code kept.
+float Duration(TrackContext& track, float length_code, float dot_factor) {
+  if (length_code != track.plain_length_code || length_code == 0) {
+    track.plain_duration = NoteDuration(track.unit, length_code, 1);
+    track.plain_length_code = length_code;
+  }
+  return dot_factor == 1 ? track.plain_duration : NoteDuration(track.unit, length_code, dot_factor);
+}
 
 // The events of one note line that is not the end line, once it is parsed.
 void WriteNoteEvents(const std::string& pitch_text, TrackContext& track, float& running_time,
@@ -31,7 +44,7 @@ void WriteNoteEvents(const std::string& pitch_text, TrackContext& track, float& 
   FormNoteText(track.note_text, track.settings.channel_text, pitch_text, octave_number);
   track.off_text = track.note_text;
   track.off_text += '0';
-  float duration = NoteDuration(track.unit, fields.length_code, fields.dot_factor);
+  float duration = Duration(track, fields.length_code, fields.dot_factor);
   bool tie = carried.previous_kind == NoteKind::kLegato && pitch_text == carried.previous_pitch_text;
   if (!tie) {
     if (carried.previous_kind == NoteKind::kLegato && carried.pending) {
@@ -73,7 +86,7 @@ void ConvertNoteLines(RecordFile& score, int64_t& read_position, const VoiceSett
   carried.fields.length_code = 0;
   // Every duration starts from the number value of the note-unit text; it is
   // the same for every line of the track.
-  TrackContext track{settings, Floor(TextToNumber(note_unit_text)), {}, {}, {}};
+  TrackContext track{settings, Floor(TextToNumber(note_unit_text)), 0, 0, {}, {}, {}};
   for (;;) {
     carried.fields.dot_factor = 1;
     std::string current_line = ReadScoreLine(score, read_position);

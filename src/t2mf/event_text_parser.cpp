@@ -99,10 +99,17 @@ std::optional<uint8_t> ParseDataByte(std::string_view field) {
   return value ? std::optional<uint8_t>(static_cast<uint8_t>(*value)) : std::nullopt;
 }
 
-// The index of the field of `form` named `key`, or -1.
-int FindField(const ChannelForm& form, std::string_view key) {
+// True when `field` is `key=` and a value. Keys hold no "=", so this `=` is
+// the first one of the field.
+bool IsFieldNamed(std::string_view field, std::string_view key) {
+  return field.size() > key.size() && field[key.size()] == '=' &&
+         EqualsIgnoringCase(field.substr(0, key.size()), key);
+}
+
+// The index of the field of `form` that `field` names, or -1.
+int FindField(const ChannelForm& form, std::string_view field) {
   for (int i = 0; i < form.field_count; ++i) {
-    if (EqualsIgnoringCase(key, form.fields[i].key)) {
+    if (IsFieldNamed(field, form.fields[i].key)) {
       return i;
     }
   }
@@ -216,9 +223,7 @@ bool LineParser::ParseChannelEvent(const ChannelForm& form) {
   bool seen[3] = {};
   std::string_view field;
   while (fields_.Next(&field)) {
-    const size_t equals = field.find('=');
-    const int index =
-        equals == std::string_view::npos ? -1 : FindField(form, field.substr(0, equals));
+    const int index = FindField(form, field);
     if (index < 0) {
       return Fail("unknown field", field);
     }
