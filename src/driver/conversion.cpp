@@ -54,8 +54,6 @@ void ConvertTrack(ConversionState& state, Console& console, OpenFiles& files) {
 // Runs the converter on the finished files; false when it did not succeed.
 bool RunConverter(const ConversionState& state, Console& console, const CommandRunner& run_command) {
   std::string command = std::string(kConverterCommand) + state.event_text_path + " " + state.midi_path;
-  console.EndOpenLine();
-  console.Flush();
   CommandResult result = run_command(command);
   if (result == CommandResult::kProgramNotFound) {
     console.ShowText("Bad command or file name", true);

@@ -20,7 +20,8 @@ constexpr std::string_view kConverterCommand = "T2MF ";
 // multiplier, and forms the two paths.
 void RunOpeningDialogue(ConversionState& state, Console& console);
 
-// Runs one command line; RunCommandLine in the program, a stand-in in tests.
+// Runs one command line; RunCommandLine in the program (which ends the open
+// console line before the command starts), a stand-in in tests.
 using CommandRunner = std::function<CommandResult(std::string_view line)>;
 
 // Runs the whole conversion. Returns the exit status of a run that got to

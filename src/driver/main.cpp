@@ -75,8 +75,12 @@ int main(int argc, char** argv) {
                                    wait_for_key);
   };
   try {
-    return mus::RunConversion(state, console, files, [](std::string_view line) {
-      return mus::RunCommandLine(line);
+    return mus::RunConversion(state, console, files, [&console](std::string_view line) {
+      // The converter's output starts on a line of its own.
+      return mus::RunCommandLine(line, mus::DriveRootFromEnvironment, [&console] {
+        console.EndOpenLine();
+        console.Flush();
+      });
     });
   } catch (const mus::RunTimeError& error) {
     return report(error);

@@ -121,8 +121,9 @@ CommandResult SpawnAndWait(const std::string& program, const std::vector<std::st
 }  // namespace
 
 CommandResult RunCommandLine(std::string_view line, const DriveRoots& roots,
-                             std::source_location where) {
+                             const std::function<void()>& before_start, std::source_location where) {
   if (line.size() > kLongestCommandLine) throw RunTimeError("Illegal function call", where);
+  if (before_start) before_start();
   if (const char* comspec = std::getenv("COMSPEC")) {
     return SpawnAndWait(comspec, {comspec, "/C", std::string(line)},
                         std::string_view(comspec).find('/') == std::string_view::npos, where);

@@ -3,6 +3,7 @@
 // the program itself. Never through a shell: no character can change what runs.
 #pragma once
 
+#include <functional>
 #include <source_location>
 #include <string>
 #include <string_view>
@@ -19,9 +20,12 @@ enum class CommandResult {
   kProgramNotFound,  // the built-in interpreter found no such program
 };
 
-// REQUIRES: the console has been flushed. Raises "Illegal function call" for
-// a line of more than 124 characters and for a program that cannot be started.
+// Raises "Illegal function call" for a line of more than 124 characters and
+// for a program that cannot be started. `before_start` runs once the line is
+// accepted, before anything is looked up or started: the caller ends its
+// console line and flushes its output there.
 CommandResult RunCommandLine(std::string_view line, const DriveRoots& roots = DriveRootFromEnvironment,
+                             const std::function<void()>& before_start = {},
                              std::source_location where = std::source_location::current());
 
 }  // namespace mus
