@@ -1,0 +1,109 @@
+// Fuzz target: the DOS file-name rules and the host mapping, over a small mixed-case tree.
+// Properties: only "Bad file name" or "Path not found" fail; no path leaves its drive.
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "console/run_time_error.h"
+#include "fuzz_check.h"
+#include "scratch_directory.h"
+#include "system/dos_path.h"
+
+namespace {
+
+constexpr size_t kLongestStandardPath = 129;
+
+// Host directories for drives C: and D:; no other drive exists.
+struct Drives {
+  std::string c_root;
+  std::string d_root;
+};
+
+// Drive C: holds the work directory with files of several letter cases, a
+// nested directory, and a plain file where a directory could be expected.
+void FillDriveC(const std::string& root) {
+  mus_fuzz::MakeDirectory(root + "/MELDAK");
+  mus_fuzz::WriteWholeFile(root + "/MELDAK/SONG.MUS", "1       120\r\nEND\r\n");
+  mus_fuzz::WriteWholeFile(root + "/MELDAK/Tune.mus", "");
+  mus_fuzz::WriteWholeFile(root + "/MELDAK/tune.MUS", "");
+  mus_fuzz::WriteWholeFile(root + "/MELDAK/SONG.TXT", "");
+  mus_fuzz::MakeDirectory(root + "/Mixed");
+  mus_fuzz::MakeDirectory(root + "/Mixed/sub.dir");
+  mus_fuzz::WriteWholeFile(root + "/Mixed/sub.dir/Deep.Txt", "");
+  mus_fuzz::MakeDirectory(root + "/LongDirectoryName");
+  mus_fuzz::WriteWholeFile(root + "/plain", "");
+}
+
+const Drives& FuzzDrives() {
+  static const Drives drives = [] {
+    Drives made{mus_fuzz::MakeScratchDirectory("dos-path-c"),
+                mus_fuzz::MakeScratchDirectory("dos-path-d")};
+    FillDriveC(made.c_root);
+    mus_fuzz::MakeDirectory(made.d_root + "/Data");
+    mus_fuzz::WriteWholeFile(made.d_root + "/Data/x.y", "");
+    return made;
+  }();
+  return drives;
+}
+
+std::optional<std::string> DriveRoot(char drive) {
+  if (drive == 'C') return FuzzDrives().c_root;
+  if (drive == 'D') return FuzzDrives().d_root;
+  return std::nullopt;
+}
+
+bool IsAllowedFailure(const mus::RunTimeError& error) {
+  return error.message() == "Bad file name" || error.message() == "Path not found";
+}
+
+std::optional<mus::DosPath> Parse(std::string_view text) {
+  try {
+    return mus::ParseDosPath(text);
+  } catch (const mus::RunTimeError& error) {
+    mus_fuzz::Check(IsAllowedFailure(error), "a parse failed with an unknown message",
+                    error.message());
+    return std::nullopt;
+  }
+}
+
+std::optional<std::string> Map(const mus::DosPath& path) {
+  try {
+    return mus::MapToHostPath(path, DriveRoot);
+  } catch (const mus::RunTimeError& error) {
+    mus_fuzz::Check(IsAllowedFailure(error), "a mapping failed with an unknown message",
+                    error.message());
+    return std::nullopt;
+  }
+}
+
+// The standard form obeys the length limit and parses to itself.
+void CheckStandardForm(const mus::DosPath& path) {
+  std::string text = path.Text();
+  mus_fuzz::Check(text.size() <= kLongestStandardPath, "an accepted path is too long", text);
+  std::optional<mus::DosPath> again = Parse(text);
+  mus_fuzz::Check(again.has_value(), "a standard form was refused", text);
+  bool same = again->drive == path.drive && again->components == path.components;
+  mus_fuzz::Check(same, "a standard form parsed to another path", text + " -> " + again->Text());
+}
+
+// The host path, normalised, is the drive's root or lies below it.
+void CheckInsideDrive(const std::string& host, char drive) {
+  std::string root = std::filesystem::path(*DriveRoot(drive)).lexically_normal().string();
+  std::string normal = std::filesystem::path(host).lexically_normal().string();
+  bool inside = normal == root || normal.starts_with(root + "/");
+  mus_fuzz::Check(inside, "a path maps outside its drive", host);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  std::string_view text(reinterpret_cast<const char*>(data), size);
+  std::optional<mus::DosPath> path = Parse(text);
+  if (!path) return 0;
+  CheckStandardForm(*path);
+  if (std::optional<std::string> host = Map(*path)) CheckInsideDrive(*host, path->drive);
+  return 0;
+}

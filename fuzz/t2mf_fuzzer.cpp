@@ -1,0 +1,78 @@
+// Fuzz target: t2mf's conversion of any event text, read line by line as the program does.
+// Property: every accepted text gives a structurally valid MIDI file with its division.
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "fuzz_check.h"
+#include "smf_check.h"
+#include "t2mf/converter.h"
+#include "t2mf/line_reader.h"
+
+namespace {
+
+// The MIDI file in memory: the header chunk in front of the tracks.
+class MemoryOutput : public t2mf::SmfOutput {
+ public:
+  bool AppendTrack(std::string_view chunk) override {
+    tracks_.append(chunk);
+    return true;
+  }
+  bool WriteHeader(std::string_view chunk) override {
+    header_ = chunk;
+    return true;
+  }
+  std::string File() const { return header_ + tracks_; }
+
+ private:
+  std::string header_;
+  std::string tracks_;
+};
+
+// A file descriptor over memory that holds the input, so the line reader
+// reads it through read() as it reads a real input file.
+int InputDescriptor(std::string_view bytes) {
+  static const int fd = memfd_create("t2mf-fuzz-input", MFD_CLOEXEC);
+  mus_fuzz::Check(fd >= 0, "cannot make the input file");
+  bool written = ftruncate(fd, 0) == 0 &&
+                 pwrite(fd, bytes.data(), bytes.size(), 0) == static_cast<ssize_t>(bytes.size()) &&
+                 lseek(fd, 0, SEEK_SET) == 0;
+  mus_fuzz::Check(written, "cannot fill the input file");
+  return fd;
+}
+
+// Feeds every line, then ends the text, as the t2mf program does.
+bool ConvertLines(int fd, t2mf::Converter& converter) {
+  t2mf::LineReader lines(fd);
+  std::string_view line;
+  while (lines.Next(&line)) {
+    if (!converter.ReadLine(line)) return false;
+  }
+  mus_fuzz::Check(lines.error_number() == 0, "reading the input failed");
+  return converter.Finish();
+}
+
+// The division field of the MThd chunk at the front of `file`.
+uint16_t HeaderDivision(std::string_view file) {
+  return static_cast<uint16_t>((static_cast<uint8_t>(file[12]) << 8) |
+                               static_cast<uint8_t>(file[13]));
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  std::string_view text(reinterpret_cast<const char*>(data), size);
+  MemoryOutput output;
+  t2mf::Converter converter(&output);
+  if (!ConvertLines(InputDescriptor(text), converter)) return 0;
+  std::string file = output.File();
+  std::string problem = smf_check::FindProblem(file);
+  mus_fuzz::Check(problem.empty(), "an accepted text gave a broken MIDI file", problem);
+  mus_fuzz::Check(HeaderDivision(file) == converter.division(),
+                  "the MIDI file's division differs from the header line's");
+  return 0;
+}
