@@ -1,5 +1,6 @@
 #include "t2mf/converter.h"
 
+#include "t2mf/channel_event_scanner.h"
 #include "t2mf/fields.h"
 #include "t2mf/smf_writer.h"
 
@@ -12,6 +13,14 @@ constexpr uint32_t kMaxTracks = 65535;
 
 bool Converter::ReadLine(std::string_view line) {
   ++line_number_;
+  // Inside a track, the channel events that make up most of the text go
+  // straight in; any other line goes the general way, which checks it.
+  uint32_t time = 0;
+  ChannelEvent event;
+  if (state_ == State::kInTrack && ScanChannelEventLine(line, &time, &event)) {
+    AddEvent(time, event.view());
+    return true;
+  }
   const std::string_view trimmed = TrimSeparators(line);
   if (trimmed.empty()) {
     return true;
@@ -67,8 +76,7 @@ bool Converter::TakeEvent(const ParsedLine& parsed, std::string_view line) {
     state_ = State::kAfterTrackEndMeta;
     return true;
   }
-  track_.AddEvent(parsed.time, event_bytes_);
-  summary_.CountEvent(parsed.time, event_bytes_);
+  AddEvent(parsed.time, event_bytes_);
   return true;
 }
 

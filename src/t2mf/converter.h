@@ -58,6 +58,11 @@ class Converter {
   bool TakeLine(const ParsedLine& parsed, std::string_view line);
   bool TakeHeader(const FileHeader& header, std::string_view line);
   bool TakeEvent(const ParsedLine& parsed, std::string_view line);
+  // Adds one MIDI event to the track and the summary.
+  void AddEvent(uint32_t time, std::string_view bytes) {
+    track_.AddEvent(time, bytes);
+    summary_.CountEvent(time, bytes);
+  }
   bool StartTrack(std::string_view line);
   bool CloseTrack(std::string_view line);
   bool Fail(size_t line, std::string_view what, std::string_view quoted);

@@ -4,49 +4,14 @@
 #include <bit>
 #include <optional>
 
+#include "t2mf/channel_event_scanner.h"
+#include "t2mf/channel_forms.h"
 #include "t2mf/fields.h"
 #include "t2mf/note_name.h"
 #include "t2mf/var_len.h"
 
 namespace t2mf {
 namespace {
-
-// What a numeric field holds, named as the messages name it.
-struct Range {
-  const char* name;
-  uint32_t low;
-  uint32_t high;
-};
-
-// One key=value field of a channel event form, such as note= of On.
-struct NamedField {
-  std::string_view key;
-  Range range;
-  bool is_note;
-};
-
-struct ChannelForm {
-  std::string_view keyword;
-  uint8_t status;
-  int field_count;
-  NamedField fields[3];
-};
-
-constexpr uint8_t kPitchBendStatus = 0xE0;
-constexpr NamedField kChannelField{"ch", {"channel", 1, 16}, false};
-constexpr NamedField kNoteField{"note", {"note", 0, 127}, true};
-constexpr NamedField kVelocityField{"vol", {"velocity", 0, 127}, false};
-constexpr NamedField kValueField{"val", {"value", 0, 127}, false};
-
-constexpr ChannelForm kChannelForms[] = {
-    {"On", 0x90, 3, {kChannelField, kNoteField, kVelocityField}},
-    {"Off", 0x80, 3, {kChannelField, kNoteField, kVelocityField}},
-    {"PoPr", 0xA0, 3, {kChannelField, kNoteField, kValueField}},
-    {"Par", 0xB0, 3, {kChannelField, {"con", {"controller", 0, 127}, false}, kValueField}},
-    {"ProgCh", 0xC0, 2, {kChannelField, {"prog", {"program", 0, 127}, false}}},
-    {"ChPr", 0xD0, 2, {kChannelField, kValueField}},
-    {"Pb", kPitchBendStatus, 2, {kChannelField, {"val", {"pitch bend", 0, 16383}, false}}},
-};
 
 struct TextMeta {
   std::string_view keyword;
@@ -99,8 +64,8 @@ std::optional<uint8_t> ParseDataByte(std::string_view field) {
   return value ? std::optional<uint8_t>(static_cast<uint8_t>(*value)) : std::nullopt;
 }
 
-// True when `field` is `key=` and a value. Keys hold no "=", so this `=` is
-// the first one of the field.
+// True when `field` starts with `key=`. Keys hold no "=", so this one is the
+// first of the field and what follows it is the value.
 bool IsFieldNamed(std::string_view field, std::string_view key) {
   return field.size() > key.size() && field[key.size()] == '=' &&
          EqualsIgnoringCase(field.substr(0, key.size()), key);
@@ -240,15 +205,7 @@ bool LineParser::ParseChannelEvent(const ChannelForm& form) {
       return Fail("missing field " + std::string(form.fields[i].key) + "=", line_);
     }
   }
-  bytes_->push_back(static_cast<char>(form.status | (values[0] - 1)));
-  if (form.status == kPitchBendStatus) {
-    bytes_->push_back(static_cast<char>(values[1] & 0x7F));
-    bytes_->push_back(static_cast<char>(values[1] >> 7));
-    return true;
-  }
-  for (int i = 1; i < form.field_count; ++i) {
-    bytes_->push_back(static_cast<char>(values[i]));
-  }
+  bytes_->append(MakeChannelEvent(form, values).view());
   return true;
 }
 
@@ -480,6 +437,14 @@ bool LineParser::Fail(std::string_view what, std::string_view quoted) {
 
 bool ParseLine(std::string_view line, ParsedLine* parsed, std::string* event_bytes,
                std::string* error) {
+  uint32_t time = 0;
+  ChannelEvent event;
+  if (ScanChannelEventLine(line, &time, &event)) {
+    parsed->kind = LineKind::kEvent;
+    parsed->time = time;
+    event_bytes->append(event.view());
+    return true;
+  }
   const size_t size_before = event_bytes->size();
   if (LineParser(line, event_bytes, error).Parse(parsed)) {
     return true;

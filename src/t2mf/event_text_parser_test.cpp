@@ -29,6 +29,8 @@ TEST(EventTextParserTest, TurnsEventLinesIntoMidiBytes) {
       {"53 On ch=1 note=C5 vol=0", 53, "90 3C 00"},
       {"7 on CH=16 Note=a5 VOL=127", 7, "9F 45 7F"},
       {"1 On vol=1 note=60 ch=2", 1, "91 3C 01"},
+      {"1 On ch=0000000002 note=C00000000005 vol=1", 1, "91 3C 01"},
+      {"0000000001 On ch=2 note=60 vol=01", 1, "91 3C 01"},
       {"2\tOff\tch=3\tnote=B#9\tvol=64", 2, "82 78 40"},
       {"3 PoPr ch=1 note=D-5 val=5", 3, "A0 3D 05"},
       {"4 Par ch=10 con=7 val=100", 4, "B9 07 64"},

@@ -1,7 +1,7 @@
 // Fields of an event text line: runs of bytes separated by blanks or tabs,
 // plain decimal numbers and keywords compared without regard to letter case.
-// Every line goes through these several times, so they are defined here,
-// where the parser can inline them.
+// The parsers call these for every field they read, so they are defined
+// here, where they can be inlined.
 #pragma once
 
 #include <cstddef>

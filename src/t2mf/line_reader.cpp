@@ -7,14 +7,8 @@
 
 namespace t2mf {
 
-bool LineReader::Next(std::string_view* line) {
+bool LineReader::NextAfterReading(std::string_view* line) {
   for (;;) {
-    const void* newline = std::memchr(buffer_.data() + scanned_, '\n', end_ - scanned_);
-    if (newline != nullptr) {
-      const auto position = static_cast<size_t>(static_cast<const char*>(newline) - buffer_.data());
-      *line = TakeLine(position, position + 1);
-      return true;
-    }
     scanned_ = end_;
     if (at_end_ || !ReadBlock()) {
       if (begin_ == end_ || error_number_ != 0) {
@@ -23,17 +17,10 @@ bool LineReader::Next(std::string_view* line) {
       *line = TakeLine(end_, end_);
       return true;
     }
+    if (TakeBufferedLine(line)) {
+      return true;
+    }
   }
-}
-
-std::string_view LineReader::TakeLine(size_t end, size_t next_begin) {
-  std::string_view line(buffer_.data() + begin_, end - begin_);
-  if (!line.empty() && line.back() == '\r') {
-    line.remove_suffix(1);
-  }
-  begin_ = next_begin;
-  scanned_ = next_begin;
-  return line;
 }
 
 bool LineReader::ReadBlock() {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -16,7 +17,8 @@ class LineReader {
 
   // Stores the next line in `line`, valid until the next call. Returns false
   // at the end of the input and when reading failed, see error_number().
-  bool Next(std::string_view* line);
+  // Inline for a line already in the buffer, as nearly every line is.
+  bool Next(std::string_view* line) { return TakeBufferedLine(line) || NextAfterReading(line); }
 
   // The errno of a failed read; 0 when the input ended cleanly.
   int error_number() const { return error_number_; }
@@ -24,9 +26,35 @@ class LineReader {
  private:
   static constexpr size_t kBlockSize = size_t{1} << 18;
 
+  // Hands out the line that ends at the first LF after scanned_; false when
+  // the buffer holds none.
+  bool TakeBufferedLine(std::string_view* line) {
+    const void* newline = std::memchr(buffer_.data() + scanned_, '\n', end_ - scanned_);
+    if (newline == nullptr) {
+      return false;
+    }
+    const auto position = static_cast<size_t>(static_cast<const char*>(newline) - buffer_.data());
+    *line = TakeLine(position, position + 1);
+    return true;
+  }
+
+  // Next() when the buffer holds no whole line: reads until it does, or
+  // hands out the unterminated last line.
+  bool NextAfterReading(std::string_view* line);
   // Makes room and reads one more block; false at the end or on failure.
   bool ReadBlock();
-  std::string_view TakeLine(size_t end, size_t next_begin);
+
+  // The line from begin_ to `end`, without a CR at its end; the next one
+  // starts at `next_begin`.
+  std::string_view TakeLine(size_t end, size_t next_begin) {
+    std::string_view line(buffer_.data() + begin_, end - begin_);
+    if (!line.empty() && line.back() == '\r') {
+      line.remove_suffix(1);
+    }
+    begin_ = next_begin;
+    scanned_ = next_begin;
+    return line;
+  }
 
   int fd_;
   std::string buffer_;

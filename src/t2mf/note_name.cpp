@@ -31,15 +31,14 @@ NoteParse InRange(int64_t value, uint8_t* number) {
 }  // namespace
 
 NoteParse ParseNote(std::string_view text, uint8_t* number) {
-  if (const auto plain = ParsePlainNumber(text)) {
-    return InRange(*plain, number);
-  }
   if (text.empty()) {
     return NoteParse::kNotANote;
   }
+  // A letter never starts a number, so the first byte tells the two apart.
   const auto pitch_class = PitchClassOf(text.front());
   if (!pitch_class) {
-    return NoteParse::kNotANote;
+    const auto plain = ParsePlainNumber(text);
+    return plain ? InRange(*plain, number) : NoteParse::kNotANote;
   }
   size_t position = 1;
   int64_t accidentals = 0;

@@ -9,11 +9,9 @@ constexpr uint32_t kDefaultTempo = 500000;
 
 }  // namespace
 
-void PieceSummary::CountEvent(uint32_t time, std::string_view bytes) {
+void PieceSummary::CountMetaEvent(uint32_t time, std::string_view bytes) {
   const auto byte = [&](size_t i) { return static_cast<uint8_t>(bytes[i]); };
-  if ((byte(0) & 0xF0) == 0x90 && byte(2) > 0) {
-    ++notes_;
-  } else if (byte(0) == 0xFF && byte(1) == 0x51 && bytes.size() == 6 && byte(2) == 3) {
+  if (byte(1) == 0x51 && bytes.size() == 6 && byte(2) == 3) {
     const uint32_t tempo = (uint32_t{byte(3)} << 16) | (uint32_t{byte(4)} << 8) | byte(5);
     tempo_changes_.push_back({time, tempo});
   }

@@ -12,8 +12,16 @@ namespace t2mf {
 class PieceSummary {
  public:
   // Looks at one MIDI event at absolute `time`: counts note ons with a
-  // velocity above 0 and keeps tempo changes.
-  void CountEvent(uint32_t time, std::string_view bytes);
+  // velocity above 0 and keeps tempo changes. Inline, since it runs for
+  // every event of the text.
+  void CountEvent(uint32_t time, std::string_view bytes) {
+    const auto status = static_cast<uint8_t>(bytes[0]);
+    if ((status & 0xF0) == 0x90) {
+      notes_ += static_cast<uint8_t>(bytes[2]) > 0 ? 1 : 0;
+    } else if (status == 0xFF) {
+      CountMetaEvent(time, bytes);
+    }
+  }
 
   // Counts a finished track that ends at `end_time`.
   void CountTrack(uint32_t end_time);
@@ -27,6 +35,9 @@ class PieceSummary {
   uint64_t LengthSeconds(uint16_t division) const;
 
  private:
+  // CountEvent() for a meta event: keeps it when it is a tempo change.
+  void CountMetaEvent(uint32_t time, std::string_view bytes);
+
   struct TempoChange {
     uint32_t time;
     uint32_t microseconds_per_quarter;

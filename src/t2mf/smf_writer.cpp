@@ -1,5 +1,6 @@
 #include "t2mf/smf_writer.h"
 
+#include <algorithm>
 #include <limits>
 
 #include "t2mf/var_len.h"
@@ -7,31 +8,52 @@
 namespace t2mf {
 namespace {
 
-void AppendBigEndian(uint32_t value, int size, std::string* out) {
-  for (int shift = 8 * (size - 1); shift >= 0; shift -= 8) {
-    out->push_back(static_cast<char>((value >> shift) & 0xFF));
+constexpr size_t kChunkHeaderSize = 8;
+
+// Writes the low `size` bytes of `value` at `out`, most significant first.
+void PutBigEndian(uint32_t value, int size, char* out) {
+  for (int i = 0; i < size; ++i) {
+    out[i] = static_cast<char>((value >> (8 * (size - 1 - i))) & 0xFF);
   }
 }
 
-// Appends `events` with their delta times, leaving out repeated status bytes.
-void AppendTrackEvents(const std::vector<TrackEvent>& events, std::string_view bytes,
-                       std::string* out) {
+void AppendBigEndian(uint32_t value, int size, std::string* out) {
+  char bytes[4];
+  PutBigEndian(value, size, bytes);
+  out->append(bytes, static_cast<size_t>(size));
+}
+
+// The most bytes `events` can take in a chunk: each event's own and the
+// longest delta time.
+size_t MaxEventsSize(const std::vector<TrackEvent>& events) {
+  size_t size = 0;
+  for (const TrackEvent& event : events) {
+    size += kMaxVarLenSize + event.size;
+  }
+  return size;
+}
+
+// Writes `events` with their delta times at `out`, leaving out repeated
+// status bytes, and returns the end of what it wrote.
+char* PutTrackEvents(const std::vector<TrackEvent>& events, std::string_view bytes, char* out) {
   uint32_t previous_time = 0;
   char running_status = 0;
   for (const TrackEvent& event : events) {
     // Deltas never exceed the largest event time, so they always encode.
-    (void)AppendVarLen(event.time - previous_time, out);
+    out = PutVarLen(event.time - previous_time, out);
     previous_time = event.time;
-    std::string_view data = bytes.substr(event.offset, event.size);
+    const char* data = bytes.data() + event.offset;
+    const char* data_end = data + event.size;
     const char status = data[0];
     const bool channel_event = static_cast<uint8_t>(status) < 0xF0;
     if (channel_event && status == running_status) {
-      data.remove_prefix(1);
+      ++data;
     }
     // Meta events cancel running status for the reader.
     running_status = channel_event ? status : 0;
-    out->append(data);
+    out = std::copy(data, data_end, out);
   }
+  return out;
 }
 
 }  // namespace
@@ -47,17 +69,18 @@ void AppendHeaderChunk(uint16_t format, uint16_t tracks, uint16_t division, std:
 bool AppendTrackChunk(const std::vector<TrackEvent>& events, std::string_view bytes,
                       std::string* out) {
   const size_t chunk_start = out->size();
-  out->append("MTrk");
-  AppendBigEndian(0, 4, out);
-  AppendTrackEvents(events, bytes, out);
-  const size_t length = out->size() - chunk_start - 8;
+  // One resize for the whole chunk; what the deltas leave unused is cut off.
+  out->resize(chunk_start + kChunkHeaderSize + MaxEventsSize(events));
+  char* body = out->data() + chunk_start + kChunkHeaderSize;
+  const auto length = static_cast<size_t>(PutTrackEvents(events, bytes, body) - body);
   if (length > std::numeric_limits<uint32_t>::max()) {
     out->resize(chunk_start);
     return false;
   }
-  std::string length_field;
-  AppendBigEndian(static_cast<uint32_t>(length), 4, &length_field);
-  out->replace(chunk_start + 4, 4, length_field);
+  char* chunk = out->data() + chunk_start;
+  std::copy_n("MTrk", 4, chunk);
+  PutBigEndian(static_cast<uint32_t>(length), 4, chunk + 4);
+  out->resize(chunk_start + kChunkHeaderSize + length);
   return true;
 }
 

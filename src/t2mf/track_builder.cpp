@@ -15,15 +15,8 @@ void TrackBuilder::Start() {
   events_.clear();
   bytes_.clear();
   end_time_ = 0;
+  last_time_ = 0;
   in_time_order_ = true;
-}
-
-void TrackBuilder::AddEvent(uint32_t time, std::string_view bytes) {
-  if (!events_.empty() && time < events_.back().time) {
-    in_time_order_ = false;
-  }
-  events_.push_back({time, bytes_.size(), bytes.size()});
-  bytes_.append(bytes);
 }
 
 void TrackBuilder::Finish() {

@@ -25,7 +25,13 @@ class TrackBuilder {
   void Start();
 
   // Adds an event at absolute `time`; `bytes` is one whole MIDI event.
-  void AddEvent(uint32_t time, std::string_view bytes);
+  // Inline, since it runs for every event of the text.
+  void AddEvent(uint32_t time, std::string_view bytes) {
+    in_time_order_ = in_time_order_ && time >= last_time_;
+    last_time_ = time;
+    events_.push_back({time, bytes_.size(), bytes.size()});
+    bytes_.append(bytes);
+  }
 
   // Records the time of the track's Meta TrkEnd.
   void SetEndTime(uint32_t time) { end_time_ = time; }
@@ -47,6 +53,7 @@ class TrackBuilder {
   std::vector<TrackEvent> events_;
   std::string bytes_;
   uint32_t end_time_ = 0;
+  uint32_t last_time_ = 0;
   bool in_time_order_ = true;
 };
 

@@ -6,16 +6,8 @@ bool AppendVarLen(uint32_t value, std::string* out) {
   if (value > kMaxVarLen) {
     return false;
   }
-  char groups[4];
-  int count = 0;
-  do {
-    groups[count++] = static_cast<char>(value & 0x7F);
-    value >>= 7;
-  } while (value != 0);
-  while (count > 1) {
-    out->push_back(static_cast<char>(groups[--count] | 0x80));
-  }
-  out->push_back(groups[0]);
+  char bytes[kMaxVarLenSize];
+  out->append(bytes, static_cast<size_t>(PutVarLen(value, bytes) - bytes));
   return true;
 }
 
