@@ -52,6 +52,35 @@ bool HasHexPrefix(std::string_view field) {
   return field.size() >= 2 && field[0] == '0' && (field[1] == 'x' || field[1] == 'X');
 }
 
+// The meta events that players read by a fixed length of data.
+struct FixedLengthMeta {
+  uint8_t type;
+  uint32_t length;
+  uint32_t other_length;  // a second length allowed, or the same again
+  const char* expected;
+};
+
+constexpr FixedLengthMeta kFixedLengthMetas[] = {
+    {0x00, 2, 0, "0 or 2 data bytes"},  // sequence number
+    {0x20, 1, 1, "1 data byte"},        // channel prefix
+    {0x21, 1, 1, "1 data byte"},        // port
+    {0x51, 3, 3, "3 data bytes"},       // tempo
+    {0x54, 5, 5, "5 data bytes"},       // SMPTE offset
+    {0x58, 4, 4, "4 data bytes"},       // time signature
+    {0x59, 2, 2, "2 data bytes"},       // key signature
+};
+
+// What a meta event of `type` with `count` data bytes should have had, or
+// nothing when its length is right.
+const char* WrongFixedLength(uint8_t type, uint32_t count) {
+  for (const FixedLengthMeta& meta : kFixedLengthMetas) {
+    if (meta.type == type) {
+      return count == meta.length || count == meta.other_length ? nullptr : meta.expected;
+    }
+  }
+  return nullptr;
+}
+
 // A data byte of a meta event: two hex digits, with or without 0x.
 std::optional<uint8_t> ParseDataByte(std::string_view field) {
   if (HasHexPrefix(field)) {
@@ -381,6 +410,9 @@ bool LineParser::ParseMetaData(uint8_t type, std::string_view type_field) {
     if (!ParseDataByte(field)) {
       return Fail("data byte is not two hex digits", field);
     }
+  }
+  if (const char* expected = WrongFixedLength(type, count)) {
+    return Fail(std::string("meta type needs ") + expected, type_field);
   }
   bytes_->push_back(static_cast<char>(kMetaStatus));
   bytes_->push_back(static_cast<char>(type));
