@@ -18,22 +18,21 @@ constexpr float kNoteOffFraction = 0.9f;  // the single-precision 0.9, as the ti
 struct TrackContext {
   const VoiceSettings& settings;
   Extended unit;
-  // The duration of the last plain note: the next line most often has the
-  // same length code, and the quotient is the costly part.
+  // floor(unit x (4 / length code)) of the last length code: the next line
+  // most often has the same one, and the quotient is the costly part.
   float plain_length_code = 0;
-  float plain_duration = 0;
+  Extended plain_duration = 0;
   std::string note_text;
-  std::string off_text;
   std::string line;
 };
 
-// NoteDuration with the plain duration of the last length code kept.
+// NoteDuration, with the plain duration of the last length code kept.
 float Duration(TrackContext& track, float length_code, float dot_factor) {
   if (length_code != track.plain_length_code || length_code == 0) {
-    track.plain_duration = NoteDuration(track.unit, length_code, 1);
+    track.plain_duration = Floor(track.unit * Divide(4, length_code));
     track.plain_length_code = length_code;
   }
-  return dot_factor == 1 ? track.plain_duration : NoteDuration(track.unit, length_code, dot_factor);
+  return Store(Floor(track.plain_duration * dot_factor));
 }
 
 // The events of one note line that is not the end line, once it is parsed.
@@ -42,8 +41,6 @@ void WriteNoteEvents(const std::string& pitch_text, TrackContext& track, float& 
   const NoteFields& fields = carried.fields;
   float octave_number = Store(fields.octave_digit + 1.0L + track.settings.octave_shift);
   FormNoteText(track.note_text, track.settings.channel_text, pitch_text, octave_number);
-  track.off_text = track.note_text;
-  track.off_text += '0';
   float duration = Duration(track, fields.length_code, fields.dot_factor);
   bool tie = carried.previous_kind == NoteKind::kLegato && pitch_text == carried.previous_pitch_text;
   if (!tie) {
@@ -57,12 +54,14 @@ void WriteNoteEvents(const std::string& pitch_text, TrackContext& track, float& 
   }
   if (fields.note_kind == NoteKind::kLegato) {
     StartEventLine(carried.pending_note_off, Store(running_time + static_cast<Extended>(duration) - 1));
-    carried.pending_note_off += track.off_text;
+    carried.pending_note_off += track.note_text;
+    carried.pending_note_off += '0';
     carried.pending = true;
   } else if (fields.note_kind == NoteKind::kNote) {
     Extended offset = Floor(static_cast<Extended>(duration) * kNoteOffFraction);
     StartEventLine(track.line, Store(running_time + offset));
-    track.line += track.off_text;
+    track.line += track.note_text;
+    track.line += '0';
     console.ShowText(kOffArrow, false);
     console.ShowText(track.line, true);
     WriteEventLine(event_text, track.line);
@@ -86,7 +85,7 @@ void ConvertNoteLines(RecordFile& score, int64_t& read_position, const VoiceSett
   carried.fields.length_code = 0;
   // Every duration starts from the number value of the note-unit text; it is
   // the same for every line of the track.
-  TrackContext track{settings, Floor(TextToNumber(note_unit_text)), 0, 0, {}, {}, {}};
+  TrackContext track{settings, Floor(TextToNumber(note_unit_text)), 0, 0, {}, {}};
   for (;;) {
     carried.fields.dot_factor = 1;
     std::string current_line = ReadScoreLine(score, read_position);
