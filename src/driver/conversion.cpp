@@ -1,7 +1,6 @@
 #include "driver/conversion.h"
 
 #include "console/number.h"
-#include "console/number_text.h"
 #include "eventtext/event_lines.h"
 
 namespace mus {
