@@ -2,18 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include "console/run_time_error.h"
+#include "console/failure_of.h"
 
 namespace mus {
 namespace {
 
 std::string FailureOf(std::string_view text) {
-  try {
-    TextToNumber(text);
-  } catch (const RunTimeError& error) {
-    return error.message();
-  }
-  return "no failure";
+  return mus::FailureOf([text] { TextToNumber(text); });
 }
 
 TEST(TextToNumberTest, Table) {

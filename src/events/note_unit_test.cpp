@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "console/run_time_error.h"
+#include "console/failure_of.h"
 #include "console/text_to_number.h"
 #include "events/note_events.h"
 
@@ -19,12 +19,7 @@ TEST(NoteUnitTest, FromDivisionAndTempoMultiplier) {
   for (const Case& c : cases) {
     EXPECT_EQ(ComputeNoteUnit(c.division, c.multiplier).text, c.text) << c.multiplier;
   }
-  try {
-    ComputeNoteUnit(240, 1e-38f);
-    ADD_FAILURE();
-  } catch (const RunTimeError& error) {
-    EXPECT_EQ(error.message(), "Overflow");
-  }
+  EXPECT_EQ(FailureOf([] { ComputeNoteUnit(240, 1e-38f); }), "Overflow");
 }
 
 TEST(NoteDurationTest, Table) {
@@ -47,12 +42,7 @@ TEST(NoteDurationTest, Table) {
 }
 
 TEST(NoteDurationTest, LengthCodeZeroIsDivisionByZero) {
-  try {
-    NoteDuration(120, 0, 1);
-    ADD_FAILURE();
-  } catch (const RunTimeError& error) {
-    EXPECT_EQ(error.message(), "Division by zero");
-  }
+  EXPECT_EQ(FailureOf([] { NoteDuration(120, 0, 1); }), "Division by zero");
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "console/run_time_error.h"
+#include "console/failure_of.h"
 #include "system/test_directory.h"
 
 namespace mus {
@@ -57,12 +57,7 @@ TEST_F(EventLinesTest, TimesOfEightDigitsAreRefused) {
   EXPECT_EQ(EventTimeText(9999999), "9999999");
   EXPECT_EQ(EventTimeText(-9999999), "-9999999");
   for (float time : {10000000.0f, -10000000.0f, 16777216.0f}) {
-    try {
-      EventTimeText(time);
-      ADD_FAILURE() << time;
-    } catch (const RunTimeError& error) {
-      EXPECT_EQ(error.message(), "Overflow");
-    }
+    EXPECT_EQ(FailureOf([time] { EventTimeText(time); }), "Overflow") << time;
   }
 }
 

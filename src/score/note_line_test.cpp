@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "console/run_time_error.h"
+#include "console/failure_of.h"
 
 namespace mus {
 namespace {
@@ -69,12 +69,7 @@ TEST(ParseNoteLineTest, OtherKindsKeepTheLastFieldsAndTheWholeLine) {
 TEST(ParseNoteLineTest, LinesTooShortForTheirColumns) {
   for (std::string line : {"MLL08O4M", "MLL08O4", "M", "L08O", "L", "MLL08O4M$"}) {
     NoteFields fields;
-    try {
-      ParseNoteLine(line, 100, fields);
-      ADD_FAILURE() << line;
-    } catch (const RunTimeError& error) {
-      EXPECT_EQ(error.message(), "Illegal function call") << line;
-    }
+    EXPECT_EQ(FailureOf([&] { ParseNoteLine(line, 100, fields); }), "Illegal function call") << line;
   }
 }
 

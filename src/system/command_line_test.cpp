@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "console/run_time_error.h"
+#include "console/failure_of.h"
 #include "system/test_directory.h"
 
 namespace mus {
@@ -45,12 +45,7 @@ class CommandLineTest : public ::testing::Test {
     };
   }
   std::string FailureOf(const std::string& line) {
-    try {
-      RunCommandLine(line, Roots());
-    } catch (const RunTimeError& error) {
-      return error.message();
-    }
-    return "no failure";
+    return mus::FailureOf([&] { RunCommandLine(line, Roots()); });
   }
   TestDirectory dir_;
 };
