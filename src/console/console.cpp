@@ -95,12 +95,17 @@ void Console::RedoFromStart(std::string_view message) {
   ShowText(kRedo, true);
 }
 
+std::string Console::ReadAnswerLine(std::string_view prompt) {
+  WriteWrapped(prompt);
+  WriteWrapped("? ");
+  std::string line = answers_.ReadAnswer(*this);
+  NewLine();
+  return line;
+}
+
 std::string Console::AskText(std::string_view prompt) {
   for (;;) {
-    WriteWrapped(prompt);
-    WriteWrapped("? ");
-    std::string line = answers_.ReadAnswer(*this);
-    NewLine();
+    std::string line = ReadAnswerLine(prompt);
     if (std::optional<std::string> answer = ParseTextAnswer(line)) return *answer;
     RedoFromStart({});
   }
@@ -108,10 +113,7 @@ std::string Console::AskText(std::string_view prompt) {
 
 float Console::AskNumber(std::string_view prompt) {
   for (;;) {
-    WriteWrapped(prompt);
-    WriteWrapped("? ");
-    std::string line = answers_.ReadAnswer(*this);
-    NewLine();
+    std::string line = ReadAnswerLine(prompt);
     std::string failure;
     try {
       NumberReading reading = ReadNumber(line);

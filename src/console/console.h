@@ -53,6 +53,9 @@ class Console {
 
  private:
   void ShowFitted(std::string_view text, bool line_end);
+  // What every question does before it takes the answer apart: the prompt,
+  // "? ", the answer line as typed, and the line end.
+  std::string ReadAnswerLine(std::string_view prompt);
   void RedoFromStart(std::string_view message);
 
   ConsoleOutput& output_;
