@@ -46,7 +46,7 @@ build_programs() {
   cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DMUS_BENCH=ON \
     -DMUS_TESTS=OFF -DCMAKE_CXX_FLAGS=-Wno-restrict >"$work/cmake.log" 2>&1 ||
     { cat "$work/cmake.log"; exit 1; }
-  ninja -C "$build" mus t2mf generate_score console_bench score_bench eventtext_bench \
+  ninja -C "$build" mus t2mf generate_score runtime_bench score_bench eventtext_bench \
     >"$work/ninja.log" 2>&1 || { tail -40 "$work/ninja.log"; exit 1; }
 }
 
@@ -234,7 +234,7 @@ run_microbenchmarks() {
   local program
   say ""
   say "== micro-benchmarks of mus's hot paths"
-  for program in console_bench score_bench eventtext_bench; do
+  for program in runtime_bench score_bench eventtext_bench; do
     "$bin/$program" --benchmark_min_time=0.05 2>/dev/null
   done
 }

@@ -10,7 +10,7 @@
 
 #include "console/console.h"
 #include "console/console_output.h"
-#include "console/run_time_error.h"
+#include "runtime/run_time_error.h"
 #include "driver/conversion.h"
 #include "driver/conversion_state.h"
 #include "fuzz_check.h"

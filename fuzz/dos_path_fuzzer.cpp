@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "console/run_time_error.h"
+#include "runtime/run_time_error.h"
 #include "fuzz_check.h"
 #include "scratch_directory.h"
 #include "system/dos_path.h"

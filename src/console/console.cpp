@@ -2,10 +2,10 @@
 
 #include <optional>
 
-#include "console/number.h"
-#include "console/number_text.h"
-#include "console/run_time_error.h"
-#include "console/text_to_number.h"
+#include "runtime/number.h"
+#include "runtime/number_text.h"
+#include "runtime/run_time_error.h"
+#include "runtime/text_to_number.h"
 
 namespace mus {
 

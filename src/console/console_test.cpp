@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "console/pipe_answers.h"
-#include "console/run_time_error.h"
+#include "runtime/run_time_error.h"
 #include "console/run_time_report.h"
 
 namespace mus {

@@ -3,7 +3,7 @@
 #include <cerrno>
 #include <unistd.h>
 
-#include "console/run_time_error.h"
+#include "runtime/run_time_error.h"
 
 namespace mus {
 

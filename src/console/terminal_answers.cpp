@@ -1,7 +1,7 @@
 #include "console/terminal_answers.h"
 
 #include "console/line_editor.h"
-#include "console/run_time_error.h"
+#include "runtime/run_time_error.h"
 #include "console/terminal.h"
 
 namespace mus {

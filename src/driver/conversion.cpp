@@ -1,6 +1,6 @@
 #include "driver/conversion.h"
 
-#include "console/number.h"
+#include "runtime/number.h"
 #include "eventtext/event_lines.h"
 
 namespace mus {

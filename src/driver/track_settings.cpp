@@ -1,8 +1,8 @@
 #include "driver/track_settings.h"
 
-#include "console/number.h"
-#include "console/number_text.h"
-#include "console/text_to_number.h"
+#include "runtime/number.h"
+#include "runtime/number_text.h"
+#include "runtime/text_to_number.h"
 
 namespace mus {
 

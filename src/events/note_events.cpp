@@ -1,7 +1,7 @@
 #include "events/note_events.h"
 
-#include "console/number.h"
-#include "console/text_to_number.h"
+#include "runtime/number.h"
+#include "runtime/text_to_number.h"
 #include "eventtext/event_lines.h"
 #include "score/score_line_reader.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "console/console.h"
-#include "console/number.h"
+#include "runtime/number.h"
 #include "eventtext/event_line_writer.h"
 #include "score/note_line.h"
 #include "system/record_file.h"

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "console/pipe_answers.h"
-#include "console/run_time_error.h"
+#include "runtime/run_time_error.h"
 #include "system/test_directory.h"
 
 namespace mus {

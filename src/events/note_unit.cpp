@@ -1,7 +1,7 @@
 #include "events/note_unit.h"
 
-#include "console/number.h"
-#include "console/number_text.h"
+#include "runtime/number.h"
+#include "runtime/number_text.h"
 
 namespace mus {
 

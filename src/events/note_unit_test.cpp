@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "console/failure_of.h"
-#include "console/text_to_number.h"
+#include "runtime/failure_of.h"
+#include "runtime/text_to_number.h"
 #include "events/note_events.h"
 
 namespace mus {

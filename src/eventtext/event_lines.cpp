@@ -1,8 +1,8 @@
 #include "eventtext/event_lines.h"
 
-#include "console/number.h"
-#include "console/number_text.h"
-#include "console/run_time_error.h"
+#include "runtime/number.h"
+#include "runtime/number_text.h"
+#include "runtime/run_time_error.h"
 
 namespace mus {
 

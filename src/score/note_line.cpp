@@ -1,8 +1,8 @@
 #include "score/note_line.h"
 
-#include "console/number.h"
-#include "console/text_ops.h"
-#include "console/text_to_number.h"
+#include "runtime/number.h"
+#include "runtime/text_ops.h"
+#include "runtime/text_to_number.h"
 
 namespace mus {
 

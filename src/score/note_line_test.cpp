@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "console/failure_of.h"
+#include "runtime/failure_of.h"
 
 namespace mus {
 namespace {

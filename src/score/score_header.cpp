@@ -1,9 +1,9 @@
 #include "score/score_header.h"
 
-#include "console/number.h"
-#include "console/number_text.h"
-#include "console/text_ops.h"
-#include "console/text_to_number.h"
+#include "runtime/number.h"
+#include "runtime/number_text.h"
+#include "runtime/text_ops.h"
+#include "runtime/text_to_number.h"
 #include "score/score_line_reader.h"
 
 namespace mus {

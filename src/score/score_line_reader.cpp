@@ -1,6 +1,6 @@
 #include "score/score_line_reader.h"
 
-#include "console/run_time_error.h"
+#include "runtime/run_time_error.h"
 
 namespace mus {
 

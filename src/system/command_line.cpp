@@ -13,7 +13,7 @@
 #include <optional>
 #include <vector>
 
-#include "console/run_time_error.h"
+#include "runtime/run_time_error.h"
 
 extern char** environ;
 

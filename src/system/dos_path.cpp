@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <memory>
 
-#include "console/run_time_error.h"
+#include "runtime/run_time_error.h"
 
 namespace mus {
 

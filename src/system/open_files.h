@@ -25,9 +25,6 @@ class OpenFiles {
   RecordFile& OpenRecordFile(int number, std::string_view dos_path, RecordFile::Mode mode,
                              std::source_location where = std::source_location::current());
 
-  // REQUIRES: file `number` is open.
-  RecordFile& File(int number) { return *files_[number - 1]; }
-
   // Closing a file that is not open does nothing.
   void CloseFile(int number, std::source_location where = std::source_location::current());
   void CloseAllFiles(std::source_location where = std::source_location::current());

@@ -10,7 +10,7 @@
 #include <cerrno>
 #include <limits>
 
-#include "console/run_time_error.h"
+#include "runtime/run_time_error.h"
 #include "system/host_error.h"
 
 namespace mus {

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "console/failure_of.h"
+#include "runtime/failure_of.h"
 #include "system/open_files.h"
 #include "system/test_directory.h"
 

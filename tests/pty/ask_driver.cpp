@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "console/console.h"
-#include "console/run_time_error.h"
+#include "runtime/run_time_error.h"
 #include "console/terminal.h"
 #include "console/terminal_answers.h"
 

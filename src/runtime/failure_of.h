@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-#include "console/run_time_error.h"
+#include "runtime/run_time_error.h"
 
 namespace mus {
 

@@ -1,9 +1,9 @@
-#include "console/number.h"
+#include "runtime/number.h"
 
 #include <cmath>
 #include <limits>
 
-#include "console/run_time_error.h"
+#include "runtime/run_time_error.h"
 
 namespace mus {
 
@@ -28,10 +28,6 @@ void RaiseArithmeticError(const char* message, const std::source_location& where
 
 int16_t ToWholeNumber16(Extended value, std::source_location where) {
   return ToWhole<int16_t>(value, where);
-}
-
-int32_t ToWholeNumber32(Extended value, std::source_location where) {
-  return ToWhole<int32_t>(value, where);
 }
 
 }  // namespace mus

@@ -5,8 +5,8 @@
 #include <array>
 #include <string_view>
 
-#include "console/number_text.h"
-#include "console/text_to_number.h"
+#include "runtime/number_text.h"
+#include "runtime/text_to_number.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
-#include "console/text_ops.h"
+#include "runtime/text_ops.h"
 
 #include <gtest/gtest.h>
 
-#include "console/failure_of.h"
+#include "runtime/failure_of.h"
 
 namespace mus {
 namespace {
@@ -21,10 +21,6 @@ TEST(TextOpsTest, PartsCutAtTheEnds) {
   EXPECT_EQ(MiddlePart("abc", 3, 5), "c");
   EXPECT_EQ(MiddlePart("abc", 4, 1), "");
   EXPECT_EQ(MiddlePart("abc", 99, 1), "");
-  EXPECT_EQ(DropLeadingBlanks("  \tx "), "\tx ");
-  EXPECT_EQ(CharacterCode("\xff"), 255);
-  EXPECT_EQ(CharacterOf(65), "A");
-  EXPECT_EQ(JoinTexts("ab", "cd"), "abcd");
 }
 
 TEST(TextOpsTest, IllegalFunctionCalls) {
@@ -32,12 +28,6 @@ TEST(TextOpsTest, IllegalFunctionCalls) {
   EXPECT_TRUE(IsIllegal([] { RightPart("abc", -1); }));
   EXPECT_TRUE(IsIllegal([] { MiddlePart("abc", 0, 1); }));
   EXPECT_TRUE(IsIllegal([] { MiddlePart("abc", 1, -1); }));
-  EXPECT_TRUE(IsIllegal([] { CharacterCode(""); }));
-  EXPECT_TRUE(IsIllegal([] { CharacterOf(256); }));
-  EXPECT_TRUE(IsIllegal([] { CharacterOf(-1); }));
-  std::string half(16384, 'x');
-  EXPECT_TRUE(IsIllegal([&] { JoinTexts(half, half); }));
-  EXPECT_EQ(JoinTexts(half, std::string(16383, 'y')).size(), kLongestText);
 }
 
 }  // namespace

@@ -1,11 +1,11 @@
-#include "console/number.h"
+#include "runtime/number.h"
 
 #include <cfloat>
 #include <cmath>
 
 #include <gtest/gtest.h>
 
-#include "console/failure_of.h"
+#include "runtime/failure_of.h"
 
 namespace mus {
 namespace {
@@ -54,8 +54,6 @@ TEST(NumberTest, WholeNumbersRoundTiesToEvenWithinTheirWidth) {
   EXPECT_EQ(ToWholeNumber16(32767.4L), 32767);
   EXPECT_EQ(ToWholeNumber16(-32768), -32768);
   EXPECT_EQ(FailureOf([] { ToWholeNumber16(32767.5L); }), "Overflow");
-  EXPECT_EQ(ToWholeNumber32(2147483647), 2147483647);
-  EXPECT_EQ(FailureOf([] { ToWholeNumber32(2147483648.0L); }), "Overflow");
 }
 
 TEST(NumberTest, DivisionByZeroAndZeroByZero) {

@@ -1,4 +1,4 @@
-#include "console/text_to_number.h"
+#include "runtime/text_to_number.h"
 
 #include <cfloat>
 #include <cmath>
@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "console/run_time_error.h"
+#include "runtime/run_time_error.h"
 
 namespace mus {
 

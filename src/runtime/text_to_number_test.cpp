@@ -1,8 +1,8 @@
-#include "console/text_to_number.h"
+#include "runtime/text_to_number.h"
 
 #include <gtest/gtest.h>
 
-#include "console/failure_of.h"
+#include "runtime/failure_of.h"
 
 namespace mus {
 namespace {

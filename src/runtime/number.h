@@ -49,7 +49,5 @@ inline Extended Divide(Extended dividend, Extended divisor,
 // The nearest whole number, ties to even; "Overflow" outside the width.
 int16_t ToWholeNumber16(Extended value,
                         std::source_location where = std::source_location::current());
-int32_t ToWholeNumber32(Extended value,
-                        std::source_location where = std::source_location::current());
 
 }  // namespace mus

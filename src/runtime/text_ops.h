@@ -1,5 +1,5 @@
-// Text operations with the run's rules: negative counts, starts below 1 and
-// joins past 32,767 bytes are "Illegal function call". Texts are byte
+// Text operations with the run's rules: negative counts and starts below 1
+// are "Illegal function call". Texts are byte
 // strings; counts and positions are plain integers made by the caller. The
 // parts are views into their text, which must outlive them.
 #pragma once
@@ -10,8 +10,6 @@
 
 namespace mus {
 
-constexpr size_t kLongestText = 32767;
-
 using Where = std::source_location;
 
 std::string_view LeftPart(std::string_view text, long count, Where where = Where::current());
@@ -19,10 +17,5 @@ std::string_view RightPart(std::string_view text, long count, Where where = Wher
 // `count` bytes from the 1-based position `start`, cut at the end of the text.
 std::string_view MiddlePart(std::string_view text, long start, long count,
                             Where where = Where::current());
-std::string_view DropLeadingBlanks(std::string_view text);
-int CharacterCode(std::string_view text, Where where = Where::current());
-std::string CharacterOf(long code, Where where = Where::current());
-std::string JoinTexts(std::string_view first, std::string_view second,
-                      Where where = Where::current());
 
 }  // namespace mus
