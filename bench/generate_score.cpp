@@ -42,7 +42,8 @@ bool ParseCount(std::string_view text, uint64_t& value) {
 }
 
 bool ParseOptions(int argc, char** argv, Options& options) {
-  if (argc != 4 || !ParseCount(argv[1], options.notes) || !ParseCount(argv[2], options.seed)) return false;
+  if (argc != 4 || !ParseCount(argv[1], options.notes) || !ParseCount(argv[2], options.seed))
+    return false;
   options.out_dir = argv[3];
   return options.notes > 0 && options.notes <= kMaxLinesPerVoice * kMaxVoices;
 }
@@ -67,8 +68,8 @@ std::vector<uint64_t> SplitLines(uint64_t notes) {
 
 void WriteSummary(const Options& options, size_t voices, uint64_t sounding_notes) {
   std::ofstream summary(options.out_dir / "summary.txt");
-  summary << "notes=" << options.notes << "\nvoices=" << voices << "\nsounding_notes=" << sounding_notes
-          << "\nmidi_name=" << ScoreName(1) << '\n';
+  summary << "notes=" << options.notes << "\nvoices=" << voices
+          << "\nsounding_notes=" << sounding_notes << "\nmidi_name=" << ScoreName(1) << '\n';
   if (!summary.flush()) throw std::runtime_error("cannot write summary.txt");
 }
 
@@ -96,8 +97,11 @@ void Generate(const Options& options) {
   std::filesystem::path score_dir = options.out_dir / "drive" / "MELDAK";
   std::filesystem::create_directories(score_dir);
   std::vector<uint64_t> lines = SplitLines(options.notes);
-  Outputs outputs{score_dir, CsvFile(options.out_dir / "expected.csv", static_cast<int>(lines.size())),
-                  AbcTune(options.out_dir / "tune.abc"), {}, 0};
+  Outputs outputs{score_dir,
+                  CsvFile(options.out_dir / "expected.csv", static_cast<int>(lines.size())),
+                  AbcTune(options.out_dir / "tune.abc"),
+                  {},
+                  0};
   SeededRandom random(options.seed);
   std::vector<std::string> names;
   for (uint64_t voice = 1; voice <= lines.size(); ++voice) {

@@ -10,10 +10,10 @@
 
 #include "console/console.h"
 #include "console/console_output.h"
-#include "runtime/run_time_error.h"
 #include "driver/conversion.h"
 #include "driver/conversion_state.h"
 #include "fuzz_check.h"
+#include "runtime/run_time_error.h"
 #include "scratch_directory.h"
 #include "system/open_files.h"
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "runtime/run_time_error.h"
 #include "fuzz_check.h"
+#include "runtime/run_time_error.h"
 #include "scratch_directory.h"
 #include "system/dos_path.h"
 

@@ -9,11 +9,11 @@
 #include <string>
 #include <string_view>
 
+#include "fuzz_check.h"
 #include "runtime/number.h"
 #include "runtime/number_text.h"
 #include "runtime/run_time_error.h"
 #include "runtime/text_to_number.h"
-#include "fuzz_check.h"
 
 namespace {
 

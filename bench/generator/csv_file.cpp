@@ -22,11 +22,13 @@ void CsvFile::WriteVoice(int voice_number, std::string_view score_name, const Vo
   std::string channel = std::to_string(voice_number - 1);
   Line(track, 0, "Start_track");
   Line(track, 0, "MIDI_port, 0");
-  Line(track, 0, "Title_t, \"VOICE" + std::to_string(voice_number) + ": " + std::string(score_name) + "\"");
+  Line(track, 0,
+       "Title_t, \"VOICE" + std::to_string(voice_number) + ": " + std::string(score_name) + "\"");
   Line(track, 0, "Program_c, " + channel + ", 0");
   for (const NoteEvent& event : timing.events) {
-    Line(track, event.time, "Note_on_c, " + std::to_string(event.channel - 1) + ", " +
-                                std::to_string(event.note) + ", " + std::to_string(event.velocity));
+    Line(track, event.time,
+         "Note_on_c, " + std::to_string(event.channel - 1) + ", " + std::to_string(event.note) +
+             ", " + std::to_string(event.velocity));
   }
   Line(track, timing.end_time, "End_track");
 }

@@ -26,7 +26,8 @@ void Add(VoiceTiming& timing, const NoteEvent& event) {
 }
 
 // The events of one line at the running time; returns the line's ticks.
-int TimeLine(const ScoreNote& line, int channel, int64_t time, TimingState& state, VoiceTiming& timing) {
+int TimeLine(const ScoreNote& line, int channel, int64_t time, TimingState& state,
+             VoiceTiming& timing) {
   int ticks = NoteTicks(line, kNoteUnit);
   int note = MidiNote(line.pitch, line.octave_digit + 1);
   bool tie = state.previous_legato && line.pitch == state.previous_pitch;

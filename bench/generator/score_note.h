@@ -12,9 +12,9 @@ struct ScoreNote {
   LineKind kind = LineKind::kNote;
   int length_code = 4;  // k for a 1/k note
   bool dotted = false;
-  int octave_digit = 4;  // a rest reads as octave digit 4
+  int octave_digit = 4;     // a rest reads as octave digit 4
   std::string pitch = "C";  // a rest reads as pitch "A"
-  bool tied = false;  // continues the previous legato note: no new note-on
+  bool tied = false;        // continues the previous legato note: no new note-on
 };
 
 // Ticks of the note for the note unit (division / 2):

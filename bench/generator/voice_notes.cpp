@@ -18,7 +18,8 @@ constexpr uint32_t kDotPercent = 15;
 
 // Length codes weighted so a voice of 62,500 lines stays far below the
 // 7-digit event time limit: about 83 ticks a line on average.
-constexpr std::array<int, 20> kLengthCodes = {2, 4, 4, 4, 4, 4, 4, 8, 8, 8, 8, 8, 8, 8, 16, 16, 16, 16, 16, 32};
+constexpr std::array<int, 20> kLengthCodes = {2, 4, 4, 4, 4,  4,  4,  8,  8,  8,
+                                              8, 8, 8, 8, 16, 16, 16, 16, 16, 32};
 constexpr std::array<int, 3> kRestCodes = {4, 8, 16};
 constexpr int kLowestOctaveDigit = 3;
 constexpr uint32_t kOctaveDigits = 3;

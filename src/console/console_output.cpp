@@ -1,8 +1,9 @@
 #include "console/console_output.h"
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
-#include <unistd.h>
 
 namespace mus {
 

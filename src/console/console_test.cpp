@@ -1,12 +1,11 @@
 #include "console/console.h"
 
+#include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <gtest/gtest.h>
-
 #include "console/pipe_answers.h"
-#include "runtime/run_time_error.h"
 #include "console/run_time_report.h"
+#include "runtime/run_time_error.h"
 
 namespace mus {
 namespace {
@@ -51,8 +50,8 @@ TEST_F(ConsoleFixture, ShownItemsContinueTheLine) {
 TEST_F(ConsoleFixture, FitTestAndDeferredWrap) {
   Answer("");
   console().ShowText(std::string(75, 'a'), false);
-  console().ShowText("bbbbbb", false);  // 6 do not fit in the 5 left
-  console().ShowText(std::string(74, 'c'), true);  // fills column 80 exactly
+  console().ShowText("bbbbbb", false);              // 6 do not fit in the 5 left
+  console().ShowText(std::string(74, 'c'), true);   // fills column 80 exactly
   console().ShowText(std::string(85, 'd'), false);  // in column 1: written at once, wraps
   console().ShowNumber(12345, true);                // 7 fit in the 75 left
   EXPECT_EQ(transcript(), std::string(75, 'a') + "\nbbbbbb" + std::string(74, 'c') + "\n" +
@@ -75,9 +74,15 @@ TEST_F(ConsoleFixture, TextAnswers) {
     const char* typed;
     const char* answer;
   } cases[] = {
-      {"", ""},           {"    ", ""},          {"\"\"", ""},
-      {"  Song  ", "Song"}, {"\"  Song  \"", "  Song  "}, {"\"a,b\"", "a,b"},
-      {"\"open end ", "open end "}, {"\"x\"   ", "x"}, {"MiXed Case", "MiXed Case"},
+      {"", ""},
+      {"    ", ""},
+      {"\"\"", ""},
+      {"  Song  ", "Song"},
+      {"\"  Song  \"", "  Song  "},
+      {"\"a,b\"", "a,b"},
+      {"\"open end ", "open end "},
+      {"\"x\"   ", "x"},
+      {"MiXed Case", "MiXed Case"},
       {"tab\there\r", "tab\there"},
   };
   for (const Case& c : cases) {
@@ -100,8 +105,8 @@ TEST_F(ConsoleFixture, NumberAnswers) {
   struct Case {
     const char* typed;
     float value;
-  } cases[] = {{"", 0}, {"2.5", 2.5f}, {"1 0", 10}, {"&H10", 16}, {"5%", 5},
-               {"  -3  ", -3}, {"0.7", 0.7f}, {"1E38", 1e38f}};
+  } cases[] = {{"", 0},   {"2.5", 2.5f},  {"1 0", 10},   {"&H10", 16},
+               {"5%", 5}, {"  -3  ", -3}, {"0.7", 0.7f}, {"1E38", 1e38f}};
   for (const Case& c : cases) {
     Answer(std::string(c.typed) + "\n");
     EXPECT_EQ(console().AskNumber("N "), c.value) << c.typed;
@@ -142,7 +147,8 @@ TEST_F(ConsoleFixture, ReportLineAndExitStatus) {
   console().ShowText("P4   ----->   ", false);
   bool closed = false;
   RunTimeError error("Division by zero");
-  int status = ReportRunTimeError(console(), error, [&] { closed = true; }, nullptr);
+  int status = ReportRunTimeError(
+      console(), error, [&] { closed = true; }, nullptr);
   EXPECT_TRUE(closed);
   EXPECT_EQ(status, 1);
   EXPECT_EQ(transcript(), "P4   ----->   \nDivision by zero in module MUS      at address " +
@@ -154,7 +160,8 @@ TEST_F(ConsoleFixture, ReportLineAndExitStatus) {
 TEST_F(ConsoleFixture, ReportOnATerminalWaitsForAKey) {
   Answer("");
   bool waited = false;
-  ReportRunTimeError(console(), RunTimeError("Overflow"), [] {}, [&] { waited = true; });
+  ReportRunTimeError(
+      console(), RunTimeError("Overflow"), [] {}, [&] { waited = true; });
   EXPECT_TRUE(waited);
   EXPECT_NE(transcript().find("\n\nHit any key to return to system\n"), std::string::npos);
 }

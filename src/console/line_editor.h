@@ -48,9 +48,25 @@ class LineEditor {
 
  private:
   enum class Key {
-    kIgnored, kCharacter, kTab, kEnter, kBreak, kEndOfInput,
-    kLeft, kRight, kWordLeft, kWordRight, kHome, kEnd, kUp, kDown,
-    kBackspace, kDelete, kEraseToEnd, kEraseLine, kInsert,
+    kIgnored,
+    kCharacter,
+    kTab,
+    kEnter,
+    kBreak,
+    kEndOfInput,
+    kLeft,
+    kRight,
+    kWordLeft,
+    kWordRight,
+    kHome,
+    kEnd,
+    kUp,
+    kDown,
+    kBackspace,
+    kDelete,
+    kEraseToEnd,
+    kEraseLine,
+    kInsert,
   };
   struct KeyPress {
     Key key = Key::kIgnored;

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <random>
 #include <ostream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -13,7 +13,6 @@
 
 namespace mus {
 namespace {
-
 
 // Plays chunks of key bytes; between two chunks the typist pauses longer
 // than any short wait of the editor. `on_pause` sees each pause.
@@ -140,7 +139,9 @@ const KeyCase kKeyCases[] = {
     {"WordRightToNextWord", {"one two three" + kHome + kWordRight + "X\r"}, "one Xwo three"},
     {"WordRightFromInsideWord", {"one two" + kHome + kRight + kWordRight + "X\r"}, "one Xwo"},
     {"WordRightPastPunctuation", {"ab--cd" + kHome + kWordRight + "X\r"}, "ab--Xd"},
-    {"WordRightAtLastWordGoesToEnd", {"one two" + kHome + kWordRight + kWordRight + "X\r"}, "one twoX"},
+    {"WordRightAtLastWordGoesToEnd",
+     {"one two" + kHome + kWordRight + kWordRight + "X\r"},
+     "one twoX"},
     {"WordRightCsi5", {"one two" + kHome + "\x1b[5C" + "X\r"}, "one Xwo"},
     {"WordRightSs3", {"one two" + kHome + "\x1bO5C" + "X\r"}, "one Xwo"},
     {"WordLeftToWordStart", {"one two three" + kWordLeft + "X\r"}, "one two Xhree"},
@@ -168,8 +169,10 @@ const KeyCase kKeyCases[] = {
     {"TabAtMultipleOf8", {"abcdefgh\tc\r"}, "abcdefgh        c"},
     {"TabOverwrites", {"abcdefghijk" + kHome + kRight + "\t\r"}, "a       ijk"},
     {"TabInserts", {"abc" + kHome + kRight + kInsert + "\t\r"}, "a       bc"},
-    {"TabStopsAtLimit", {std::string(250, 'x') + "\t" + kLeft + "y\r"},
-     std::string(250, 'x') + "    y", 1},
+    {"TabStopsAtLimit",
+     {std::string(250, 'x') + "\t" + kLeft + "y\r"},
+     std::string(250, 'x') + "    y",
+     1},
     {"UpDownBeep", {"ab" + kUp + kDown + "\x1bOA\x1bOB" + "c\r"}, "abc", 4},
     {"ControlBytesIgnored", {"a\x01\x02\x04\x1a" + std::string(1, '\0') + "b\r"}, "ab"},
     {"UnknownSequencesIgnored", {"a\x1b[15~\x1b[1;2D\x1b[200~\x1bOPb\r"}, "ab"},
@@ -191,11 +194,13 @@ TEST_P(LineEditorKeys, AnswerAndScreenAgree) {
   ExpectShownWithCursorAfter(run, result.text);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, LineEditorKeys, testing::Combine(testing::ValuesIn(kKeyCases), testing::Values(0, 37, 79, 80)),
-    [](const testing::TestParamInfo<LineEditorKeys::ParamType>& info) {
-      return std::string(std::get<0>(info.param).name) + "_at" + std::to_string(std::get<1>(info.param));
-    });
+INSTANTIATE_TEST_SUITE_P(Table, LineEditorKeys,
+                         testing::Combine(testing::ValuesIn(kKeyCases),
+                                          testing::Values(0, 37, 79, 80)),
+                         [](const testing::TestParamInfo<LineEditorKeys::ParamType>& info) {
+                           return std::string(std::get<0>(info.param).name) + "_at" +
+                                  std::to_string(std::get<1>(info.param));
+                         });
 
 TEST(LineEditorEnding, BreakAndEndOfInputKeepTheTextShown) {
   struct Case {
@@ -217,7 +222,8 @@ TEST(LineEditorCursor, FollowsTheEditAcrossTheWrap) {
   EditRun run(75);
   std::vector<std::tuple<int, int, bool>> seen;
   auto note = [&] {
-    seen.emplace_back(run.screen.cursor_row(), run.screen.cursor_column(), run.screen.wrap_waiting());
+    seen.emplace_back(run.screen.cursor_row(), run.screen.cursor_column(),
+                      run.screen.wrap_waiting());
   };
   run.Run({"abcde", "f", kLeft, kLeft, kRight, kHome, kEnd, kBackspace, kBackspace, "\r"}, note);
   std::vector<std::tuple<int, int, bool>> expected = {
@@ -248,7 +254,8 @@ TEST(LineEditorLayout, WrapsAtColumn80OnAWiderTerminal) {
   EditRun run(70, 100);
   std::string text = std::string(30, 'a') + "-" + std::string(29, 'b');
   EditResult result = run.Run({text + Repeat(kLeft, 45) + kInsert + "XY" + kWordRight + "Z\r"});
-  std::string expected = std::string(15, 'a') + "XY" + std::string(15, 'a') + "-Z" + std::string(29, 'b');
+  std::string expected =
+      std::string(15, 'a') + "XY" + std::string(15, 'a') + "-Z" + std::string(29, 'b');
   ASSERT_EQ(result.text, expected);
   std::string all = std::string(70, 'P') + expected;
   EXPECT_EQ(run.screen.Row(0), all.substr(0, 80));
@@ -270,9 +277,24 @@ TEST(LineEditorRedraw, OverwriteSendsOnlyTheChangedCell) {
 // Random edits with random field starts: whatever the keys, the screen
 // ends up showing exactly the returned text.
 TEST(LineEditorRedraw, RandomEditsLeaveTheScreenRight) {
-  const std::vector<std::string> keys = {
-      "a", "b", " ", "-", "\t", kLeft, kRight, kWordLeft, kWordRight, kHome, kEnd, kInsert,
-      kDelete, kBackspace, kEraseToEnd, kUp, std::string(40, 'w'), std::string(90, 'l')};
+  const std::vector<std::string> keys = {"a",
+                                         "b",
+                                         " ",
+                                         "-",
+                                         "\t",
+                                         kLeft,
+                                         kRight,
+                                         kWordLeft,
+                                         kWordRight,
+                                         kHome,
+                                         kEnd,
+                                         kInsert,
+                                         kDelete,
+                                         kBackspace,
+                                         kEraseToEnd,
+                                         kUp,
+                                         std::string(40, 'w'),
+                                         std::string(90, 'l')};
   std::mt19937 random(20240607);
   for (int round = 0; round < 300; ++round) {
     std::vector<std::string> chunks(1);

@@ -1,7 +1,8 @@
 #include "console/pipe_answers.h"
 
-#include <cerrno>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include "runtime/run_time_error.h"
 

@@ -15,8 +15,8 @@ int ReportRunTimeError(Console& console, const RunTimeError& error,
     console.WriteWrapped(error.message());
   } else {
     console.NewLine();
-    std::string line = error.message() + " in module " + std::string(kModuleName) +
-                       " at address " + error.Address();
+    std::string line = error.message() + " in module " + std::string(kModuleName) + " at address " +
+                       error.Address();
     console.WriteWrapped(line);
     console.NewLine();
   }

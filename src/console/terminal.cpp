@@ -167,7 +167,9 @@ void RawTerminal::RestoreSignalHandlers() {
 
 int ReadStdinByte(int timeout_ms) {
   for (;;) {
-    struct pollfd input {STDIN_FILENO, POLLIN, 0};
+    struct pollfd input {
+      STDIN_FILENO, POLLIN, 0
+    };
     int ready = poll(&input, 1, timeout_ms);
     if (ready < 0 && errno == EINTR) continue;
     if (ready == 0) return -1;

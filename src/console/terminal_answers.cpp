@@ -1,8 +1,8 @@
 #include "console/terminal_answers.h"
 
 #include "console/line_editor.h"
-#include "runtime/run_time_error.h"
 #include "console/terminal.h"
+#include "runtime/run_time_error.h"
 
 namespace mus {
 

@@ -1,7 +1,7 @@
 #include "driver/conversion.h"
 
-#include "runtime/number.h"
 #include "eventtext/event_lines.h"
+#include "runtime/number.h"
 
 namespace mus {
 
@@ -29,8 +29,8 @@ void AskScoreNames(ConversionState& state, Console& console) {
 void ConvertTrack(ConversionState& state, Console& console, OpenFiles& files) {
   std::string name = NameSlot(state, state.track_number);
   state.score_path = std::string(kWorkDirectory) + name + ".MUS";
-  RecordFile& score =
-      files.OpenRecordFile(OpenFiles::kScoreFile, state.score_path, RecordFile::Mode::kReadExisting);
+  RecordFile& score = files.OpenRecordFile(OpenFiles::kScoreFile, state.score_path,
+                                           RecordFile::Mode::kReadExisting);
   state.read_position = 1;
   state.header = ReadScoreHeader(score, state.read_position, state.current_line, console);
   if (state.track_number == 1) {
@@ -51,8 +51,10 @@ void ConvertTrack(ConversionState& state, Console& console, OpenFiles& files) {
 }
 
 // Runs the converter on the finished files; false when it did not succeed.
-bool RunConverter(const ConversionState& state, Console& console, const CommandRunner& run_command) {
-  std::string command = std::string(kConverterCommand) + state.event_text_path + " " + state.midi_path;
+bool RunConverter(const ConversionState& state, Console& console,
+                  const CommandRunner& run_command) {
+  std::string command =
+      std::string(kConverterCommand) + state.event_text_path + " " + state.midi_path;
   CommandResult result = run_command(command);
   if (result == CommandResult::kProgramNotFound) {
     console.ShowText("Bad command or file name", true);

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "eventtext/event_line_writer.h"
+#include "driver/track_settings.h"
 #include "events/note_events.h"
 #include "events/note_unit.h"
-#include "driver/track_settings.h"
+#include "eventtext/event_line_writer.h"
 #include "score/score_header.h"
 
 namespace mus {

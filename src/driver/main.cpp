@@ -71,8 +71,8 @@ int main(int argc, char** argv) {
   std::function<void()> wait_for_key;
   if (interactive) wait_for_key = mus::WaitForAnyKey;
   auto report = [&](const mus::RunTimeError& error) {
-    return mus::ReportRunTimeError(console, error, [&files] { files.CloseAllQuietly(); },
-                                   wait_for_key);
+    return mus::ReportRunTimeError(
+        console, error, [&files] { files.CloseAllQuietly(); }, wait_for_key);
   };
   try {
     return mus::RunConversion(state, console, files, [&console](std::string_view line) {

@@ -1,8 +1,8 @@
 #include "events/note_events.h"
 
+#include "eventtext/event_lines.h"
 #include "runtime/number.h"
 #include "runtime/text_to_number.h"
-#include "eventtext/event_lines.h"
 #include "score/score_line_reader.h"
 
 namespace mus {
@@ -42,7 +42,8 @@ void WriteNoteEvents(const std::string& pitch_text, TrackContext& track, float& 
   float octave_number = Store(fields.octave_digit + 1.0L + track.settings.octave_shift);
   FormNoteText(track.note_text, track.settings.channel_text, pitch_text, octave_number);
   float duration = Duration(track, fields.length_code, fields.dot_factor);
-  bool tie = carried.previous_kind == NoteKind::kLegato && pitch_text == carried.previous_pitch_text;
+  bool tie =
+      carried.previous_kind == NoteKind::kLegato && pitch_text == carried.previous_pitch_text;
   if (!tie) {
     if (carried.previous_kind == NoteKind::kLegato && carried.pending) {
       WriteEventLine(event_text, carried.pending_note_off);
@@ -53,7 +54,8 @@ void WriteNoteEvents(const std::string& pitch_text, TrackContext& track, float& 
     console.ShowText(track.line, true);
   }
   if (fields.note_kind == NoteKind::kLegato) {
-    StartEventLine(carried.pending_note_off, Store(running_time + static_cast<Extended>(duration) - 1));
+    StartEventLine(carried.pending_note_off,
+                   Store(running_time + static_cast<Extended>(duration) - 1));
     carried.pending_note_off += track.note_text;
     carried.pending_note_off += '0';
     carried.pending = true;

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "console/console.h"
-#include "runtime/number.h"
 #include "eventtext/event_line_writer.h"
+#include "runtime/number.h"
 #include "score/note_line.h"
 #include "system/record_file.h"
 

@@ -14,7 +14,8 @@ namespace {
 class NoteEventsTest : public ::testing::Test {
  protected:
   NoteEventsTest()
-      : answers_(-1), console_(output_, answers_),
+      : answers_(-1),
+        console_(output_, answers_),
         file_(dir_.path() + "/E.TXT", RecordFile::Mode::kWriteEmpty) {
     event_text_.file = &file_;
   }

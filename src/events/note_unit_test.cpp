@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "events/note_events.h"
 #include "runtime/failure_of.h"
 #include "runtime/text_to_number.h"
-#include "events/note_events.h"
 
 namespace mus {
 namespace {
@@ -14,8 +14,8 @@ TEST(NoteUnitTest, FromDivisionAndTempoMultiplier) {
     float division;
     float multiplier;
     const char* text;
-  } cases[] = {{240, 1, "120"}, {240, 2, "60"},   {240, 0.5f, "240"}, {240, 3, "40"},
-               {240, 0.7f, "171"}, {241, 1, "120"}, {240, -1, "-120"}, {0, 1, "0"}};
+  } cases[] = {{240, 1, "120"},    {240, 2, "60"},  {240, 0.5f, "240"}, {240, 3, "40"},
+               {240, 0.7f, "171"}, {241, 1, "120"}, {240, -1, "-120"},  {0, 1, "0"}};
   for (const Case& c : cases) {
     EXPECT_EQ(ComputeNoteUnit(c.division, c.multiplier).text, c.text) << c.multiplier;
   }

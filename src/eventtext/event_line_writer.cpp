@@ -1,6 +1,5 @@
 #include "eventtext/event_line_writer.h"
 
-
 namespace mus {
 
 void WriteEventLine(EventText& event_text, std::string_view line_text, std::source_location where) {

@@ -20,8 +20,8 @@ void StartEventLine(std::string& line, float time, std::source_location where) {
   }
 }
 
-void FormNoteText(std::string& note_text, std::string_view channel_text, std::string_view pitch_text,
-                  float octave_number) {
+void FormNoteText(std::string& note_text, std::string_view channel_text,
+                  std::string_view pitch_text, float octave_number) {
   note_text = " On ch=";
   note_text += channel_text;
   note_text += " note=";
@@ -54,8 +54,8 @@ void WriteVoicePreamble(EventText& event_text, float track_number, std::string_v
   WriteEventLine(event_text, "0 Meta 0x21 00");
   WriteEventLine(event_text, "0 Meta TrkName \"VOICE" + NumberText(track_number) + ": " +
                                  std::string(score_name) + "\"");
-  WriteEventLine(event_text, "0 ProgCh ch=" + std::string(channel_text) + " prog=" +
-                                 std::string(program_text));
+  WriteEventLine(event_text,
+                 "0 ProgCh ch=" + std::string(channel_text) + " prog=" + std::string(program_text));
 }
 
 void WriteTrackEnd(EventText& event_text, float running_time) {

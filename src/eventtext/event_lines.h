@@ -20,8 +20,8 @@ void StartEventLine(std::string& line, float time,
 
 // Sets `note_text` to " On ch=" + channel + " note=" + pitch text + octave
 // number + " vol=". The texts are built in place, since every note needs them.
-void FormNoteText(std::string& note_text, std::string_view channel_text, std::string_view pitch_text,
-                  float octave_number);
+void FormNoteText(std::string& note_text, std::string_view channel_text,
+                  std::string_view pitch_text, float octave_number);
 
 // Sets `line` to time, note text and velocity: a note-on line (a note-off
 // line is one of velocity 0).

@@ -1,9 +1,9 @@
 #include "runtime/number.h"
 
+#include <gtest/gtest.h>
+
 #include <cfloat>
 #include <cmath>
-
-#include <gtest/gtest.h>
 
 #include "runtime/failure_of.h"
 
@@ -36,9 +36,22 @@ TEST(NumberTest, FloorGoesTowardMinusInfinity) {
   EXPECT_EQ(Floor(7), 7);
   // Agrees with the library's floor around ties, whole numbers and the
   // largest magnitudes that still have a fraction.
-  const Extended samples[] = {0.5L, 1.5L, 2.5L, -1.5L, -2.5L, 1 - 1e-19L, -1e-19L, 1e-4000L,
-                              4503599627370495.5L, 9223372036854775807.5L / 2, 9.2e18L, 1e30L,
-                              -9223372036854775806.5L / 2, 3.99999999999999999989L, -7, 0.0L};
+  const Extended samples[] = {0.5L,
+                              1.5L,
+                              2.5L,
+                              -1.5L,
+                              -2.5L,
+                              1 - 1e-19L,
+                              -1e-19L,
+                              1e-4000L,
+                              4503599627370495.5L,
+                              9223372036854775807.5L / 2,
+                              9.2e18L,
+                              1e30L,
+                              -9223372036854775806.5L / 2,
+                              3.99999999999999999989L,
+                              -7,
+                              0.0L};
   for (Extended x : samples) {
     EXPECT_EQ(Floor(x), std::floor(x)) << static_cast<double>(x);
     EXPECT_EQ(Floor(-x), std::floor(-x)) << -static_cast<double>(x);

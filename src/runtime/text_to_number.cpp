@@ -1,9 +1,9 @@
 #include "runtime/text_to_number.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
-#include <algorithm>
 #include <cstdlib>
 #include <string>
 
@@ -84,7 +84,7 @@ Scan ScanDecimalNumber(std::string_view text, size_t i, const std::source_locati
   if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
   char digits[kSignificantDigits];  // the significant digits that count
   size_t digit_count = 0;
-  long power = 0;        // the value is mantissa x 10^power
+  long power = 0;  // the value is mantissa x 10^power
   bool seen_point = false;
   for (skip(); i < text.size(); ++i, skip()) {
     char c = text[i];
@@ -157,7 +157,7 @@ NumberReading ReadNumber(std::string_view text, std::source_location where) {
   size_t i = 0;
   while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == '\n')) ++i;
   Scan scan = (i < text.size() && text[i] == '&') ? ScanRadixNumber(text, i, where)
-                                                   : ScanDecimalNumber(text, i, where);
+                                                  : ScanDecimalNumber(text, i, where);
   return {scan.value, TakeTypeMark(text, i, scan, where)};
 }
 

@@ -28,10 +28,14 @@ void ApplyDotRule(std::string& pitch_text, NoteFields& fields) {
 NoteKind LineKind(const std::string& line) {
   if (line.empty()) return NoteKind::kOther;
   switch (line.front()) {
-    case 'P': return NoteKind::kRest;
-    case 'M': return NoteKind::kLegato;
-    case 'L': return NoteKind::kNote;
-    default: return NoteKind::kOther;
+    case 'P':
+      return NoteKind::kRest;
+    case 'M':
+      return NoteKind::kLegato;
+    case 'L':
+      return NoteKind::kNote;
+    default:
+      return NoteKind::kOther;
   }
 }
 

@@ -32,7 +32,7 @@ TEST(ParseNoteLineTest, FieldsByLineKind) {
       {"L16O9B-", 16, 9, "B-", 1, 64, NoteKind::kNote},
       {"LxxOxC", 0, 0, "C", 1, 64, NoteKind::kNote},
       {"L08O4", 8, 4, "", 1, 64, NoteKind::kNote},        // 5 characters: empty pitch text
-      {"MLL08O4MN", 8, 4, "", 1, 64, NoteKind::kLegato},    // 9 characters: empty pitch text
+      {"MLL08O4MN", 8, 4, "", 1, 64, NoteKind::kLegato},  // 9 characters: empty pitch text
   };
   for (const Case& c : cases) {
     NoteFields fields;
@@ -69,7 +69,8 @@ TEST(ParseNoteLineTest, OtherKindsKeepTheLastFieldsAndTheWholeLine) {
 TEST(ParseNoteLineTest, LinesTooShortForTheirColumns) {
   for (std::string line : {"MLL08O4M", "MLL08O4", "M", "L08O", "L", "MLL08O4M$"}) {
     NoteFields fields;
-    EXPECT_EQ(FailureOf([&] { ParseNoteLine(line, 100, fields); }), "Illegal function call") << line;
+    EXPECT_EQ(FailureOf([&] { ParseNoteLine(line, 100, fields); }), "Illegal function call")
+        << line;
   }
 }
 

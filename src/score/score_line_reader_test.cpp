@@ -35,15 +35,17 @@ TEST(ReadScoreLineTest, Table) {
   } cases[] = {
       {"AB\r\nEND\r\n", 2, "[AB]5[END]10"},
       {"A\r\n\r\nB\r\n", 3, "[A]4[]6[B]9"},
-      {"A\rxB\r\n", 2, "[A]4[B]7"},               // the byte after CR is skipped
-      {"A\r\r\nB\r\n", 3, "[A]4[]5[B]8"},         // CR CR LF: the line, then an empty line
-      {"A\nB\n", 2, "[A]3[B]5"},                  // LF alone ends a line on this host
-      {"AB\x1a" "CD\r\n", 2, "[END]3[END]3"},     // Ctrl-Z: END, the position stays
+      {"A\rxB\r\n", 2, "[A]4[B]7"},        // the byte after CR is skipped
+      {"A\r\r\nB\r\n", 3, "[A]4[]5[B]8"},  // CR CR LF: the line, then an empty line
+      {"A\nB\n", 2, "[A]3[B]5"},           // LF alone ends a line on this host
+      {"AB\x1a"
+       "CD\r\n",
+       2, "[END]3[END]3"},  // Ctrl-Z: END, the position stays
       {"A\r\n\x1a", 2, "[A]4[END]4"},
       {"X\x1a\r\n", 1, "[END]2"},
       {"A\0\xff\x80\r\n"s, 1, "[A\0\xff\x80]7"s},
-      {"A\r", 2, "[A]4!Out of string space"},     // last byte CR: the next call runs off the end
-      {"A\r\x1a", 2, "[A]4!Out of string space"}, // the CR's skip jumps over the Ctrl-Z
+      {"A\r", 2, "[A]4!Out of string space"},      // last byte CR: the next call runs off the end
+      {"A\r\x1a", 2, "[A]4!Out of string space"},  // the CR's skip jumps over the Ctrl-Z
       {"", 1, "!Out of string space"},
       {"ABC", 1, "!Out of string space"},
       {"END\r\nL", 2, "[END]6!Out of string space"},

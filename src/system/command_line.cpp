@@ -37,7 +37,8 @@ std::vector<std::string> SplitAtBlanks(std::string_view line) {
 bool EqualIgnoringCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) {
+    if (std::tolower(static_cast<unsigned char>(a[i])) !=
+        std::tolower(static_cast<unsigned char>(b[i]))) {
       return false;
     }
   }
@@ -79,14 +80,16 @@ std::optional<std::string> FindProgram(std::string_view name) {
   while (!dirs.empty()) {
     size_t colon = std::min(dirs.find(':'), dirs.size());
     std::string dir(dirs.substr(0, colon));
-    if (std::optional<std::string> found = FindInDirectory(dir.empty() ? "." : dir, name)) return found;
+    if (std::optional<std::string> found = FindInDirectory(dir.empty() ? "." : dir, name))
+      return found;
     dirs.remove_prefix(std::min(colon + 1, dirs.size()));
   }
   return std::nullopt;
 }
 
 bool IsDosPath(std::string_view word) {
-  bool drive = word.size() >= 2 && word[1] == ':' && std::isalpha(static_cast<unsigned char>(word[0]));
+  bool drive =
+      word.size() >= 2 && word[1] == ':' && std::isalpha(static_cast<unsigned char>(word[0]));
   return drive || (!word.empty() && word[0] == '\\');
 }
 
@@ -107,9 +110,11 @@ CommandResult SpawnAndWait(const std::string& program, const std::vector<std::st
   for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
   argv.push_back(nullptr);
   pid_t pid;
-  int error = search_path ? posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ)
-                          : posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ);
-  if (error != 0) throw RunTimeError(error == ENOMEM ? "Out of memory" : "Illegal function call", where);
+  int error = search_path
+                  ? posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ)
+                  : posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ);
+  if (error != 0)
+    throw RunTimeError(error == ENOMEM ? "Out of memory" : "Illegal function call", where);
   int status = 0;
   while (waitpid(pid, &status, 0) < 0) {
     if (errno != EINTR) return CommandResult::kFailed;
@@ -121,7 +126,8 @@ CommandResult SpawnAndWait(const std::string& program, const std::vector<std::st
 }  // namespace
 
 CommandResult RunCommandLine(std::string_view line, const DriveRoots& roots,
-                             const std::function<void()>& before_start, std::source_location where) {
+                             const std::function<void()>& before_start,
+                             std::source_location where) {
   if (line.size() > kLongestCommandLine) throw RunTimeError("Illegal function call", where);
   if (before_start) before_start();
   if (const char* comspec = std::getenv("COMSPEC")) {
@@ -131,7 +137,8 @@ CommandResult RunCommandLine(std::string_view line, const DriveRoots& roots,
   std::vector<std::string> words = SplitAtBlanks(line);
   if (words.empty()) return CommandResult::kSucceeded;
   std::optional<std::string> program =
-      IsDosPath(words[0]) ? std::optional<std::string>(HostArgument(words[0], roots)) : FindProgram(words[0]);
+      IsDosPath(words[0]) ? std::optional<std::string>(HostArgument(words[0], roots))
+                          : FindProgram(words[0]);
   if (!program || !IsExecutableFile(*program)) return CommandResult::kProgramNotFound;
   std::vector<std::string> args = {*program};
   for (size_t i = 1; i < words.size(); ++i) args.push_back(HostArgument(words[i], roots));

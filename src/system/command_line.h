@@ -24,7 +24,8 @@ enum class CommandResult {
 // for a program that cannot be started. `before_start` runs once the line is
 // accepted, before anything is looked up or started: the caller ends its
 // console line and flushes its output there.
-CommandResult RunCommandLine(std::string_view line, const DriveRoots& roots = DriveRootFromEnvironment,
+CommandResult RunCommandLine(std::string_view line,
+                             const DriveRoots& roots = DriveRootFromEnvironment,
                              const std::function<void()>& before_start = {},
                              std::source_location where = std::source_location::current());
 

@@ -1,10 +1,9 @@
 #include "system/command_line.h"
 
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <cstdlib>
-
-#include <gtest/gtest.h>
 
 #include "runtime/failure_of.h"
 #include "system/test_directory.h"
@@ -17,10 +16,16 @@ class ScopedComspec {
  public:
   explicit ScopedComspec(const char* value) {
     if (const char* old = std::getenv("COMSPEC")) old_ = old;
-    if (value) setenv("COMSPEC", value, 1); else unsetenv("COMSPEC");
+    if (value)
+      setenv("COMSPEC", value, 1);
+    else
+      unsetenv("COMSPEC");
   }
   ~ScopedComspec() {
-    if (old_.empty()) unsetenv("COMSPEC"); else setenv("COMSPEC", old_.c_str(), 1);
+    if (old_.empty())
+      unsetenv("COMSPEC");
+    else
+      setenv("COMSPEC", old_.c_str(), 1);
   }
 
  private:
@@ -85,8 +90,8 @@ TEST_F(CommandLineTest, BuiltInInterpreterFindsTheProgramOnPathAndMapsDosPaths) 
       RunCommandLine("RECORDARGS C:\\MELDAK\\A$`&'().TXT  \\MELDAK\\X.MID plain;echo", Roots());
   setenv("PATH", old_path.c_str(), 1);
   EXPECT_EQ(result, CommandResult::kSucceeded);
-  EXPECT_EQ(Recorded(), dir_.path() + "/MELDAK/A$`&'().TXT\n" + dir_.path() +
-                            "/MELDAK/X.MID\nplain;echo\n");
+  EXPECT_EQ(Recorded(),
+            dir_.path() + "/MELDAK/A$`&'().TXT\n" + dir_.path() + "/MELDAK/X.MID\nplain;echo\n");
 }
 
 TEST_F(CommandLineTest, BuiltInInterpreterWithoutTheProgram) {

@@ -23,12 +23,12 @@ TEST(DosPathTest, FileNameRules) {
   } cases[] = {
       {"C:\\MELDAK\\SONG.MUS", "C:\\MELDAK\\SONG.MUS"},
       {"c:/meldak/song.mus", "C:\\MELDAK\\SONG.MUS"},
-      {"C:\\MELDAK\\ABCDEFGH.MUS", "C:\\MELDAK\\ABCDEFGH.MUS"},   // 8 characters
-      {"C:\\MELDAK\\ABCDEFGHI.MUS", "Bad file name"},             // 9: a second dot
-      {"C:\\MELDAK\\ABCDEFGHIJ", "C:\\MELDAK\\ABCDEFGH.IJ"},      // 9th starts the extension
-      {"C:\\MELDAK\\SONG.MUSIC", "C:\\MELDAK\\SONG.MUS"},         // extension cut to 3
+      {"C:\\MELDAK\\ABCDEFGH.MUS", "C:\\MELDAK\\ABCDEFGH.MUS"},  // 8 characters
+      {"C:\\MELDAK\\ABCDEFGHI.MUS", "Bad file name"},            // 9: a second dot
+      {"C:\\MELDAK\\ABCDEFGHIJ", "C:\\MELDAK\\ABCDEFGH.IJ"},     // 9th starts the extension
+      {"C:\\MELDAK\\SONG.MUSIC", "C:\\MELDAK\\SONG.MUS"},        // extension cut to 3
       {"C:\\MELDAK\\SO.NG.MUS", "Bad file name"},
-      {"C:\\MELDAK\\.TXT", "Bad file name"},                      // the empty MIDI name
+      {"C:\\MELDAK\\.TXT", "Bad file name"},  // the empty MIDI name
       {"C:\\MELDAK\\..\\X.MUS", "C:\\MELDAK\\..\\X.MUS"},
       {"C:\\MELDAK\\.\\X.MUS", "C:\\MELDAK\\.\\X.MUS"},
       {"C:\\MELDAK\\...\\X.MUS", "Bad file name"},

@@ -2,8 +2,8 @@
 
 namespace mus {
 
-RecordFile& OpenFiles::OpenRecordFile(int number, std::string_view dos_path,
-                                      RecordFile::Mode mode, std::source_location where) {
+RecordFile& OpenFiles::OpenRecordFile(int number, std::string_view dos_path, RecordFile::Mode mode,
+                                      std::source_location where) {
   DosPath path = ParseDosPath(dos_path, where);
   std::string host_path = MapToHostPath(path, roots_, where);
   CloseFile(number, where);

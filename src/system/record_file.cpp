@@ -28,7 +28,8 @@ constexpr int64_t kPageSize = 4096;
 int OpenForMode(const std::string& path, RecordFile::Mode mode) {
   if (mode == RecordFile::Mode::kReadExisting) return open(path.c_str(), O_RDONLY | O_CLOEXEC);
   int fd = open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0 && errno == EACCES) fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0 && errno == EACCES)
+    fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   return fd;
 }
 

@@ -1,9 +1,8 @@
 #include "system/record_file.h"
 
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
-
-#include <gtest/gtest.h>
 
 #include "runtime/failure_of.h"
 #include "system/open_files.h"

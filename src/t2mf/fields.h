@@ -39,7 +39,9 @@ class FieldCursor {
   }
 
   // The unread part of the line, starting right after the last field taken.
-  std::string_view rest() const { return std::string_view(next_, static_cast<size_t>(end_ - next_)); }
+  std::string_view rest() const {
+    return std::string_view(next_, static_cast<size_t>(end_ - next_));
+  }
 
  private:
   const char* next_;

@@ -1,6 +1,7 @@
 // mus under faults: a size limit reached while the event text is written,
 // a kill in the middle of a long run, a missing work directory, a score
 // path that is a directory, a missing or failing converter, large scores.
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -9,8 +10,6 @@
 
 #include <filesystem>
 #include <regex>
-
-#include <gtest/gtest.h>
 
 #include "process.h"
 #include "system/test_directory.h"
@@ -129,7 +128,8 @@ TEST_F(FaultsTest, KilledRunLeavesOnlyWholeLines) {
 TEST_F(FaultsTest, MissingWorkDirectoryStopsBeforeAnyTrack) {
   ProcessResult run = RunMus(AnswersFor("SONG"));
   EXPECT_EQ(run.status, 1);
-  EXPECT_NE(run.out.find("Enter TEMPO multiplier <1> ? \n\nPath not found in module MUS      at address "),
+  EXPECT_NE(run.out.find(
+                "Enter TEMPO multiplier <1> ? \n\nPath not found in module MUS      at address "),
             std::string::npos);
   EXPECT_EQ(run.out.find("CONVERTING"), std::string::npos);
 }
@@ -138,8 +138,9 @@ TEST_F(FaultsTest, ScorePathThatIsADirectory) {
   drive_.MakeDirectory("MELDAK/SONG.MUS");
   ProcessResult run = RunMus(AnswersFor("SONG"));
   EXPECT_EQ(run.status, 1);
-  EXPECT_NE(Masked(run.out).find("\n\nPath/File access error in module MUS      at address ####:####\n"),
-            std::string::npos);
+  EXPECT_NE(
+      Masked(run.out).find("\n\nPath/File access error in module MUS      at address ####:####\n"),
+      std::string::npos);
 }
 
 TEST_F(FaultsTest, SameFailureSamePlaceSameAddress) {

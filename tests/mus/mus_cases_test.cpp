@@ -2,14 +2,13 @@
 // copied to drive C:, and `expected/` holding the transcript, the exit
 // status, the recorded converter command and every file the drive must hold
 // afterwards, byte for byte. MUS_UPDATE_GOLDEN=1 rewrites `expected/`.
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
 #include <regex>
 #include <sstream>
-
-#include <gtest/gtest.h>
 
 #include "process.h"
 #include "system/test_directory.h"
@@ -56,7 +55,8 @@ TEST_P(MusCaseTest, MatchesGolden) {
   }
   fs::path recorder = fs::path(drive.path()).parent_path() /
                       (fs::path(drive.path()).filename().string() + "-comspec");
-  WriteFile(recorder, "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$MUS_RECORD\"\n");
+  WriteFile(recorder,
+            "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$MUS_RECORD\"\n");
   chmod(recorder.c_str(), 0755);
   fs::path record = recorder.string() + ".log";
   ProcessResult run = RunProcess({BuiltProgram("mus")}, ReadFile(case_dir / "answers"),
@@ -101,7 +101,8 @@ TEST_P(MusCaseTest, MatchesGolden) {
 INSTANTIATE_TEST_SUITE_P(Cases, MusCaseTest, ::testing::ValuesIn(CaseNames()),
                          [](const ::testing::TestParamInfo<std::string>& info) {
                            std::string name = info.param;
-                           for (char& c : name) if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+                           for (char& c : name)
+                             if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
                            return name;
                          });
 

@@ -1,12 +1,11 @@
 // The whole pipeline with the built-in command interpreter: mus finds t2mf
 // beside itself, and the MIDI file it makes is read back by midicsv.
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <filesystem>
 #include <regex>
 #include <sstream>
-
-#include <gtest/gtest.h>
 
 #include "process.h"
 #include "system/test_directory.h"
@@ -39,7 +38,8 @@ class PipelineTest : public ::testing::Test {
 
 TEST_F(PipelineTest, ExampleBecomesAMidiFileThatMidicsvReads) {
   fs::copy(kExamplesDir, drive_.path(), fs::copy_options::recursive);
-  ProcessResult run = RunMus(BuiltProgram("mus"), "TUNE\nBASS\n\nMORNING\n\n" + std::string(8, '\n'));
+  ProcessResult run =
+      RunMus(BuiltProgram("mus"), "TUNE\nBASS\n\nMORNING\n\n" + std::string(8, '\n'));
   ASSERT_EQ(run.status, 0) << run.out;
   std::string midi = drive_.path() + "/MELDAK/MORNING.MID";
   EXPECT_NE(run.out.find("END   ----->   \n" + midi + ": 3 tracks, 24 notes, 0:08\n"),
@@ -63,7 +63,8 @@ TEST_F(PipelineTest, MissingConverterIsBadCommandAndAFailure) {
   fs::copy_file(BuiltProgram("mus"), alone);
   ProcessResult run = RunMus(alone, "SONG\n\n\n\n" + std::string(4, '\n'));
   EXPECT_EQ(run.status, 1);
-  EXPECT_NE(run.out.find("END   ----->   \nBad command or file name\n"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("END   ----->   \nBad command or file name\n"), std::string::npos)
+      << run.out;
   EXPECT_TRUE(fs::exists(drive_.path() + "/MELDAK/SONG.TXT"));
   EXPECT_FALSE(fs::exists(drive_.path() + "/MELDAK/SONG.MID"));
 }
@@ -85,7 +86,8 @@ TEST(ArgumentsTest, HelpVersionAndAnythingElse) {
   ProcessResult version = RunProcess({BuiltProgram("mus"), "--version"}, "");
   EXPECT_EQ(version.status, 0);
   EXPECT_EQ(version.out, "mus 1.0.0\n");
-  for (std::vector<std::string> args : {std::vector<std::string>{"SONG"}, {"--help", "x"}, {"-h"}}) {
+  for (std::vector<std::string> args :
+       {std::vector<std::string>{"SONG"}, {"--help", "x"}, {"-h"}}) {
     args.insert(args.begin(), BuiltProgram("mus"));
     ProcessResult wrong = RunProcess(args, "SONG\n");
     EXPECT_EQ(wrong.status, 2);

@@ -18,7 +18,8 @@ std::string TemporaryFile(const std::string& contents) {
   char path[] = "/tmp/mus-process-XXXXXX";
   int fd = mkstemp(path);
   if (fd < 0) std::abort();
-  if (write(fd, contents.data(), contents.size()) != static_cast<ssize_t>(contents.size())) std::abort();
+  if (write(fd, contents.data(), contents.size()) != static_cast<ssize_t>(contents.size()))
+    std::abort();
   close(fd);
   return path;
 }

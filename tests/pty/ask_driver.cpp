@@ -9,9 +9,9 @@
 #include <string_view>
 
 #include "console/console.h"
-#include "runtime/run_time_error.h"
 #include "console/terminal.h"
 #include "console/terminal_answers.h"
+#include "runtime/run_time_error.h"
 
 int main(int argc, char** argv) {
   bool wait_key = argc > 1 && std::string_view(argv[1]) == "wait-key";

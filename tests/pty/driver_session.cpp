@@ -45,11 +45,14 @@ std::string DriverPath(const std::string& program) {
   argv.push_back(const_cast<char*>(path.c_str()));
   for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
   argv.push_back(nullptr);
-  struct rlimit no_core {0, 0};
+  struct rlimit no_core {
+    0, 0
+  };
   setrlimit(RLIMIT_CORE, &no_core);  // SIGQUIT would dump one
   // As on a terminal's own session: a test started in the background of a
   // shell inherits SIGINT and SIGQUIT ignored.
-  for (int signal_number : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGTSTP}) signal(signal_number, SIG_DFL);
+  for (int signal_number : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGTSTP})
+    signal(signal_number, SIG_DFL);
   execv(path.c_str(), argv.data());
   _exit(127);
 }
@@ -131,7 +134,9 @@ void DriverSession::Send(std::string_view keys) {
 }
 
 void DriverSession::ReadOutput(int timeout_ms) {
-  struct pollfd output {master_, POLLIN, 0};
+  struct pollfd output {
+    master_, POLLIN, 0
+  };
   if (output_ended_ || poll(&output, 1, timeout_ms) <= 0) return;
   char buffer[4096];
   ssize_t count = read(master_, buffer, sizeof buffer);
@@ -159,7 +164,9 @@ bool DriverSession::WaitForRawMode() {
   // The driver sent its prompt before raw mode; all of it can be read now.
   ReadOutput(0);
   while (!output_ended_) {
-    struct pollfd output {master_, POLLIN, 0};
+    struct pollfd output {
+      master_, POLLIN, 0
+    };
     if (poll(&output, 1, 0) <= 0) break;
     ReadOutput(0);
   }
@@ -207,7 +214,8 @@ bool DriverSession::InOriginalMode() const {
   struct termios now = Mode();
   return now.c_iflag == original_mode_.c_iflag && now.c_oflag == original_mode_.c_oflag &&
          now.c_lflag == original_mode_.c_lflag && now.c_cflag == original_mode_.c_cflag &&
-         now.c_cc[VMIN] == original_mode_.c_cc[VMIN] && now.c_cc[VTIME] == original_mode_.c_cc[VTIME];
+         now.c_cc[VMIN] == original_mode_.c_cc[VMIN] &&
+         now.c_cc[VTIME] == original_mode_.c_cc[VTIME];
 }
 
 std::string DriverSession::FieldRow() const {

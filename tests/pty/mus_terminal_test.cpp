@@ -1,11 +1,10 @@
 // mus itself on a terminal: the error report waits for a key there, Ctrl+C
 // ends the run with "*Break*", and the terminal mode is restored after both.
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
-
-#include <gtest/gtest.h>
 
 #include "driver_session.h"
 #include "system/test_directory.h"

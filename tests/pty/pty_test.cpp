@@ -1,10 +1,9 @@
 // The line editor and raw mode on a real pseudo-terminal: keys typed into
 // ask_driver, the answers it shows, and the terminal mode it leaves behind.
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -19,7 +18,6 @@
 
 namespace mus {
 namespace {
-
 
 // Keys, then optionally the field's row as it must look before more keys go.
 struct Step {
@@ -55,8 +53,7 @@ const KeyCase kKeyCases[] = {
     {"Del", {{"abcd" + kHome + kRight + kDelete}}, "acd"},
     {"Backspace", {{"abcd" + kLeft + kBackspace + "\b"}}, "ad"},
     {"HomeEnd", {{"abc" + kHome + "X" + kEnd + "Y"}}, "XbcY"},
-    {"HomeEndOtherCodes",
-     {{"abc\x1bOHX\x1bOFY\x1b[1~Z\x1b[4~W\x1b[7~V\x1b[8~U"}}, "VbcYWU"},
+    {"HomeEndOtherCodes", {{"abc\x1bOHX\x1bOFY\x1b[1~Z\x1b[4~W\x1b[7~V\x1b[8~U"}}, "VbcYWU"},
     {"UpDownBeep", {{"ab\x1b[A\x1b[B\x1bOA\x1bOBc"}}, "abc", 4},
 };
 
@@ -74,7 +71,8 @@ TEST_P(PtyKeys, GiveTheAnswer) {
     }
   }
   driver.Send("\r");
-  ASSERT_TRUE(driver.WaitUntil([&] { return driver.Answers().size() == 1; })) << driver.transcript();
+  ASSERT_TRUE(driver.WaitUntil([&] { return driver.Answers().size() == 1; }))
+      << driver.transcript();
   EXPECT_EQ(driver.Answers()[0], key_case.answer);
   EXPECT_EQ(driver.screen().beeps(), key_case.beeps);
   int status = driver.WaitForExit();
@@ -83,7 +81,9 @@ TEST_P(PtyKeys, GiveTheAnswer) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, PtyKeys, testing::ValuesIn(kKeyCases),
-                         [](const testing::TestParamInfo<KeyCase>& info) { return info.param.name; });
+                         [](const testing::TestParamInfo<KeyCase>& info) {
+                           return info.param.name;
+                         });
 
 const std::string kTextBefore(70, 'T');  // then "? ": the field starts in column 73
 
@@ -151,7 +151,8 @@ TEST(PtyRun, CtrlCBreaksTheRun) {
   driver.Send("ab\x03");
   int status = driver.WaitForExit();
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 130) << status;
-  EXPECT_NE(driver.transcript().find("? ab\r\n*Break*\r\n"), std::string::npos) << driver.transcript();
+  EXPECT_NE(driver.transcript().find("? ab\r\n*Break*\r\n"), std::string::npos)
+      << driver.transcript();
   EXPECT_TRUE(driver.Answers().empty());
   EXPECT_TRUE(driver.InOriginalMode());
 }
@@ -170,7 +171,8 @@ TEST_P(PtyEndingSignal, RestoresTheModeAndEndsTheRun) {
   EXPECT_TRUE(driver.InOriginalMode());
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, PtyEndingSignal, testing::Values(SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGABRT),
+INSTANTIATE_TEST_SUITE_P(Signals, PtyEndingSignal,
+                         testing::Values(SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGABRT),
                          [](const testing::TestParamInfo<int>& info) {
                            return std::string(sigabbrev_np(info.param));
                          });
@@ -217,7 +219,8 @@ TEST(PtyKeyWait, DropsEarlyKeysAndWholeSequences) {
   // Well past the pause: only then does a key count.
   std::this_thread::sleep_for(std::chrono::milliseconds(800));
   driver.Send(kLeft);
-  ASSERT_TRUE(driver.WaitUntil([&] { return driver.screen().Row(driver.screen().cursor_row()) == "?"; }));
+  ASSERT_TRUE(
+      driver.WaitUntil([&] { return driver.screen().Row(driver.screen().cursor_row()) == "?"; }));
   ASSERT_TRUE(driver.WaitForRawMode());
   driver.Send("ok\r");
   ASSERT_TRUE(driver.WaitUntil([&] { return driver.Answers().size() == 1; }));
