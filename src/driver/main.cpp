@@ -5,9 +5,9 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <cstring>
 #include <memory>
 #include <new>
+#include <string_view>
 
 #include "console/console.h"
 #include "console/pipe_answers.h"
@@ -36,15 +36,25 @@ constexpr const char* kUsage =
 
 constexpr const char* kVersion = "mus 1.0.0\n";
 
+bool IsOption(std::string_view argument) { return argument.size() > 1 && argument.front() == '-'; }
+
 // Returns the exit status for arguments that end the program before the dialogue.
 int HandleArguments(int argc, char** argv) {
-  if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
+  std::string_view first = argv[1];
+  if (argc == 2 && (first == "-h" || first == "--help")) {
     std::fputs(kUsage, stdout);
     return 0;
   }
-  if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+  if (argc == 2 && first == "--version") {
     std::fputs(kVersion, stdout);
     return 0;
+  }
+  for (int i = 1; i < argc; ++i) {
+    std::string_view argument = argv[i];
+    if (IsOption(argument) && argument != "-h" && argument != "--help" && argument != "--version") {
+      std::fprintf(stderr, "mus: unknown option '%s'\n", argv[i]);
+      break;
+    }
   }
   std::fputs(kUsage, stderr);
   return 2;

@@ -83,16 +83,29 @@ TEST(ArgumentsTest, HelpVersionAndAnythingElse) {
   EXPECT_EQ(help.status, 0);
   EXPECT_EQ(help.out.rfind("usage: mus\n", 0), 0u);
   EXPECT_EQ(help.err, "");
+  ProcessResult short_help = RunProcess({BuiltProgram("mus"), "-h"}, "");
+  EXPECT_EQ(short_help.status, 0);
+  EXPECT_EQ(short_help.out, help.out);
   ProcessResult version = RunProcess({BuiltProgram("mus"), "--version"}, "");
   EXPECT_EQ(version.status, 0);
   EXPECT_EQ(version.out, "mus 1.0.0\n");
-  for (std::vector<std::string> args :
-       {std::vector<std::string>{"SONG"}, {"--help", "x"}, {"-h"}}) {
-    args.insert(args.begin(), BuiltProgram("mus"));
-    ProcessResult wrong = RunProcess(args, "SONG\n");
-    EXPECT_EQ(wrong.status, 2);
-    EXPECT_EQ(wrong.out, "");
-    EXPECT_EQ(wrong.err, help.out);
+  struct Case {
+    std::vector<std::string> args;
+    std::string message;
+  } cases[] = {
+      {{"SONG"}, ""},
+      {{"--help", "x"}, ""},
+      {{"-"}, ""},
+      {{"-x"}, "mus: unknown option '-x'\n"},
+      {{"--help", "--tempo"}, "mus: unknown option '--tempo'\n"},
+      {{"SONG", "-x", "-y"}, "mus: unknown option '-x'\n"},
+  };
+  for (Case& c : cases) {
+    c.args.insert(c.args.begin(), BuiltProgram("mus"));
+    ProcessResult wrong = RunProcess(c.args, "SONG\n");
+    EXPECT_EQ(wrong.status, 2) << c.args[1];
+    EXPECT_EQ(wrong.out, "") << c.args[1];
+    EXPECT_EQ(wrong.err, c.message + help.out) << c.args[1];
   }
 }
 
