@@ -89,6 +89,13 @@ void Console::ShowText(std::string_view text, bool line_end) { ShowFitted(text, 
 
 void Console::ShowNumber(float value, bool line_end) { ShowFitted(ShownNumber(value), line_end); }
 
+std::string Console::AskWithDefault(std::string_view label, std::string_view default_text) {
+  ShowText(label, false);
+  ShowText(default_text, false);
+  ShowText("> ", false);
+  return AskText("");
+}
+
 void Console::RedoFromStart(std::string_view message) {
   NewLine();
   if (!message.empty()) ShowText(message, true);

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "console/console_output.h"
+#include "runtime/echo.h"
 
 namespace mus {
 
@@ -22,7 +23,7 @@ class AnswerSource {
   virtual std::string ReadAnswer(Console& console) = 0;
 };
 
-class Console {
+class Console : public Echo {
  public:
   static constexpr int kWidth = 80;
 
@@ -31,10 +32,16 @@ class Console {
 
   void ClearScreen();
   void Beep();
-  void ShowText(std::string_view text, bool line_end);
+  void ShowText(std::string_view text, bool line_end) override;
   void ShowNumber(float value, bool line_end);
   std::string AskText(std::string_view prompt);
   float AskNumber(std::string_view prompt);
+  // A text question that shows its default: `label` (ending in "<"),
+  // `default_text` and "> ", each shown with the fit test and none of them
+  // the prompt, so that a repeated question shows only "? ". The caller
+  // applies the default to an empty answer; a number default is passed as
+  // its ShownNumber text.
+  std::string AskWithDefault(std::string_view label, std::string_view default_text);
 
   // Starts a new line: the cursor goes to column 1 of the next line.
   void NewLine();

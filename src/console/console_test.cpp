@@ -5,6 +5,7 @@
 
 #include "console/pipe_answers.h"
 #include "console/run_time_report.h"
+#include "runtime/number_text.h"
 #include "runtime/run_time_error.h"
 
 namespace mus {
@@ -99,6 +100,14 @@ TEST_F(ConsoleFixture, InvalidTextAnswerRedoesWithoutTheShownText) {
   EXPECT_EQ(transcript(),
             "Enter File Name # 1 ? a,b\n\nRedo from start\n? \"x\" y\n\nRedo from start\n"
             "? fine\n");
+}
+
+TEST_F(ConsoleFixture, QuestionWithDefaultFitsEachPieceAndRedoesWithoutThem) {
+  Answer("a,b\n7\n");
+  console().ShowText(std::string(60, 'x'), false);
+  EXPECT_EQ(console().AskWithDefault("VOLUME FOR TRACK <", ShownNumber(100)), "7");
+  EXPECT_EQ(transcript(),
+            std::string(60, 'x') + "VOLUME FOR TRACK <\n 100 > ? a,b\n\nRedo from start\n? 7\n");
 }
 
 TEST_F(ConsoleFixture, NumberAnswers) {

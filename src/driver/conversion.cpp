@@ -1,6 +1,6 @@
 #include "driver/conversion.h"
 
-#include "eventtext/event_lines.h"
+#include "driver/track_conversion.h"
 #include "runtime/number.h"
 
 namespace mus {
@@ -26,27 +26,16 @@ void AskScoreNames(ConversionState& state, Console& console) {
 }
 
 // One track after its settings: its score file from open to close.
-void ConvertTrack(ConversionState& state, Console& console, OpenFiles& files) {
-  std::string name = NameSlot(state, state.track_number);
-  state.score_path = std::string(kWorkDirectory) + name + ".MUS";
-  RecordFile& score = files.OpenRecordFile(OpenFiles::kScoreFile, state.score_path,
-                                           RecordFile::Mode::kReadExisting);
-  state.read_position = 1;
-  state.header = ReadScoreHeader(score, state.read_position, state.current_line, console);
-  if (state.track_number == 1) {
-    WriteHeaderTrack(state.event_text, state.name_count, state.header.time_signature_text,
-                     state.header.division_text);
-  }
-  state.note_unit = ComputeNoteUnit(state.header.division, state.tempo_multiplier);
-  WriteVoicePreamble(state.event_text, state.track_number, name, state.settings.channel_text,
-                     state.settings.program_text);
-  state.running_time = 0;
-  ApplyVolumeRule(state.settings);
-  VoiceSettings voice{state.settings.channel_text, state.settings.octave_shift,
-                      state.settings.track_volume};
-  ConvertNoteLines(score, state.read_position, voice, state.note_unit.text, state.running_time,
-                   state.carried, state.event_text, console);
-  WriteTrackEnd(state.event_text, state.running_time);
+void ConvertTrack(ConversionState& state, TrackConverter& tracks, OpenFiles& files) {
+  TrackJob job;
+  job.track_number = state.track_number;
+  job.track_count = state.name_count;
+  job.name = NameSlot(state, state.track_number);
+  job.score_path = std::string(kWorkDirectory) + job.name + ".MUS";
+  job.tempo_multiplier = state.tempo_multiplier;
+  RecordFile& score =
+      files.OpenRecordFile(OpenFiles::kScoreFile, job.score_path, RecordFile::Mode::kReadExisting);
+  tracks.ConvertTrack(job, score, state.settings);
   files.CloseFile(OpenFiles::kScoreFile);
 }
 
@@ -71,10 +60,7 @@ void RunOpeningDialogue(ConversionState& state, Console& console) {
   AskScoreNames(state, console);
   console.ShowText("", true);
   console.ShowText("", true);
-  console.ShowText("Enter MIDI File Name <", false);
-  console.ShowText(state.names[0], false);
-  console.ShowText("> ", false);
-  state.midi_name = console.AskText("");
+  state.midi_name = console.AskWithDefault("Enter MIDI File Name <", state.names[0]);
   state.tempo_multiplier = console.AskNumber("Enter TEMPO multiplier <1> ");
   if (state.tempo_multiplier == 0) state.tempo_multiplier = 1;
   if (state.midi_name.empty()) state.midi_name = state.names[0];
@@ -89,10 +75,11 @@ int RunConversion(ConversionState& state, Console& console, OpenFiles& files,
                                                 RecordFile::Mode::kWriteEmpty);
   state.event_text.write_position = 1;
   state.settings = TrackSettings();
+  TrackConverter tracks(state.carried, state.event_text, console);
   for (state.track_number = 1; state.track_number <= state.name_count;
        state.track_number = Store(state.track_number + 1.0L)) {
     AskTrackSettings(state.track_number, state.names, state.settings, console);
-    ConvertTrack(state, console, files);
+    ConvertTrack(state, tracks, files);
   }
   files.CloseAllFiles();
   state.event_text.file = nullptr;

@@ -1,17 +1,15 @@
 // The one record of a run: the answers of the opening dialogue, the paths,
-// the event text file, the track settings and the carried note state, and
-// the values renewed for every track. Lives from start to end of the run.
+// the event text file, the track settings and the carried note state. Lives
+// from start to end of the run; what belongs to one track lives in its
+// conversion.
 #pragma once
 
-#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "driver/track_settings.h"
 #include "events/note_events.h"
-#include "events/note_unit.h"
 #include "eventtext/event_line_writer.h"
-#include "score/score_header.h"
 
 namespace mus {
 
@@ -30,14 +28,6 @@ struct ConversionState {
   float track_number = 0;
   TrackSettings settings;
   CarriedNoteState carried;
-
-  // Renewed for every track.
-  std::string score_path;
-  int64_t read_position = 1;
-  std::string current_line;
-  ScoreHeader header;
-  NoteUnit note_unit;
-  float running_time = 0;
 };
 
 }  // namespace mus

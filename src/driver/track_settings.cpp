@@ -14,28 +14,18 @@ void AskTrackSettings(float track_number, const std::vector<std::string>& names,
   console.ShowText("   TRACK ", false);
   console.ShowNumber(track_number, true);
 
-  console.ShowText("ENTER CHANNEL NUMBER <", false);
-  console.ShowNumber(track_number, false);
-  console.ShowText("> ", false);
-  std::string channel = console.AskText("");
+  std::string channel = console.AskWithDefault("ENTER CHANNEL NUMBER <", ShownNumber(track_number));
   settings.channel_text = channel.empty() ? NumberText(track_number) : channel;
 
-  console.ShowText("INSTRUMENT NUMBER <", false);
-  console.ShowText(settings.program_text, false);
-  console.ShowText("> ", false);
-  std::string program = console.AskText("");
+  std::string program = console.AskWithDefault("INSTRUMENT NUMBER <", settings.program_text);
   if (!program.empty()) settings.program_text = program;
 
-  console.ShowText("OCTAVE + OR - # <", false);
-  console.ShowNumber(settings.octave_shift, false);
-  console.ShowText("> ", false);
-  std::string octave = console.AskText("");
+  std::string octave =
+      console.AskWithDefault("OCTAVE + OR - # <", ShownNumber(settings.octave_shift));
   if (!octave.empty()) settings.octave_shift = Store(TextToNumber(octave));
 
-  console.ShowText("VOLUME FOR TRACK <", false);
-  console.ShowNumber(settings.track_volume, false);
-  console.ShowText("> ", false);
-  std::string volume = console.AskText("");
+  std::string volume =
+      console.AskWithDefault("VOLUME FOR TRACK <", ShownNumber(settings.track_volume));
   if (!volume.empty()) settings.track_volume = Store(TextToNumber(volume));
 
   console.ShowText("", true);

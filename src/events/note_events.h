@@ -3,14 +3,14 @@
 // note-offs held back until the next sounding line, ties; echoed line by line.
 #pragma once
 
-#include <cstdint>
 #include <string>
+#include <string_view>
 
-#include "console/console.h"
+#include "events/note_duration.h"
 #include "eventtext/event_line_writer.h"
-#include "runtime/number.h"
+#include "runtime/echo.h"
 #include "score/note_line.h"
-#include "system/record_file.h"
+#include "score/score_line_reader.h"
 
 namespace mus {
 
@@ -31,16 +31,32 @@ struct VoiceSettings {
   float track_volume = 100;
 };
 
-// floor(floor(unit x (4 / length code)) x dot factor), the quotient and
-// products in extended precision; "Division by zero" for length code 0.
-// `unit` is floor of the number value of the track's note-unit text.
-float NoteDuration(Extended unit, float length_code, float dot_factor);
+// The note lines of one track: everything they read, change and write.
+class NoteConverter {
+ public:
+  // Every reference must remain live while the converter is in use;
+  // `carried` is the run's, handed on from track to track.
+  NoteConverter(const VoiceSettings& settings, std::string_view note_unit_text,
+                CarriedNoteState& carried, EventText& event_text, Echo& echo);
 
-// Reads note lines from `read_position` up to the end line, writes their
-// note lines and echoes them. `running_time` (0 on entry) is left after the
-// last note line. A pending note-off still held at the end is not written.
-void ConvertNoteLines(RecordFile& score, int64_t& read_position, const VoiceSettings& settings,
-                      const std::string& note_unit_text, float& running_time,
-                      CarriedNoteState& carried, EventText& event_text, Console& console);
+  // Reads note lines from `score` up to the end line, writes their event
+  // lines and echoes them. Returns the running time after the last note line
+  // (it starts at 0). A pending note-off still held at the end is not written.
+  float ConvertNoteLines(ScoreReader& score);
+
+ private:
+  // The events of one note line that is not the end line, once it is parsed.
+  void WriteNoteEvents(const std::string& pitch_text);
+
+  const VoiceSettings& settings_;
+  NoteDurations durations_;
+  CarriedNoteState& carried_;
+  EventText& event_text_;
+  Echo& echo_;
+  float running_time_ = 0;
+  // Formed anew for every line; kept to build each line in place.
+  std::string note_text_;
+  std::string line_;
+};
 
 }  // namespace mus

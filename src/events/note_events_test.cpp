@@ -2,8 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "console/pipe_answers.h"
+#include "runtime/failure_of.h"
 #include "runtime/run_time_error.h"
+#include "runtime/text_echo.h"
 #include "system/test_directory.h"
 
 namespace mus {
@@ -13,10 +14,7 @@ namespace {
 // state, as the tracks of a run do.
 class NoteEventsTest : public ::testing::Test {
  protected:
-  NoteEventsTest()
-      : answers_(-1),
-        console_(output_, answers_),
-        file_(dir_.path() + "/E.TXT", RecordFile::Mode::kWriteEmpty) {
+  NoteEventsTest() : file_(dir_.path() + "/E.TXT", RecordFile::Mode::kWriteEmpty) {
     event_text_.file = &file_;
   }
 
@@ -26,29 +24,24 @@ class NoteEventsTest : public ::testing::Test {
                 const std::string& channel = "1") {
     dir_.WriteFile("S.MUS", note_lines);
     RecordFile score(dir_.path() + "/S.MUS", RecordFile::Mode::kReadExisting);
-    int64_t position = 1;
-    float running_time = 0;
+    ScoreReader reader(score);
     VoiceSettings settings;
     settings.channel_text = channel;
     try {
-      ConvertNoteLines(score, position, settings, unit, running_time, carried_, event_text_,
-                       console_);
+      return NoteConverter(settings, unit, carried_, event_text_, echo_).ConvertNoteLines(reader);
     } catch (const RunTimeError& error) {
       failure_ = error.message();
       return -1;
     }
-    return running_time;
   }
   std::string Written() {
     file_.Close();
     return dir_.ReadFile("E.TXT");
   }
-  const std::string& Shown() { return output_.text(); }
+  const std::string& Shown() { return echo_.text(); }
 
   TestDirectory dir_;
-  StringOutput output_;
-  PipeAnswers answers_;
-  Console console_;
+  TextEcho echo_;
   RecordFile file_;
   EventText event_text_;
   CarriedNoteState carried_;
@@ -127,10 +120,51 @@ TEST_F(NoteEventsTest, FailuresKeepWhatWasWritten) {
             "        ----->107 On ch=1 note=C5 vol=0\nP4   ----->   L04O   ----->   ");
 }
 
-TEST_F(NoteEventsTest, TimesOfEightDigitsStopTheRun) {
-  EXPECT_EQ(Convert("L01O4C\r\nL01O4C\r\nEND\r\n", "5000000"), -1);
-  EXPECT_EQ(failure_, "Overflow");
-  EXPECT_EQ(Written(), "0 On ch=1 note=C5 vol=100\r\n");
+// An event time of 8 digits is refused where its line is formed: every note
+// line's note-on first (a tie's too, before its duration and before a
+// pending note-off is written), then its note-off, held back or not.
+struct FirstTrack {
+  std::string failure;
+  std::string written;
+};
+
+// Converts `note_lines` as the first track of a run; the failure it meets
+// and what the event text holds then.
+FirstTrack ConvertAlone(const std::string& note_lines, const std::string& unit) {
+  TestDirectory dir;
+  dir.WriteFile("S.MUS", note_lines);
+  RecordFile score(dir.path() + "/S.MUS", RecordFile::Mode::kReadExisting);
+  RecordFile file(dir.path() + "/E.TXT", RecordFile::Mode::kWriteEmpty);
+  EventText event_text{&file, 1};
+  CarriedNoteState carried;
+  TextEcho echo;
+  VoiceSettings settings{"1", 0, 100};
+  ScoreReader reader(score);
+  FirstTrack run;
+  run.failure = FailureOf(
+      [&] { NoteConverter(settings, unit, carried, event_text, echo).ConvertNoteLines(reader); });
+  file.Close();
+  run.written = dir.ReadFile("E.TXT");
+  return run;
+}
+
+TEST(NoteEventTimesTest, EightDigitsStopTheRunWhereTheLineIsFormed) {
+  const std::string kRestThenM = "P04\r\nMLL04O4CMN\r\n";
+  const std::string kFirstLines = "0 On ch=1 note=A5 vol=0\r\n5000000 On ch=1 note=C5 vol=100\r\n";
+  struct Case {
+    std::string note_lines;
+    std::string written;
+  } cases[] = {
+      {"L01O4C\r\nEND\r\n", "0 On ch=1 note=C5 vol=100\r\n"},      // its note-off at 18,000,000
+      {"MLL01O4CMN\r\nEND\r\n", "0 On ch=1 note=C5 vol=100\r\n"},  // held back, never written
+      {kRestThenM + "MLL00O4CMN\r\n", kFirstLines},                // a tie: before Division by zero
+      {kRestThenM + "L04O4D\r\n", kFirstLines},  // before the pending note-off is written
+  };
+  for (const Case& c : cases) {
+    FirstTrack run = ConvertAlone(c.note_lines, "5000000");
+    EXPECT_EQ(run.failure, "Overflow") << c.note_lines;
+    EXPECT_EQ(run.written, c.written) << c.note_lines;
+  }
 }
 
 }  // namespace

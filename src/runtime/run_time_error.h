@@ -5,10 +5,21 @@
 
 #include <cstdint>
 #include <exception>
+#include <optional>
 #include <source_location>
 #include <string>
+#include <utility>
 
 namespace mus {
+
+// Where in a score file a failure happened: added by the track conversion
+// on its way out, for a report that names the file and the line. The
+// dialogue's own report does not show it.
+struct ScoreLocation {
+  std::string score_path;
+  int64_t line_number = 0;          // 0: before the first line was read
+  std::optional<std::string> line;  // the line as read, when it could be read whole
+};
 
 class RunTimeError : public std::exception {
  public:
@@ -23,6 +34,8 @@ class RunTimeError : public std::exception {
   const char* what() const noexcept override { return message_.c_str(); }
   const std::string& message() const { return message_; }
   bool is_break() const { return is_break_; }
+  const std::optional<ScoreLocation>& location() const { return location_; }
+  void set_location(ScoreLocation location) { location_ = std::move(location); }
 
   // The place as four hex digits, ":" and four hex digits ("0A1F:03C4"); the
   // same for the same raising place in every run and every build directory.
@@ -32,6 +45,7 @@ class RunTimeError : public std::exception {
   std::string message_;
   uint32_t place_ = 0;
   bool is_break_ = false;
+  std::optional<ScoreLocation> location_;
 };
 
 }  // namespace mus

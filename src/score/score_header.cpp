@@ -4,7 +4,6 @@
 #include "runtime/number_text.h"
 #include "runtime/text_ops.h"
 #include "runtime/text_to_number.h"
-#include "score/score_line_reader.h"
 
 namespace mus {
 
@@ -21,23 +20,22 @@ bool IsPreludeLine(const std::string& line) {
   return first == '-' || first == '+' || first == '#' || first == 'b';
 }
 
-ScoreHeader ReadScoreHeader(RecordFile& score, int64_t& read_position, std::string& current_line,
-                            Console& console) {
+ScoreHeader ReadScoreHeader(ScoreReader& score, Echo& echo) {
   ScoreHeader header;
-  current_line = ReadScoreLine(score, read_position);
+  std::string current_line = score.ReadScoreLine();
   double bar_length = TextToNumber(LeftPart(current_line, 5));
   header.beats_per_bar = Store(Floor(static_cast<Extended>(bar_length) * 4 + kBeatRoundUp));
   header.time_signature_text = NumberText(header.beats_per_bar) + "/4";
-  console.ShowText(header.time_signature_text, true);
+  echo.ShowText(header.time_signature_text, true);
   double tempo_field = TextToNumber(RightPart(current_line, 8));
   header.division = Store(Floor(static_cast<Extended>(tempo_field) * 2));
   header.division_text = NumberText(header.division);
-  console.ShowText(header.division_text, true);
+  echo.ShowText(header.division_text, true);
   for (;;) {
-    int64_t saved_position = read_position;
-    current_line = ReadScoreLine(score, read_position);
+    ScoreReader::Place saved_place = score.place();
+    current_line = score.ReadScoreLine();
     if (!IsPreludeLine(current_line)) {
-      read_position = saved_position;
+      score.ReturnTo(saved_place);
       return header;
     }
   }

@@ -3,11 +3,10 @@
 // skipped. Shows the time-signature text and the division text.
 #pragma once
 
-#include <cstdint>
 #include <string>
 
-#include "console/console.h"
-#include "system/record_file.h"
+#include "runtime/echo.h"
+#include "score/score_line_reader.h"
 
 namespace mus {
 
@@ -18,11 +17,9 @@ struct ScoreHeader {
   std::string division_text;  // "240"
 };
 
-// Reads the header line and the prelude lines from `read_position`, shows
-// the two header texts on lines of their own, and leaves `read_position` on
-// the first note line. `current_line` receives the last line read.
-ScoreHeader ReadScoreHeader(RecordFile& score, int64_t& read_position, std::string& current_line,
-                            Console& console);
+// Reads the header line and the prelude lines, shows the two header texts on
+// lines of their own, and leaves `score` on the first note line.
+ScoreHeader ReadScoreHeader(ScoreReader& score, Echo& echo);
 
 // True for a prelude line: empty, or beginning with "-", "+", "#" or "b".
 bool IsPreludeLine(const std::string& line);

@@ -2,8 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "console/pipe_answers.h"
-#include "score/score_line_reader.h"
+#include "runtime/text_echo.h"
 #include "system/test_directory.h"
 
 namespace mus {
@@ -19,15 +18,12 @@ Read ReadHeaderOf(const std::string& bytes) {
   TestDirectory dir;
   dir.WriteFile("S.MUS", bytes);
   RecordFile score(dir.path() + "/S.MUS", RecordFile::Mode::kReadExisting);
-  StringOutput output;
-  PipeAnswers no_answers(-1);
-  Console console(output, no_answers);
-  int64_t position = 1;
-  std::string current_line;
+  ScoreReader reader(score);
+  TextEcho echo;
   Read read;
-  read.header = ReadScoreHeader(score, position, current_line, console);
-  read.shown = output.text();
-  read.first_note_line = ReadScoreLine(score, position);
+  read.header = ReadScoreHeader(reader, echo);
+  read.shown = echo.text();
+  read.first_note_line = reader.ReadScoreLine();
   return read;
 }
 

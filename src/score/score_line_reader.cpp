@@ -19,18 +19,21 @@ size_t ContentRun(std::string_view bytes) {
 
 }  // namespace
 
-std::string ReadScoreLine(RecordFile& score, int64_t& read_position, std::source_location where) {
+std::string ScoreReader::ReadScoreLine(std::source_location where) {
+  int64_t& read_position = place_.read_position;
+  place_.line_start = read_position;
+  ++place_.line_number;
   std::string line;
   for (;;) {
     // Content already in memory is taken as a whole run; the byte after it
     // goes through the rules below like any other.
-    size_t run = ContentRun(score.BufferedFrom(read_position));
+    size_t run = ContentRun(score_.BufferedFrom(read_position));
     if (run > 0) {
       if (line.size() + run >= kLongestScoreLine) throw RunTimeError("Out of string space", where);
-      line.append(score.BufferedFrom(read_position).substr(0, run));
+      line.append(score_.BufferedFrom(read_position).substr(0, run));
       read_position += static_cast<int64_t>(run);
     }
-    uint8_t byte = score.ReadRecord(read_position, where);
+    uint8_t byte = score_.ReadRecord(read_position, where);
     if (byte == kCarriageReturn) {
       read_position += 2;
       return line;
@@ -43,6 +46,17 @@ std::string ReadScoreLine(RecordFile& score, int64_t& read_position, std::source
     if (line.size() + 1 >= kLongestScoreLine) throw RunTimeError("Out of string space", where);
     line += static_cast<char>(byte);
     read_position += 1;
+  }
+}
+
+std::optional<std::string> ScoreReader::LineAgain() const {
+  if (place_.line_number == 0) return std::nullopt;
+  ScoreReader again(score_);
+  again.place_.read_position = place_.line_start;
+  try {
+    return again.ReadScoreLine();
+  } catch (const RunTimeError&) {
+    return std::nullopt;
   }
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <source_location>
 #include <string>
 
@@ -14,11 +15,37 @@ namespace mus {
 // A line that reaches this length is taken to run into the end of the file.
 constexpr size_t kLongestScoreLine = 32000;
 
-// Reads the line that starts at `read_position` (1-based) and leaves the
-// position where the next line starts. Bytes past the end of the file read
-// as zero bytes, so a file that ends without its end line stops the run with
-// "Out of string space".
-std::string ReadScoreLine(RecordFile& score, int64_t& read_position,
-                          std::source_location where = std::source_location::current());
+// One score file and the read position in it, from its first byte on. Counts
+// the lines it reads, so that a failure can name the line it happened at.
+class ScoreReader {
+ public:
+  // Where the reader stands, to come back to with ReturnTo.
+  struct Place {
+    int64_t read_position = 1;  // 1-based byte number of the next line
+    int64_t line_number = 0;    // of the line last read, or being read
+    int64_t line_start = 1;     // its first byte
+  };
+
+  // `score` must remain live while the reader is in use.
+  explicit ScoreReader(RecordFile& score) : score_(score) {}
+
+  // Reads the line at the read position and moves the position to where the
+  // next line starts. Bytes past the end of the file read as zero bytes, so
+  // a file that ends without its end line stops the run with "Out of string
+  // space".
+  std::string ReadScoreLine(std::source_location where = std::source_location::current());
+
+  const Place& place() const { return place_; }
+  void ReturnTo(const Place& place) { place_ = place; }
+  int64_t line_number() const { return place_.line_number; }
+
+  // The line last read (or being read) once more, as it was read; nothing
+  // when it cannot be read whole. For reports, after a failure.
+  std::optional<std::string> LineAgain() const;
+
+ private:
+  RecordFile& score_;
+  Place place_;
+};
 
 }  // namespace mus

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "runtime/failure_of.h"
 #include "runtime/run_time_error.h"
 #include "system/test_directory.h"
 
@@ -13,12 +14,12 @@ std::string ReadLines(const std::string& bytes, int count) {
   TestDirectory dir;
   dir.WriteFile("S.MUS", bytes);
   RecordFile score(dir.path() + "/S.MUS", RecordFile::Mode::kReadExisting);
-  int64_t position = 1;
+  ScoreReader reader(score);
   std::string seen;
   for (int i = 0; i < count; ++i) {
     try {
-      std::string line = ReadScoreLine(score, position);
-      seen += "[" + line + "]" + std::to_string(position);
+      std::string line = reader.ReadScoreLine();
+      seen += "[" + line + "]" + std::to_string(reader.place().read_position);
     } catch (const RunTimeError& error) {
       return seen + "!" + error.message();
     }
@@ -57,6 +58,28 @@ TEST(ReadScoreLineTest, LongestLineAndOneLonger) {
   EXPECT_EQ(ReadLines(std::string(31999, 'x') + "\r\n", 1),
             "[" + std::string(31999, 'x') + "]32002");
   EXPECT_EQ(ReadLines(std::string(32000, 'x') + "\r\n", 1), "!Out of string space");
+}
+
+TEST(ScoreReaderTest, LineNumbersGoBackWithThePlaceAndLinesReadAgain) {
+  TestDirectory dir;
+  dir.WriteFile("S.MUS", "head\r\n-x\r\nL04O4C\r\nABC");
+  RecordFile score(dir.path() + "/S.MUS", RecordFile::Mode::kReadExisting);
+  ScoreReader reader(score);
+  EXPECT_EQ(reader.LineAgain(), std::nullopt);  // no line read yet
+  reader.ReadScoreLine();
+  reader.ReadScoreLine();
+  ScoreReader::Place before_note = reader.place();
+  EXPECT_EQ(reader.ReadScoreLine(), "L04O4C");
+  EXPECT_EQ(reader.line_number(), 3);
+  reader.ReturnTo(before_note);
+  EXPECT_EQ(reader.line_number(), 2);
+  EXPECT_EQ(reader.LineAgain(), "-x");
+  EXPECT_EQ(reader.ReadScoreLine(), "L04O4C");
+  EXPECT_EQ(reader.LineAgain(), "L04O4C");
+  EXPECT_EQ(reader.place().read_position, 19);
+  EXPECT_EQ(FailureOf([&] { reader.ReadScoreLine(); }), "Out of string space");
+  EXPECT_EQ(reader.line_number(), 4);           // the line that ran off the end
+  EXPECT_EQ(reader.LineAgain(), std::nullopt);  // cannot be read whole
 }
 
 }  // namespace

@@ -1,0 +1,45 @@
+// One score file made into one voice track: header and prelude, the header
+// track before the first voice, note unit, preamble, note lines and track
+// end. A failure on the way is passed on with the score path and the line.
+#pragma once
+
+#include <string>
+
+#include "driver/track_settings.h"
+#include "events/note_events.h"
+#include "eventtext/event_line_writer.h"
+#include "runtime/echo.h"
+#include "system/record_file.h"
+
+namespace mus {
+
+// Which track of the piece a score file becomes.
+struct TrackJob {
+  float track_number = 1;
+  float track_count = 1;  // of the whole piece, for the file header line
+  std::string name;       // the track name after "VOICE<n>: "
+  std::string score_path;  // as a report names the score file
+  float tempo_multiplier = 1;
+};
+
+// Converts score files one after another into the tracks of one piece.
+class TrackConverter {
+ public:
+  // Every reference must remain live while the converter is in use;
+  // `carried` runs on from track to track.
+  TrackConverter(CarriedNoteState& carried, EventText& event_text, Echo& echo)
+      : carried_(carried), event_text_(event_text), echo_(echo) {}
+
+  // REQUIRES: `score` is open and has not been read. Applies the volume rule
+  // to `settings`. A RunTimeError leaves with its ScoreLocation set.
+  void ConvertTrack(const TrackJob& job, RecordFile& score, TrackSettings& settings);
+
+ private:
+  void ConvertScore(const TrackJob& job, ScoreReader& score, TrackSettings& settings);
+
+  CarriedNoteState& carried_;
+  EventText& event_text_;
+  Echo& echo_;
+};
+
+}  // namespace mus

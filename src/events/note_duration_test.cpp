@@ -1,0 +1,48 @@
+#include "events/note_duration.h"
+
+#include <gtest/gtest.h>
+
+#include "runtime/failure_of.h"
+
+namespace mus {
+namespace {
+
+TEST(NoteDurationsTest, Table) {
+  struct Case {
+    float length_code;
+    float at_120, dotted_at_120, at_100, dotted_at_100;
+  } cases[] = {{1, 480, 720, 400, 600}, {2, 240, 360, 200, 300}, {3, 160, 240, 133, 199},
+               {4, 120, 180, 100, 150}, {6, 80, 120, 66, 99},    {8, 60, 90, 50, 75},
+               {12, 40, 60, 33, 49},    {16, 30, 45, 25, 37}};
+  // One track's durations in the order of the table, so the kept plain
+  // duration is both used (dotted after plain) and renewed (a new code).
+  NoteDurations at_120("120");
+  NoteDurations at_100("100");
+  for (const Case& c : cases) {
+    EXPECT_EQ(at_120.Duration(c.length_code, 1), c.at_120) << c.length_code;
+    EXPECT_EQ(at_120.Duration(c.length_code, 1.5f), c.dotted_at_120) << c.length_code;
+    EXPECT_EQ(at_100.Duration(c.length_code, 1.5f), c.dotted_at_100) << c.length_code;
+    EXPECT_EQ(at_100.Duration(c.length_code, 1), c.at_100) << c.length_code;
+  }
+  EXPECT_EQ(at_120.Duration(4, 1), 120);  // back to an earlier code
+}
+
+TEST(NoteDurationsTest, UnitFromItsTextAndOddCodes) {
+  EXPECT_EQ(NoteDurations("41").Duration(41, 1), 3);  // the extended quotient, not exact 4
+  EXPECT_EQ(NoteDurations("120").Duration(500, 1), 0);
+  EXPECT_EQ(NoteDurations("120").Duration(-4, 1), -120);
+  EXPECT_EQ(NoteDurations("1.234568E+07").Duration(4, 1), 12345680);
+  EXPECT_EQ(NoteDurations("120.9").Duration(4, 1), 120);  // the unit's value is floored
+}
+
+TEST(NoteDurationsTest, LengthCodeZeroFailsEveryTime) {
+  NoteDurations durations("120");
+  EXPECT_EQ(FailureOf([&] { durations.Duration(0, 1); }), "Division by zero");
+  EXPECT_EQ(durations.Duration(8, 1), 60);
+  EXPECT_EQ(FailureOf([&] { durations.Duration(0, 1); }), "Division by zero");
+  EXPECT_EQ(FailureOf([&] { durations.Duration(0, 1.5f); }), "Division by zero");
+  EXPECT_EQ(durations.Duration(8, 1.5f), 90);
+}
+
+}  // namespace
+}  // namespace mus
