@@ -7,8 +7,7 @@
 
 namespace mus {
 
-void TrackConverter::ConvertTrack(const TrackJob& job, RecordFile& score,
-                                  TrackSettings& settings) {
+void TrackConverter::ConvertTrack(const TrackJob& job, RecordFile& score, TrackSettings& settings) {
   ScoreReader reader(score);
   try {
     ConvertScore(job, reader, settings);

@@ -16,8 +16,8 @@ namespace mus {
 // Which track of the piece a score file becomes.
 struct TrackJob {
   float track_number = 1;
-  float track_count = 1;  // of the whole piece, for the file header line
-  std::string name;       // the track name after "VOICE<n>: "
+  float track_count = 1;   // voice tracks of the whole piece, for the file header line
+  std::string name;        // the track name after "VOICE<n>: "
   std::string score_path;  // as a report names the score file
   float tempo_multiplier = 1;
 };

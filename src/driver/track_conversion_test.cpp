@@ -42,13 +42,14 @@ TEST_F(TrackConversionTest, HeaderTrackOnlyBeforeTheFirstAndTheVolumeRule) {
   Convert("1       120\r\n-x\r\nL04O4C\r\nEND\r\n");
   EXPECT_EQ(settings_.track_volume, 100);
   Convert(".75         60\r\nL04O4C\r\nEND\r\n", 2);
-  EXPECT_EQ(Written(),
-            "MFile 1 3 240\r\nMTrk\r\n0 TimeSig 4/4 24 8\r\n0 KeySig 0 major\r\n"
-            "0 Tempo 999999\r\n0 Meta TrkEnd\r\nTrkEnd\r\n"
-            "Mtrk\r\n0 Meta 0x21 00\r\n0 Meta TrkName \"VOICE1: S\"\r\n0 ProgCh ch=1 prog=0\r\n"
-            "0 On ch=1 note=C5 vol=100\r\n107 On ch=1 note=C5 vol=0\r\n120 Meta TrkEnd\r\nTrkEnd\r\n"
-            "Mtrk\r\n0 Meta 0x21 00\r\n0 Meta TrkName \"VOICE2: S\"\r\n0 ProgCh ch=1 prog=0\r\n"
-            "0 On ch=1 note=C5 vol=100\r\n53 On ch=1 note=C5 vol=0\r\n60 Meta TrkEnd\r\nTrkEnd\r\n");
+  EXPECT_EQ(
+      Written(),
+      "MFile 1 3 240\r\nMTrk\r\n0 TimeSig 4/4 24 8\r\n0 KeySig 0 major\r\n"
+      "0 Tempo 999999\r\n0 Meta TrkEnd\r\nTrkEnd\r\n"
+      "Mtrk\r\n0 Meta 0x21 00\r\n0 Meta TrkName \"VOICE1: S\"\r\n0 ProgCh ch=1 prog=0\r\n"
+      "0 On ch=1 note=C5 vol=100\r\n107 On ch=1 note=C5 vol=0\r\n120 Meta TrkEnd\r\nTrkEnd\r\n"
+      "Mtrk\r\n0 Meta 0x21 00\r\n0 Meta TrkName \"VOICE2: S\"\r\n0 ProgCh ch=1 prog=0\r\n"
+      "0 On ch=1 note=C5 vol=100\r\n53 On ch=1 note=C5 vol=0\r\n60 Meta TrkEnd\r\nTrkEnd\r\n");
   EXPECT_EQ(echo_.text(),
             "4/4\n240\nL04O4C   ----->   0 On ch=1 note=C5 vol=100\n"
             "        ----->107 On ch=1 note=C5 vol=0\nEND   ----->   "
