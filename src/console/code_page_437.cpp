@@ -7,7 +7,9 @@ namespace mus {
 
 namespace {
 
-// Byte by byte, the screen's character set; a comment shows each row.
+// Byte by byte, the screen's character set; a comment shows each row. The
+// formatter would put each value on a line of its own.
+// clang-format off
 constexpr std::array<char32_t, 256> kCharacters = {
     // 00-0F: (figure space) ☺☻♥♦♣♠•◘○◙♂♀♪♫☼
     0x2007, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022,
@@ -58,6 +60,7 @@ constexpr std::array<char32_t, 256> kCharacters = {
     0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248,
     0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,
 };
+// clang-format on
 
 constexpr bool AllInBasicPlane() {
   for (char32_t character : kCharacters) {

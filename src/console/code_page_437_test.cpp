@@ -21,7 +21,9 @@ TEST(CodePage437, EveryByteRoundTrips) {
 }
 
 TEST(CodePage437, PrintableAsciiIsItself) {
-  for (char32_t c = 0x20; c < 0x7F; ++c) EXPECT_EQ(Cp437Character(static_cast<unsigned char>(c)), c);
+  for (char32_t c = 0x20; c < 0x7F; ++c) {
+    EXPECT_EQ(Cp437Character(static_cast<unsigned char>(c)), c);
+  }
 }
 
 // Anchors in every part of the table, each in the UTF-8 the terminal gets.
@@ -31,10 +33,10 @@ TEST(CodePage437, GlyphsInUtf8) {
     std::string utf8;
   };
   const Case kCases[] = {
-      {0x00, "\u2007"}, {0x01, "☺"}, {0x07, "•"}, {0x0A, "◙"}, {0x0D, "♪"}, {0x1B, "←"},
-      {0x1F, "▼"},      {0x20, " "}, {0x41, "A"}, {0x7E, "~"}, {0x7F, "⌂"}, {0x80, "Ç"},
-      {0x82, "é"},      {0x9E, "₧"}, {0x9F, "ƒ"}, {0xA9, "⌐"}, {0xB0, "░"}, {0xC3, "├"},
-      {0xDB, "█"},      {0xE1, "ß"}, {0xE6, "µ"}, {0xEE, "ε"}, {0xF9, "∙"}, {0xFA, "·"},
+      {0x00, "\u2007"}, {0x01, "☺"},      {0x07, "•"}, {0x0A, "◙"}, {0x0D, "♪"}, {0x1B, "←"},
+      {0x1F, "▼"},      {0x20, " "},      {0x41, "A"}, {0x7E, "~"}, {0x7F, "⌂"}, {0x80, "Ç"},
+      {0x82, "é"},      {0x9E, "₧"},      {0x9F, "ƒ"}, {0xA9, "⌐"}, {0xB0, "░"}, {0xC3, "├"},
+      {0xDB, "█"},      {0xE1, "ß"},      {0xE6, "µ"}, {0xEE, "ε"}, {0xF9, "∙"}, {0xFA, "·"},
       {0xFE, "■"},      {0xFF, "\u00a0"},
   };
   for (const Case& c : kCases) EXPECT_EQ(Cp437Utf8(c.byte), c.utf8) << "byte " << int{c.byte};

@@ -127,7 +127,7 @@ LineEditor::KeyPress LineEditor::ReadUtf8Character(int lead) {
     }
     character = (character << 6) | static_cast<char32_t>(byte & 0x3F);
   }
-  // An overlong form is no UTF-8; no terminal sends one.
+  // An overlong form is no UTF-8: refused like any broken sequence.
   std::optional<unsigned char> byte = Cp437Byte(character);
   if (character < kSmallest[length] || !byte) return {Key::kRefused};
   return {Key::kCharacter, static_cast<char>(*byte)};
