@@ -63,7 +63,7 @@ void Console::WriteWrapped(std::string_view text) {
       used_columns_ = 0;
     }
     size_t piece = std::min(text.size(), static_cast<size_t>(kWidth - used_columns_));
-    output_.Write(text.substr(0, piece));
+    output_.WriteText(text.substr(0, piece));
     used_columns_ += static_cast<int>(piece);
     text.remove_prefix(piece);
   }

@@ -2,8 +2,12 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <string>
+
+#include "console/code_page_437.h"
 
 namespace mus {
 
@@ -22,7 +26,19 @@ void WriteToStdout(const char* bytes, size_t size) {
   }
 }
 
+bool IsPrintableAscii(char c) { return c >= 0x20 && c < 0x7F; }
+
 }  // namespace
+
+void ConsoleOutput::WriteText(std::string_view text) {
+  if (!IsTerminal() || std::all_of(text.begin(), text.end(), IsPrintableAscii)) {
+    Write(text);
+    return;
+  }
+  std::string shown;
+  for (char byte : text) shown += Cp437Utf8(static_cast<unsigned char>(byte));
+  Write(shown);
+}
 
 StdoutOutput::StdoutOutput() : is_terminal_(isatty(STDOUT_FILENO) == 1) {}
 

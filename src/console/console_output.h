@@ -1,6 +1,7 @@
 // Where the console's bytes go: standard output in the program, a string in
-// tests. The console itself keeps the 80-column cursor model; a sink only
-// stores or sends bytes and says whether it is a terminal.
+// tests. The console itself keeps the 80-column cursor model; a sink stores
+// or sends bytes, says whether it is a terminal, and on a terminal shows
+// text in code page 437 (code_page_437.h).
 #pragma once
 
 #include <string>
@@ -11,7 +12,13 @@ namespace mus {
 class ConsoleOutput {
  public:
   virtual ~ConsoleOutput() = default;
+  // Sends `bytes` as they are: line ends, control sequences, the beep.
   virtual void Write(std::string_view bytes) = 0;
+  // Sends text to be shown. On a terminal every byte appears as its code
+  // page 437 character in UTF-8, one column each, control bytes as their
+  // glyphs, so that no byte of a file reaches the terminal raw; anywhere
+  // else the bytes go as they are.
+  void WriteText(std::string_view text);
   // Sends everything written so far; called before an answer is read,
   // before a child program runs and at the end of the run.
   virtual void Flush() = 0;

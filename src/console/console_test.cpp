@@ -175,6 +175,42 @@ TEST_F(ConsoleFixture, ReportOnATerminalWaitsForAKey) {
   EXPECT_NE(transcript().find("\n\nHit any key to return to system\n"), std::string::npos);
 }
 
+class NoAnswers : public AnswerSource {
+ public:
+  std::string ReadAnswer(Console&) override { throw RunTimeError("Input past end"); }
+};
+
+// On a terminal the text bytes show as their code page 437 characters, one
+// column each (the wrap counts them, not their UTF-8 bytes); the console's
+// own line ends, clear screen and beep stay what they are.
+TEST(ConsoleShownText, OnATerminalEveryTextByteIsACodePage437Character) {
+  StringOutput output(/*is_terminal=*/true);
+  NoAnswers answers;
+  Console console(output, answers);
+  console.ClearScreen();
+  console.ShowText(std::string("L08O4C\x1b]0;T\x07\n\r\0\x7f\x82\xff", 18), true);
+  console.Beep();
+  console.ShowText(std::string(75, 'x'), false);
+  console.WriteWrapped(std::string(10, '\xdb'));
+  console.NewLine();
+  std::string blocks;
+  for (int i = 0; i < 10; ++i) blocks += "█";
+  EXPECT_EQ(output.text(), "\x1b[H\x1b[2JL08O4C←]0;T•◙♪\u2007⌂é\u00a0\n\a" + std::string(75, 'x') +
+                               blocks.substr(0, 5 * 3) + "\n" + blocks.substr(5 * 3) + "\n");
+}
+
+// In a pipe or a file every byte goes out as it is, whatever it is.
+TEST(ConsoleShownText, ElsewhereEveryByteStaysAsItIs) {
+  StringOutput output(/*is_terminal=*/false);
+  NoAnswers answers;
+  Console console(output, answers);
+  std::string all_bytes;
+  for (int byte = 0; byte < 256; ++byte) all_bytes += static_cast<char>(byte);
+  console.ShowText(all_bytes, true);
+  EXPECT_EQ(output.text(), all_bytes.substr(0, 80) + "\n" + all_bytes.substr(80, 80) + "\n" +
+                               all_bytes.substr(160, 80) + "\n" + all_bytes.substr(240) + "\n");
+}
+
 TEST(RunTimeErrorTest, AddressIsTheSameForTheSamePlaceOnly) {
   auto raise_here = [] { return RunTimeError("Overflow"); };
   EXPECT_EQ(raise_here().Address(), raise_here().Address());

@@ -3,6 +3,8 @@
 #include <optional>
 #include <string_view>
 
+#include "console/code_page_437.h"
+
 namespace mus {
 
 namespace {
@@ -14,6 +16,19 @@ constexpr int kSequenceWaitMs = 500;
 // Longer parameter strings belong to no key this editor knows.
 constexpr size_t kMaxParameterLength = 8;
 constexpr int kTabWidth = 8;
+constexpr int kCtrlD = 4;
+
+// The length of the UTF-8 sequence that `lead` starts, 0 if it starts none
+// (a continuation byte, or one that only an overlong or out-of-range
+// sequence could start).
+int Utf8Length(int lead) {
+  if (lead >= 0xC2 && lead <= 0xDF) return 2;
+  if (lead >= 0xE0 && lead <= 0xEF) return 3;
+  if (lead >= 0xF0 && lead <= 0xF4) return 4;
+  return 0;
+}
+
+bool IsContinuation(int byte) { return byte >= 0 && (byte & 0xC0) == 0x80; }
 
 // Words, for Ctrl+Left and Ctrl+Right, are runs of ASCII letters and digits.
 bool IsWordCharacter(char c) {
@@ -63,6 +78,7 @@ LineEditor::KeyPress LineEditor::ReadKey() {
   int byte = NextByte(KeyInput::kWaitForever);
   if (byte == KeyInput::kEndOfInput) return {Key::kEndOfInput};
   if (byte == kEscape) return ReadEscapeSequence();
+  if (byte >= 0x80) return ReadUtf8Character(byte);
   if (byte >= 32 && byte != 127) return {Key::kCharacter, static_cast<char>(byte)};
   switch (byte) {
     case '\r':
@@ -75,6 +91,10 @@ LineEditor::KeyPress LineEditor::ReadKey() {
       return {Key::kTab};
     case 3:
       return {Key::kBreak};
+    case kCtrlD:
+      // As Unix users expect: on an empty answer it ends the input, as the
+      // end of a pipe does; otherwise it is a control key like any other.
+      return {text_.empty() ? Key::kEndOfInput : Key::kIgnored};
     default:
       return {Key::kIgnored};
   }
@@ -87,7 +107,30 @@ LineEditor::KeyPress LineEditor::ReadEscapeSequence() {
   // ESC before another key is the Alt modifier, which no key here uses.
   // A second ESC starts that key's own sequence, so it is read again.
   if (next == kEscape) pushed_back_ = next;
+  // The rest of a character's UTF-8 goes with its lead byte.
+  if (next >= 0x80) ReadUtf8Character(next);
   return {Key::kIgnored};
+}
+
+// The bytes of one typed character come together; a byte that cannot
+// continue it is a key of its own.
+LineEditor::KeyPress LineEditor::ReadUtf8Character(int lead) {
+  static constexpr char32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
+  int length = Utf8Length(lead);
+  if (length == 0) return {Key::kRefused};
+  char32_t character = static_cast<char32_t>(lead & (0x7F >> length));
+  for (int i = 1; i < length; ++i) {
+    int byte = NextByte(kSequenceWaitMs);
+    if (!IsContinuation(byte)) {
+      if (byte >= 0) pushed_back_ = byte;
+      return {Key::kRefused};
+    }
+    character = (character << 6) | static_cast<char32_t>(byte & 0x3F);
+  }
+  // An overlong form is no UTF-8: refused like any broken sequence.
+  std::optional<unsigned char> byte = Cp437Byte(character);
+  if (character < kSmallest[length] || !byte) return {Key::kRefused};
+  return {Key::kCharacter, static_cast<char>(*byte)};
 }
 
 // The keys a terminal sends as ESC [ or ESC O sequences, by introducer,
@@ -213,6 +256,7 @@ void LineEditor::ChangeText(Key key) {
       break;
     case Key::kUp:
     case Key::kDown:
+    case Key::kRefused:
       Beep();
       break;
     default:  // the endings are Edit's; ignored keys do nothing
@@ -300,7 +344,7 @@ void LineEditor::PlaceCursor(size_t index) {
 void LineEditor::WriteCell(size_t index, char c) {
   ScreenCursor cell = CellOf(index);
   MoveTo(cell);
-  output_.Write(std::string_view(&c, 1));
+  output_.WriteText(std::string_view(&c, 1));
   screen_.column = cell.column + 1;
 }
 

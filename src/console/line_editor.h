@@ -1,5 +1,6 @@
 // Edits one answer line typed at the console's cursor: decodes key bytes,
 // applies the editing keys and redraws only what changed, by relative moves.
+// The terminal speaks UTF-8; the answer holds code page 437 bytes.
 #pragma once
 
 #include <string>
@@ -29,10 +30,13 @@ struct EditResult {
   std::string text;
 };
 
-// One edit of one line. The field is laid out on the console's 80-column
-// model: character i stands at position start + i, with deferred wraps
-// written as "\r\n". At the end the terminal cursor stands right after the
-// text as laid out; nothing else (no line end) is written.
+// One edit of one line. A typed character is taken as its code page 437
+// byte, so one character is one byte of the answer and one column; one with
+// no such byte is refused with a beep. The field is laid out on the
+// console's 80-column model: byte i stands at position start + i, shown as
+// its code page 437 character, with deferred wraps written as "\r\n". At the
+// end the terminal cursor stands right after the text as laid out; nothing
+// else (no line end) is written.
 class LineEditor {
  public:
   static constexpr int kWidth = 80;
@@ -67,6 +71,7 @@ class LineEditor {
     kEraseToEnd,
     kEraseLine,
     kInsert,
+    kRefused,  // a character with no code page 437 byte, or broken UTF-8
   };
   struct KeyPress {
     Key key = Key::kIgnored;
@@ -81,6 +86,7 @@ class LineEditor {
   int NextByte(int timeout_ms);
   KeyPress ReadKey();
   KeyPress ReadEscapeSequence();
+  KeyPress ReadUtf8Character(int lead);
   KeyPress ReadControlSequence(char introducer);
   static Key DecodeSequence(char introducer, std::string_view parameters, char final);
   void Apply(KeyPress press);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "console/code_page_437.h"
 #include "screen_emulator.h"
 #include "terminal_keys.h"
 
@@ -72,12 +73,18 @@ struct EditRun {
   ScreenOutput output;
 };
 
-// The rows the prompt and `text` take on an 80-column layout.
+// The rows the prompt and `text` take on an 80-column layout, as the
+// terminal shows them: each byte as its code page 437 character.
 std::vector<std::string> LaidOut(int start, const std::string& text) {
   std::string all = std::string(start, 'P') + text;
   std::vector<std::string> rows;
-  for (size_t at = 0; at < all.size() || rows.empty(); at += 80) rows.push_back(all.substr(at, 80));
-  for (std::string& row : rows) row.erase(row.find_last_not_of(' ') + 1);
+  for (size_t at = 0; at < all.size() || rows.empty(); at += 80) {
+    std::string row = all.substr(at, 80);
+    row.erase(row.find_last_not_of(' ') + 1);
+    std::string shown;
+    for (char byte : row) shown += Cp437Utf8(static_cast<unsigned char>(byte));
+    rows.push_back(shown);
+  }
   return rows;
 }
 
@@ -117,7 +124,17 @@ const std::string kFull(255, 'x');
 
 const KeyCase kKeyCases[] = {
     {"TypedAsIs", {"Hello world\r"}, "Hello world"},
-    {"HighBytesAreCharacters", {"a\xe9\xff\x80z\r"}, "a\xe9\xff\x80z"},
+    {"TypedCharactersAreTheirBytes", {"aéÿÇ╬z\r"}, "a\x82\x98\x80\xcez"},
+    {"GlyphsTypeControlBytes", {"☺←⌂\r"}, "\x01\x1b\x7f"},
+    {"BlanksAreByte32", {"a b\u2007c\u00a0\r"}, std::string("a b\0c\xff", 6)},
+    {"OutsideCodePageRefused", {"a€ā😀b\r"}, "ab", 3},
+    {"BackspaceDeletesWholeCharacter", {"aé" + kBackspace + "\r"}, "a"},
+    {"DelDeletesWholeCharacter", {"éa" + kHome + kDelete + "\r"}, "a"},
+    {"OverwriteWithCharacter", {"xyz" + kHome + "é\r"}, "\x82yz"},
+    {"CutSequenceRefusedNextKeyKept", {"a\xc3z\xe2\x98" + kLeft + "\xc3\r"}, "az", 3},
+    {"StrayContinuationRefused", {"a\xa9\xbfz\r"}, "az", 2},
+    {"OverlongAndOutOfRangeRefused", {"\xc0\x81\xe0\x81\x81\xf4\x90\x80\x80\xf8z\r"}, "z", 5},
+    {"AltCharacterIgnoredWhole", {"a\x1béb\r"}, "ab"},
     {"OverwriteFirst", {"abc" + kLeft + kLeft + "X\r"}, "aXc"},
     {"InsToggles", {"abc" + kLeft + kLeft + kInsert + "XY\r"}, "aXYbc"},
     {"InsTwiceOverwrites", {"abc" + kLeft + kLeft + kInsert + kInsert + "X\r"}, "aXc"},
@@ -174,7 +191,8 @@ const KeyCase kKeyCases[] = {
      std::string(250, 'x') + "    y",
      1},
     {"UpDownBeep", {"ab" + kUp + kDown + "\x1bOA\x1bOB" + "c\r"}, "abc", 4},
-    {"ControlBytesIgnored", {"a\x01\x02\x04\x1a" + std::string(1, '\0') + "b\r"}, "ab"},
+    {"ControlBytesIgnored", {"a\x01\x02\x1a" + std::string(1, '\0') + "b\r"}, "ab"},
+    {"CtrlDOnTextIgnored", {"a\x04" + kHome + "\x04z\r"}, "z"},
     {"UnknownSequencesIgnored", {"a\x1b[15~\x1b[1;2D\x1b[200~\x1bOPb\r"}, "ab"},
     {"ControlByteCutsSequence", {"ab\x1b[1\r"}, "ab"},
 };
@@ -214,6 +232,20 @@ TEST(LineEditorEnding, BreakAndEndOfInputKeepTheTextShown) {
     EXPECT_EQ(result.ending, c.ending);
     EXPECT_EQ(result.text, "ab");
     ExpectShownWithCursorAfter(run, "ab");
+  }
+}
+
+// Ctrl+D ends the input on an empty answer, also one emptied by editing;
+// the keys after it are not read.
+TEST(LineEditorEnding, CtrlDOnAnEmptyAnswerEndsTheInput) {
+  const std::vector<std::string> kTyped[] = {
+      {"\x04x\r"}, {"ab" + kEscape, "\x04x\r"}, {"é" + kBackspace + "\x04x\r"}};
+  for (const std::vector<std::string>& chunks : kTyped) {
+    EditRun run(75);
+    EditResult result = run.Run(chunks);
+    EXPECT_EQ(result.ending, EditResult::Ending::kEndOfInput);
+    EXPECT_EQ(result.text, "");
+    ExpectShownWithCursorAfter(run, "");
   }
 }
 

@@ -12,7 +12,8 @@ class TerminalAnswers : public AnswerSource {
  public:
   // Leaves the cursor right after the answer as shown. Throws
   // RunTimeError::Break() on Ctrl+C, RunTimeError("Input past end") at the
-  // end of input or when the terminal hangs up.
+  // end of input, when the terminal hangs up, and at Ctrl+D on an empty
+  // answer.
   std::string ReadAnswer(Console& console) override;
 };
 

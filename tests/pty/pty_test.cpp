@@ -55,6 +55,13 @@ const KeyCase kKeyCases[] = {
     {"HomeEnd", {{"abc" + kHome + "X" + kEnd + "Y"}}, "XbcY"},
     {"HomeEndOtherCodes", {{"abc\x1bOHX\x1bOFY\x1b[1~Z\x1b[4~W\x1b[7~V\x1b[8~U"}}, "VbcYWU"},
     {"UpDownBeep", {{"ab\x1b[A\x1b[B\x1bOA\x1bOBc"}}, "abc", 4},
+    // The terminal speaks UTF-8; the answer holds code page 437 bytes, shown
+    // back as the same characters.
+    {"CodePage437Characters", {{"Ça☺é░", "Ça☺é░"}, {kLeft + kLeft + "x"}}, "Ça☺x░"},
+    {"BackspaceDeletesWholeCharacter", {{"é", "é"}, {kBackspace, ""}}, ""},
+    {"DelDeletesWholeCharacter", {{"éa" + kHome + kDelete}}, "a"},
+    {"OutsideCodePageBeeps", {{"a€b", "ab"}}, "ab", 1},
+    {"CtrlDOnTextChangesNothing", {{"ab\x04", "ab"}, {"c"}}, "abc"},
 };
 
 class PtyKeys : public testing::TestWithParam<KeyCase> {};
@@ -75,6 +82,7 @@ TEST_P(PtyKeys, GiveTheAnswer) {
       << driver.transcript();
   EXPECT_EQ(driver.Answers()[0], key_case.answer);
   EXPECT_EQ(driver.screen().beeps(), key_case.beeps);
+  EXPECT_TRUE(driver.screen().unexpected().empty()) << driver.screen().unexpected().front();
   int status = driver.WaitForExit();
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
   EXPECT_TRUE(driver.InOriginalMode());
@@ -153,6 +161,20 @@ TEST(PtyRun, CtrlCBreaksTheRun) {
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 130) << status;
   EXPECT_NE(driver.transcript().find("? ab\r\n*Break*\r\n"), std::string::npos)
       << driver.transcript();
+  EXPECT_TRUE(driver.Answers().empty());
+  EXPECT_TRUE(driver.InOriginalMode());
+}
+
+// Ctrl+D on an empty answer (also one emptied by editing) ends the input as
+// the end of a pipe does.
+TEST(PtyRun, CtrlDOnAnEmptyAnswerEndsTheInput) {
+  DriverSession driver({"2"});
+  ASSERT_TRUE(driver.WaitForRawMode());
+  driver.Send("é" + kBackspace + "\x04");
+  int status = driver.WaitForExit();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+  EXPECT_EQ(driver.screen().Row(driver.field_row()), "?");
+  EXPECT_EQ(driver.screen().Row(driver.field_row() + 1), "Input past end");
   EXPECT_TRUE(driver.Answers().empty());
   EXPECT_TRUE(driver.InOriginalMode());
 }
