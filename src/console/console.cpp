@@ -43,10 +43,6 @@ void Console::ClearScreen() {
   used_columns_ = 0;
 }
 
-void Console::Beep() {
-  if (output_.IsTerminal()) output_.Write("\a");
-}
-
 void Console::NewLine() {
   output_.Write("\n");
   used_columns_ = 0;

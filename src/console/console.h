@@ -31,7 +31,6 @@ class Console : public Echo {
   Console(ConsoleOutput& output, AnswerSource& answers);
 
   void ClearScreen();
-  void Beep();
   void ShowText(std::string_view text, bool line_end) override;
   void ShowNumber(float value, bool line_end);
   std::string AskText(std::string_view prompt);

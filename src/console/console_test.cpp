@@ -182,20 +182,19 @@ class NoAnswers : public AnswerSource {
 
 // On a terminal the text bytes show as their code page 437 characters, one
 // column each (the wrap counts them, not their UTF-8 bytes); the console's
-// own line ends, clear screen and beep stay what they are.
+// own line ends and clear screen stay what they are.
 TEST(ConsoleShownText, OnATerminalEveryTextByteIsACodePage437Character) {
   StringOutput output(/*is_terminal=*/true);
   NoAnswers answers;
   Console console(output, answers);
   console.ClearScreen();
   console.ShowText(std::string("L08O4C\x1b]0;T\x07\n\r\0\x7f\x82\xff", 18), true);
-  console.Beep();
   console.ShowText(std::string(75, 'x'), false);
   console.WriteWrapped(std::string(10, '\xdb'));
   console.NewLine();
   std::string blocks;
   for (int i = 0; i < 10; ++i) blocks += "█";
-  EXPECT_EQ(output.text(), "\x1b[H\x1b[2JL08O4C←]0;T•◙♪\u2007⌂é\u00a0\n\a" + std::string(75, 'x') +
+  EXPECT_EQ(output.text(), "\x1b[H\x1b[2JL08O4C←]0;T•◙♪\u2007⌂é\u00a0\n" + std::string(75, 'x') +
                                blocks.substr(0, 5 * 3) + "\n" + blocks.substr(5 * 3) + "\n");
 }
 
