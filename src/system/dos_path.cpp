@@ -27,6 +27,9 @@ std::string UpperCase(std::string_view text) {
 
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
+// Bytes 0-31 and DEL (127).
+bool IsControl(char c) { return static_cast<unsigned char>(c) < 32 || c == 127; }
+
 // A component in standard form: the name cut to 8 characters (its 9th
 // starting the extension) and the extension to 3; nothing for a broken rule.
 std::optional<std::string> StandardComponent(std::string_view part) {
@@ -83,7 +86,7 @@ DosPath ParseDosPath(std::string_view path, std::source_location where) {
     rest.remove_prefix(2);
   }
   for (char c : rest) {
-    if (static_cast<unsigned char>(c) < 32 || kForbidden.find(c) != std::string_view::npos) {
+    if (IsControl(c) || kForbidden.find(c) != std::string_view::npos) {
       throw RunTimeError("Bad file name", where);
     }
   }

@@ -24,7 +24,7 @@ struct DosPath {
 
 // Applies the file-name rules: "Bad file name" for a second "." in a
 // component, a component that begins with "." (but "." and ".."), a control
-// character, a wildcard, one of "+,:;<=>[]| and a standard form longer than
+// character (0-31 or DEL), a wildcard, one of "+,:;<=>[]| and a standard form longer than
 // 129 characters. A 9th character with no "." before it starts the extension.
 DosPath ParseDosPath(std::string_view path,
                      std::source_location where = std::source_location::current());

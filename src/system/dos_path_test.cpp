@@ -36,6 +36,7 @@ TEST(DosPathTest, FileNameRules) {
       {"C:\\MELDAK\\A?.MUS", "Bad file name"},
       {"C:\\MELDAK\\A\"B.MUS", "Bad file name"},
       {"C:\\MELDAK\\A\tB.MUS", "Bad file name"},
+      {"C:\\MELDAK\\X\x7f.TXT", "Bad file name"},  // DEL is a control character
       {"C:\\MELDAK\\D:X.MUS", "Bad file name"},
       {"MELDAK\\SONG.MUS", "C:\\MELDAK\\SONG.MUS"},
       {"D:\\SONG.MUS", "D:\\SONG.MUS"},
