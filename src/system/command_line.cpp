@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "runtime/run_time_error.h"
+#include "system/environment.h"
 
 extern char** environ;
 
@@ -130,9 +131,9 @@ CommandResult RunCommandLine(std::string_view line, const DriveRoots& roots,
                              std::source_location where) {
   if (line.size() > kLongestCommandLine) throw RunTimeError("Illegal function call", where);
   if (before_start) before_start();
-  if (const char* comspec = std::getenv("COMSPEC")) {
-    return SpawnAndWait(comspec, {comspec, "/C", std::string(line)},
-                        std::string_view(comspec).find('/') == std::string_view::npos, where);
+  if (std::optional<std::string> comspec = NonEmptyEnvironment("COMSPEC")) {
+    return SpawnAndWait(*comspec, {*comspec, "/C", std::string(line)},
+                        comspec->find('/') == std::string::npos, where);
   }
   std::vector<std::string> words = SplitAtBlanks(line);
   if (words.empty()) return CommandResult::kSucceeded;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "runtime/run_time_error.h"
+#include "system/scoped_environment.h"
 #include "system/test_directory.h"
 
 namespace mus {
@@ -55,6 +56,22 @@ TEST(DosPathTest, StandardFormOfAtMost129Characters) {
   while (path.size() + 9 <= 129) path += "\\ABCDEFGH";
   EXPECT_EQ(StandardOrFailure(path), path);
   EXPECT_EQ(StandardOrFailure(path + "\\AB"), "Bad file name");
+}
+
+TEST(DriveRootTest, EmptyVariableCountsAsUnset) {
+  struct Case {
+    char drive;
+    std::optional<std::string> variable;
+    std::optional<std::string> root;
+  } cases[] = {
+      {'C', std::nullopt, "."},          {'C', "", "."},          {'C', "/scores", "/scores"},
+      {'X', std::nullopt, std::nullopt}, {'X', "", std::nullopt}, {'X', "/x", "/x"},
+  };
+  for (const Case& c : cases) {
+    ScopedEnvironment variable(std::string("MUS_DRIVE_") + c.drive, c.variable);
+    EXPECT_EQ(DriveRootFromEnvironment(c.drive), c.root)
+        << c.drive << " " << c.variable.value_or("unset");
+  }
 }
 
 class HostPathTest : public ::testing::Test {

@@ -1,6 +1,7 @@
 // mus under faults: a size limit reached while the event text is written,
 // a kill in the middle of a long run, a missing work directory, a score or
-// event text path that is no regular file, large scores.
+// event text path that is no regular file, empty variables, no free file
+// descriptor, large scores.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
@@ -179,6 +180,28 @@ TEST_F(FaultsTest, ScoreOrEventTextThatIsNoRegularFileIsRefusedAtOnce) {
         << c.file << " " << kind << "\n"
         << run.out;
   }
+}
+
+TEST_F(FaultsTest, EmptyVariablesCountAsUnset) {
+  // Drive C: is then the current directory, and the built-in interpreter
+  // runs the t2mf beside mus.
+  drive_.WriteFile("MELDAK/SONG.MUS", std::string(kHeader) + "L08O4C\r\nEND\r\n");
+  ProcessResult run = RunProcess({"/usr/bin/env", "-C", drive_.path(), "MUS_DRIVE_C=", "COMSPEC=",
+                                  "MUS_DRIVE_X=", fs::absolute(BuiltProgram("mus")).string()},
+                                 AnswersFor("SONG"));
+  EXPECT_EQ(run.status, 0) << run.out;
+  EXPECT_NE(run.out.find("\n./MELDAK/SONG.MID: 2 tracks, 1 note, "), std::string::npos) << run.out;
+  EXPECT_TRUE(drive_.Exists("MELDAK/SONG.MID"));
+}
+
+TEST_F(FaultsTest, NoFreeFileDescriptorIsTooManyFiles) {
+  // Four descriptors: the three standard ones and the event text file.
+  drive_.WriteFile("MELDAK/SONG.MUS", std::string(kHeader) + "L08O4C\r\nEND\r\n");
+  ProcessResult run = RunMus(AnswersFor("SONG"), {"/usr/bin/prlimit", "--nofile=4"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(Masked(run.out).find("\nToo many files in module MUS      at address ####:####\n"),
+            std::string::npos)
+      << run.out;
 }
 
 TEST_F(FaultsTest, SameFailureSamePlaceSameAddress) {
