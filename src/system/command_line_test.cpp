@@ -38,7 +38,7 @@ class CommandLineTest : public ::testing::Test {
 
 TEST_F(CommandLineTest, ComspecGetsSlashCAndTheLine) {
   ScopedEnvironment comspec("COMSPEC", MakeRecorder("interp"));
-  std::string line = "T2MF C:\\MELDAK\\A$`&'().TXT C:\\MELDAK\\A$`&'().MID";
+  std::string line = "T2MF C:\\MELDAK\\A$`&'().TXT C:\\MELDAK\\MY  SONG.MID  ";
   EXPECT_EQ(RunCommandLine(line, Roots()), CommandResult::kSucceeded);
   EXPECT_EQ(Recorded(), "/C\n" + line + "\n");
 }
@@ -64,16 +64,28 @@ TEST_F(CommandLineTest, FailingProgramIsReported) {
 TEST_F(CommandLineTest, BuiltInInterpreterFindsTheProgramOnPathAndMapsDosPaths) {
   MakeRecorder("recordargs");
   dir_.MakeDirectory("MELDAK");
+  const std::string meldak = dir_.path() + "/MELDAK/";
+  struct Case {
+    std::string line;
+    std::string arguments;  // one a line
+  } cases[] = {
+      {"RECORDARGS C:\\MELDAK\\A$`&'().TXT  \\MELDAK\\X.MID",
+       meldak + "A$`&'().TXT\n" + meldak + "X.MID\n"},
+      // A word that is no DOS path belongs to the path before it.
+      {"RECORDARGS C:\\MELDAK\\MY SONG.TXT C:\\MELDAK\\MY SONG.MID",
+       meldak + "MY SONG.TXT\n" + meldak + "MY SONG.MID\n"},
+      {"recordargs plain C:\\MELDAK\\A  B   C.TXT  ", "plain\n" + meldak + "A  B   C.TXT\n"},
+      {"RECORDARGS C:\\MELDAK\\X.MID plain;echo", "C:\\MELDAK\\X.MID plain;echo\n"},  // as typed
+  };
   ScopedEnvironment path("PATH", dir_.path() + ":" + std::getenv("PATH"));
   for (std::optional<std::string> unset :
        {std::optional<std::string>(), std::optional<std::string>("")}) {
     ScopedEnvironment comspec("COMSPEC", unset);  // an empty COMSPEC counts as unset
-    std::remove((dir_.path() + "/args.log").c_str());
-    EXPECT_EQ(
-        RunCommandLine("RECORDARGS C:\\MELDAK\\A$`&'().TXT  \\MELDAK\\X.MID plain;echo", Roots()),
-        CommandResult::kSucceeded);
-    EXPECT_EQ(Recorded(),
-              dir_.path() + "/MELDAK/A$`&'().TXT\n" + dir_.path() + "/MELDAK/X.MID\nplain;echo\n");
+    for (const Case& c : cases) {
+      std::remove((dir_.path() + "/args.log").c_str());
+      EXPECT_EQ(RunCommandLine(c.line, Roots()), CommandResult::kSucceeded) << c.line;
+      EXPECT_EQ(Recorded(), c.arguments) << c.line;
+    }
   }
 }
 
