@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "runtime/run_time_error.h"
 #include "system/scoped_environment.h"
 #include "system/test_directory.h"
@@ -102,6 +104,23 @@ TEST_F(HostPathTest, ComponentsAreFoundWithoutRegardToCase) {
   EXPECT_EQ(Map("C:\\MELDAK\\SONG.MUSIC"), c + "/meldak/song.mus");
   EXPECT_EQ(Map("C:\\OTHER\\THING.MUS"), c + "/Other/Thing.Mus");
   EXPECT_EQ(Map("D:\\NEW.MID"), drive_d_.path() + "/NEW.MID");
+}
+
+TEST_F(HostPathTest, SymbolicLinksInTheDriveAreFollowed) {
+  // The drive's owner may link its work directory to a folder elsewhere;
+  // only the names typed are kept inside the drive.
+  drive_d_.WriteFile("scores/song.mus", "x");
+  drive_d_.WriteFile("elsewhere/tune.mus", "x");
+  std::filesystem::create_directory_symlink(drive_d_.path() + "/scores",
+                                            drive_c_.path() + "/MELDAK");
+  std::filesystem::create_symlink(drive_d_.path() + "/elsewhere/tune.mus",
+                                  drive_d_.path() + "/scores/Tune.Mus");
+  const std::string& c = drive_c_.path();
+  EXPECT_EQ(Map("C:\\MELDAK\\SONG.MUS"), c + "/MELDAK/song.mus");
+  EXPECT_EQ(Map("C:\\MELDAK\\TUNE.MUS"), c + "/MELDAK/Tune.Mus");
+  EXPECT_EQ(Map("C:\\MELDAK\\NEW.TXT"), c + "/MELDAK/NEW.TXT");
+  EXPECT_EQ(Map("C:\\MELDAK\\..\\X.MUS"), c + "/X.MUS");  // ".." of the names, not of the link
+  EXPECT_EQ(Map("C:\\MELDAK\\..\\..\\X.MUS"), "Path not found");
 }
 
 TEST_F(HostPathTest, NoPathLeavesItsDrive) {
