@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
@@ -195,13 +196,33 @@ TEST_F(FaultsTest, EmptyVariablesCountAsUnset) {
 }
 
 TEST_F(FaultsTest, NoFreeFileDescriptorIsTooManyFiles) {
-  // Four descriptors: the three standard ones and the event text file.
   drive_.WriteFile("MELDAK/SONG.MUS", std::string(kHeader) + "L08O4C\r\nEND\r\n");
-  ProcessResult run = RunMus(AnswersFor("SONG"), {"/usr/bin/prlimit", "--nofile=4"});
-  EXPECT_EQ(run.status, 1);
-  EXPECT_NE(Masked(run.out).find("\nToo many files in module MUS      at address ####:####\n"),
+  drive_.WriteFile("answers", AnswersFor("SONG"));
+  std::string answers_path = drive_.path() + "/answers";
+  std::string out_path = drive_.path() + "/out";
+  pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    freopen(answers_path.c_str(), "r", stdin);
+    freopen(out_path.c_str(), "w", stdout);
+    // Four descriptors: the three standard ones and the event text file,
+    // none left for the lookup of the score's path. Whatever the test
+    // runner left open would count too.
+    close_range(3, ~0U, 0);
+    struct rlimit limit = {4, 4};
+    setrlimit(RLIMIT_NOFILE, &limit);
+    setenv("MUS_DRIVE_C", drive_.path().c_str(), 1);
+    setenv("COMSPEC", "/bin/true", 1);
+    execl(BuiltProgram("mus").c_str(), "mus", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+  std::string out = drive_.ReadFile("out");
+  EXPECT_NE(Masked(out).find("\nToo many files in module MUS      at address ####:####\n"),
             std::string::npos)
-      << run.out;
+      << out;
 }
 
 TEST_F(FaultsTest, SameFailureSamePlaceSameAddress) {
