@@ -196,6 +196,11 @@ TEST_F(FaultsTest, EmptyVariablesCountAsUnset) {
 }
 
 TEST_F(FaultsTest, NoFreeFileDescriptorIsTooManyFiles) {
+#if defined(__SANITIZE_ADDRESS__)
+  // The sanitizers' runtime needs descriptors of its own for its checks and
+  // reports a false failure at such a limit.
+  GTEST_SKIP() << "not under the sanitizers";
+#endif
   drive_.WriteFile("MELDAK/SONG.MUS", std::string(kHeader) + "L08O4C\r\nEND\r\n");
   drive_.WriteFile("answers", AnswersFor("SONG"));
   std::string answers_path = drive_.path() + "/answers";
