@@ -22,7 +22,7 @@ namespace mus {
 
 namespace {
 
-// A drive letter and ":" in front, or a leading "\\".
+// A drive letter and ":" in front, or a leading backslash.
 bool IsDosPath(std::string_view word) {
   bool drive =
       word.size() >= 2 && word[1] == ':' && std::isalpha(static_cast<unsigned char>(word[0]));
