@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "runtime/run_time_error.h"
+#include "system/environment.h"
 
 extern char** environ;
 
@@ -21,17 +22,11 @@ namespace mus {
 
 namespace {
 
-std::vector<std::string> SplitAtBlanks(std::string_view line) {
-  std::vector<std::string> words;
-  size_t i = 0;
-  while (true) {
-    i = line.find_first_not_of(' ', i);
-    if (i == line.npos) break;
-    size_t end = std::min(line.find(' ', i), line.size());
-    words.emplace_back(line.substr(i, end - i));
-    i = end;
-  }
-  return words;
+// A drive letter and ":" in front, or a leading backslash.
+bool IsDosPath(std::string_view word) {
+  bool drive =
+      word.size() >= 2 && word[1] == ':' && std::isalpha(static_cast<unsigned char>(word[0]));
+  return drive || (!word.empty() && word[0] == '\\');
 }
 
 bool EqualIgnoringCase(std::string_view a, std::string_view b) {
@@ -87,10 +82,28 @@ std::optional<std::string> FindProgram(std::string_view name) {
   return std::nullopt;
 }
 
-bool IsDosPath(std::string_view word) {
-  bool drive =
-      word.size() >= 2 && word[1] == ':' && std::isalpha(static_cast<unsigned char>(word[0]));
-  return drive || (!word.empty() && word[0] == '\\');
+// The words of a command line, split at blanks. A word that is not a DOS
+// path joins the DOS path before it, the blanks between them kept as they
+// are, so that a path with a blank in a name ("C:\MELDAK\MY SONG.TXT")
+// stays one word.
+std::vector<std::string> SplitIntoWords(std::string_view line) {
+  std::vector<std::string> words;
+  bool after_dos_path = false;
+  size_t previous_end = 0;
+  size_t i = 0;
+  while ((i = line.find_first_not_of(' ', i)) != line.npos) {
+    size_t end = std::min(line.find(' ', i), line.size());
+    std::string_view word = line.substr(i, end - i);
+    if (after_dos_path && !IsDosPath(word)) {
+      words.back() += line.substr(previous_end, end - previous_end);
+    } else {
+      words.emplace_back(word);
+      after_dos_path = IsDosPath(word);
+    }
+    previous_end = end;
+    i = end;
+  }
+  return words;
 }
 
 // A DOS path argument becomes its host path; one that cannot be mapped is
@@ -130,11 +143,11 @@ CommandResult RunCommandLine(std::string_view line, const DriveRoots& roots,
                              std::source_location where) {
   if (line.size() > kLongestCommandLine) throw RunTimeError("Illegal function call", where);
   if (before_start) before_start();
-  if (const char* comspec = std::getenv("COMSPEC")) {
-    return SpawnAndWait(comspec, {comspec, "/C", std::string(line)},
-                        std::string_view(comspec).find('/') == std::string_view::npos, where);
+  if (std::optional<std::string> comspec = NonEmptyEnvironment("COMSPEC")) {
+    return SpawnAndWait(*comspec, {*comspec, "/C", std::string(line)},
+                        comspec->find('/') == std::string::npos, where);
   }
-  std::vector<std::string> words = SplitAtBlanks(line);
+  std::vector<std::string> words = SplitIntoWords(line);
   if (words.empty()) return CommandResult::kSucceeded;
   std::optional<std::string> program =
       IsDosPath(words[0]) ? std::optional<std::string>(HostArgument(words[0], roots))

@@ -1,6 +1,8 @@
 // Runs one command line as the command interpreter would: the program named
-// by $COMSPEC with "/C" and the line, or the built-in interpreter that finds
-// the program itself. Never through a shell: no character can change what runs.
+// by $COMSPEC (when set and not empty) with "/C" and the line, or the
+// built-in interpreter that finds the program itself and hands it the words
+// of the line, a DOS path with a blank in it as one word. Never through a
+// shell: no character can change what runs.
 #pragma once
 
 #include <functional>

@@ -3,34 +3,15 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <cstdlib>
 
 #include "runtime/failure_of.h"
+#include "system/scoped_environment.h"
 #include "system/test_directory.h"
 
 namespace mus {
 namespace {
-
-// Runs with COMSPEC set or unset for the length of a test.
-class ScopedComspec {
- public:
-  explicit ScopedComspec(const char* value) {
-    if (const char* old = std::getenv("COMSPEC")) old_ = old;
-    if (value)
-      setenv("COMSPEC", value, 1);
-    else
-      unsetenv("COMSPEC");
-  }
-  ~ScopedComspec() {
-    if (old_.empty())
-      unsetenv("COMSPEC");
-    else
-      setenv("COMSPEC", old_.c_str(), 1);
-  }
-
- private:
-  std::string old_;
-};
 
 class CommandLineTest : public ::testing::Test {
  protected:
@@ -56,14 +37,14 @@ class CommandLineTest : public ::testing::Test {
 };
 
 TEST_F(CommandLineTest, ComspecGetsSlashCAndTheLine) {
-  ScopedComspec comspec(MakeRecorder("interp").c_str());
-  std::string line = "T2MF C:\\MELDAK\\A$`&'().TXT C:\\MELDAK\\A$`&'().MID";
+  ScopedEnvironment comspec("COMSPEC", MakeRecorder("interp"));
+  std::string line = "T2MF C:\\MELDAK\\A$`&'().TXT C:\\MELDAK\\MY  SONG.MID  ";
   EXPECT_EQ(RunCommandLine(line, Roots()), CommandResult::kSucceeded);
   EXPECT_EQ(Recorded(), "/C\n" + line + "\n");
 }
 
 TEST_F(CommandLineTest, LineOf124CharactersRunsAnd125IsRefused) {
-  ScopedComspec comspec(MakeRecorder("interp").c_str());
+  ScopedEnvironment comspec("COMSPEC", MakeRecorder("interp"));
   std::string line(124, 'x');
   EXPECT_EQ(FailureOf(line), "no failure");
   EXPECT_EQ(FailureOf(line + "x"), "Illegal function call");
@@ -71,31 +52,45 @@ TEST_F(CommandLineTest, LineOf124CharactersRunsAnd125IsRefused) {
 }
 
 TEST_F(CommandLineTest, ComspecThatCannotStart) {
-  ScopedComspec comspec((dir_.path() + "/missing").c_str());
+  ScopedEnvironment comspec("COMSPEC", dir_.path() + "/missing");
   EXPECT_EQ(FailureOf("T2MF A B"), "Illegal function call");
 }
 
 TEST_F(CommandLineTest, FailingProgramIsReported) {
-  ScopedComspec comspec(MakeRecorder("interp", 3).c_str());
+  ScopedEnvironment comspec("COMSPEC", MakeRecorder("interp", 3));
   EXPECT_EQ(RunCommandLine("T2MF A B", Roots()), CommandResult::kFailed);
 }
 
 TEST_F(CommandLineTest, BuiltInInterpreterFindsTheProgramOnPathAndMapsDosPaths) {
-  ScopedComspec comspec(nullptr);
   MakeRecorder("recordargs");
   dir_.MakeDirectory("MELDAK");
-  std::string old_path = std::getenv("PATH");
-  setenv("PATH", (dir_.path() + ":" + old_path).c_str(), 1);
-  CommandResult result =
-      RunCommandLine("RECORDARGS C:\\MELDAK\\A$`&'().TXT  \\MELDAK\\X.MID plain;echo", Roots());
-  setenv("PATH", old_path.c_str(), 1);
-  EXPECT_EQ(result, CommandResult::kSucceeded);
-  EXPECT_EQ(Recorded(),
-            dir_.path() + "/MELDAK/A$`&'().TXT\n" + dir_.path() + "/MELDAK/X.MID\nplain;echo\n");
+  const std::string meldak = dir_.path() + "/MELDAK/";
+  struct Case {
+    std::string line;
+    std::string arguments;  // one a line
+  } cases[] = {
+      {"RECORDARGS C:\\MELDAK\\A$`&'().TXT  \\MELDAK\\X.MID",
+       meldak + "A$`&'().TXT\n" + meldak + "X.MID\n"},
+      // A word that is no DOS path belongs to the path before it.
+      {"RECORDARGS C:\\MELDAK\\MY SONG.TXT C:\\MELDAK\\MY SONG.MID",
+       meldak + "MY SONG.TXT\n" + meldak + "MY SONG.MID\n"},
+      {"recordargs plain C:\\MELDAK\\A  B   C.TXT  ", "plain\n" + meldak + "A  B   C.TXT\n"},
+      {"RECORDARGS C:\\MELDAK\\X.MID plain;echo", "C:\\MELDAK\\X.MID plain;echo\n"},  // as typed
+  };
+  ScopedEnvironment path("PATH", dir_.path() + ":" + std::getenv("PATH"));
+  for (std::optional<std::string> unset :
+       {std::optional<std::string>(), std::optional<std::string>("")}) {
+    ScopedEnvironment comspec("COMSPEC", unset);  // an empty COMSPEC counts as unset
+    for (const Case& c : cases) {
+      std::remove((dir_.path() + "/args.log").c_str());
+      EXPECT_EQ(RunCommandLine(c.line, Roots()), CommandResult::kSucceeded) << c.line;
+      EXPECT_EQ(Recorded(), c.arguments) << c.line;
+    }
+  }
 }
 
 TEST_F(CommandLineTest, BuiltInInterpreterWithoutTheProgram) {
-  ScopedComspec comspec(nullptr);
+  ScopedEnvironment comspec("COMSPEC", std::nullopt);
   EXPECT_EQ(RunCommandLine("NOSUCHPROGRAM-XYZ A B", Roots()), CommandResult::kProgramNotFound);
 }
 

@@ -5,10 +5,12 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdlib>
+#include <cerrno>
 #include <memory>
 
 #include "runtime/run_time_error.h"
+#include "system/environment.h"
+#include "system/host_error.h"
 
 namespace mus {
 
@@ -26,6 +28,9 @@ std::string UpperCase(std::string_view text) {
 }
 
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+
+// Bytes 0-31 and DEL (127).
+bool IsControl(char c) { return static_cast<unsigned char>(c) < 32 || c == 127; }
 
 // A component in standard form: the name cut to 8 characters (its 9th
 // starting the extension) and the extension to 3; nothing for a broken rule.
@@ -46,9 +51,15 @@ std::optional<std::string> StandardComponent(std::string_view part) {
 }
 
 // The entry of `directory` whose upper-case name is `component`: an exact
-// match first, else the first of the others in name order.
-std::optional<std::string> FindEntry(const std::string& directory, const std::string& component) {
+// match first, else the first of the others in name order. A directory that
+// cannot be listed has none, but for a lack of file descriptors, which would
+// otherwise pass for a missing directory.
+std::optional<std::string> FindEntry(const std::string& directory, const std::string& component,
+                                     const std::source_location& where) {
   std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(directory.c_str()), closedir);
+  if (!dir && (errno == EMFILE || errno == ENFILE)) {
+    throw RunTimeError(HostErrorMessage(errno, true), where);
+  }
   if (!dir) return std::nullopt;
   std::vector<std::string> matches;
   while (dirent* entry = readdir(dir.get())) {
@@ -83,7 +94,7 @@ DosPath ParseDosPath(std::string_view path, std::source_location where) {
     rest.remove_prefix(2);
   }
   for (char c : rest) {
-    if (static_cast<unsigned char>(c) < 32 || kForbidden.find(c) != std::string_view::npos) {
+    if (IsControl(c) || kForbidden.find(c) != std::string_view::npos) {
       throw RunTimeError("Bad file name", where);
     }
   }
@@ -102,7 +113,7 @@ DosPath ParseDosPath(std::string_view path, std::source_location where) {
 
 std::optional<std::string> DriveRootFromEnvironment(char drive) {
   std::string name = std::string("MUS_DRIVE_") + drive;
-  if (const char* root = std::getenv(name.c_str())) return std::string(root);
+  if (std::optional<std::string> root = NonEmptyEnvironment(name.c_str())) return root;
   if (drive == 'C') return std::string(".");
   return std::nullopt;
 }
@@ -125,7 +136,7 @@ std::string MapToHostPath(const DosPath& path, const DriveRoots& roots,
   for (size_t i = 0; i < resolved.size(); ++i) {
     bool last = i + 1 == resolved.size();
     if (resolved[i].empty() || !IsDirectory(host)) throw RunTimeError("Path not found", where);
-    std::optional<std::string> entry = FindEntry(host, resolved[i]);
+    std::optional<std::string> entry = FindEntry(host, resolved[i], where);
     if (!entry && !last) throw RunTimeError("Path not found", where);
     host += "/" + entry.value_or(resolved[i]);
   }

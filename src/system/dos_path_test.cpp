@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "runtime/run_time_error.h"
+#include "system/scoped_environment.h"
 #include "system/test_directory.h"
 
 namespace mus {
@@ -36,6 +39,7 @@ TEST(DosPathTest, FileNameRules) {
       {"C:\\MELDAK\\A?.MUS", "Bad file name"},
       {"C:\\MELDAK\\A\"B.MUS", "Bad file name"},
       {"C:\\MELDAK\\A\tB.MUS", "Bad file name"},
+      {"C:\\MELDAK\\X\x7f.TXT", "Bad file name"},  // DEL is a control character
       {"C:\\MELDAK\\D:X.MUS", "Bad file name"},
       {"MELDAK\\SONG.MUS", "C:\\MELDAK\\SONG.MUS"},
       {"D:\\SONG.MUS", "D:\\SONG.MUS"},
@@ -54,6 +58,22 @@ TEST(DosPathTest, StandardFormOfAtMost129Characters) {
   while (path.size() + 9 <= 129) path += "\\ABCDEFGH";
   EXPECT_EQ(StandardOrFailure(path), path);
   EXPECT_EQ(StandardOrFailure(path + "\\AB"), "Bad file name");
+}
+
+TEST(DriveRootTest, EmptyVariableCountsAsUnset) {
+  struct Case {
+    char drive;
+    std::optional<std::string> variable;
+    std::optional<std::string> root;
+  } cases[] = {
+      {'C', std::nullopt, "."},          {'C', "", "."},          {'C', "/scores", "/scores"},
+      {'X', std::nullopt, std::nullopt}, {'X', "", std::nullopt}, {'X', "/x", "/x"},
+  };
+  for (const Case& c : cases) {
+    ScopedEnvironment variable(std::string("MUS_DRIVE_") + c.drive, c.variable);
+    EXPECT_EQ(DriveRootFromEnvironment(c.drive), c.root)
+        << c.drive << " " << c.variable.value_or("unset");
+  }
 }
 
 class HostPathTest : public ::testing::Test {
@@ -84,6 +104,23 @@ TEST_F(HostPathTest, ComponentsAreFoundWithoutRegardToCase) {
   EXPECT_EQ(Map("C:\\MELDAK\\SONG.MUSIC"), c + "/meldak/song.mus");
   EXPECT_EQ(Map("C:\\OTHER\\THING.MUS"), c + "/Other/Thing.Mus");
   EXPECT_EQ(Map("D:\\NEW.MID"), drive_d_.path() + "/NEW.MID");
+}
+
+TEST_F(HostPathTest, SymbolicLinksInTheDriveAreFollowed) {
+  // The drive's owner may link its work directory to a folder elsewhere;
+  // only the names typed are kept inside the drive.
+  drive_d_.WriteFile("scores/song.mus", "x");
+  drive_d_.WriteFile("elsewhere/tune.mus", "x");
+  std::filesystem::create_directory_symlink(drive_d_.path() + "/scores",
+                                            drive_c_.path() + "/MELDAK");
+  std::filesystem::create_symlink(drive_d_.path() + "/elsewhere/tune.mus",
+                                  drive_d_.path() + "/scores/Tune.Mus");
+  const std::string& c = drive_c_.path();
+  EXPECT_EQ(Map("C:\\MELDAK\\SONG.MUS"), c + "/MELDAK/song.mus");
+  EXPECT_EQ(Map("C:\\MELDAK\\TUNE.MUS"), c + "/MELDAK/Tune.Mus");
+  EXPECT_EQ(Map("C:\\MELDAK\\NEW.TXT"), c + "/MELDAK/NEW.TXT");
+  EXPECT_EQ(Map("C:\\MELDAK\\..\\X.MUS"), c + "/X.MUS");  // ".." of the names, not of the link
+  EXPECT_EQ(Map("C:\\MELDAK\\..\\..\\X.MUS"), "Path not found");
 }
 
 TEST_F(HostPathTest, NoPathLeavesItsDrive) {

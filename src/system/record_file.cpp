@@ -25,12 +25,28 @@ constexpr int64_t kFreeSpaceMargin = 4 << 20;
 constexpr int64_t kUnlimited = std::numeric_limits<int64_t>::max();
 constexpr int64_t kPageSize = 4096;
 
+// O_NONBLOCK lets a FIFO or a device open at once instead of waiting for its
+// other end, and O_NOCTTY keeps a terminal from becoming the program's own;
+// the type test that follows refuses them either way.
 int OpenForMode(const std::string& path, RecordFile::Mode mode) {
-  if (mode == RecordFile::Mode::kReadExisting) return open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  int fd = open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  constexpr int kFlags = O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
+  if (mode == RecordFile::Mode::kReadExisting) return open(path.c_str(), O_RDONLY | kFlags);
+  int fd = open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | kFlags, 0666);
   if (fd < 0 && errno == EACCES)
-    fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | kFlags, 0666);
   return fd;
+}
+
+// Only a regular file holds records: a FIFO, a device or a directory would
+// block, never end or refuse the reads and writes.
+bool IsRegularFile(int fd) {
+  struct stat info;
+  return fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+}
+
+bool ClearNonBlocking(int fd) {
+  int flags = fcntl(fd, F_GETFL);
+  return flags >= 0 && fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0;
 }
 
 }  // namespace
@@ -42,8 +58,7 @@ RecordFile::RecordFile(const std::string& host_path, Mode mode, std::source_loca
     if (error == ENOENT && mode == Mode::kReadExisting) throw RunTimeError("File not found", where);
     throw RunTimeError(HostErrorMessage(error, true), where);
   }
-  struct stat info;
-  if (fstat(fd_, &info) != 0 || S_ISDIR(info.st_mode)) {
+  if (!IsRegularFile(fd_) || !ClearNonBlocking(fd_)) {
     close(fd_);
     fd_ = -1;
     throw RunTimeError("Path/File access error", where);

@@ -19,7 +19,8 @@ class RecordFile {
   };
 
   // Opens the host file; raises the run's message for a failed open
-  // ("File not found" for a missing file opened to read).
+  // ("File not found" for a missing file opened to read, "Path/File access
+  // error" at once for a FIFO, a device or a directory).
   RecordFile(const std::string& host_path, Mode mode,
              std::source_location where = std::source_location::current());
   ~RecordFile();

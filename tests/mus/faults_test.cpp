@@ -1,10 +1,13 @@
 // mus under faults: a size limit reached while the event text is written,
-// a kill in the middle of a long run, a missing work directory, a score
-// path that is a directory, a missing or failing converter, large scores.
+// a kill in the middle of a long run, a missing work directory, a score or
+// event text path that is no regular file, empty variables, no free file
+// descriptor, large scores.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -134,13 +137,97 @@ TEST_F(FaultsTest, MissingWorkDirectoryStopsBeforeAnyTrack) {
   EXPECT_EQ(run.out.find("CONVERTING"), std::string::npos);
 }
 
-TEST_F(FaultsTest, ScorePathThatIsADirectory) {
-  drive_.MakeDirectory("MELDAK/SONG.MUS");
-  ProcessResult run = RunMus(AnswersFor("SONG"));
-  EXPECT_EQ(run.status, 1);
-  EXPECT_NE(
-      Masked(run.out).find("\n\nPath/File access error in module MUS      at address ####:####\n"),
-      std::string::npos);
+// Makes a character device at `path`: the zero device itself when the test
+// may make device nodes (as root), else a link to the machine's /dev/zero.
+void MakeDevice(const std::string& path) {
+  if (mknod(path.c_str(), S_IFCHR | 0666, makedev(1, 5)) != 0) {
+    ASSERT_EQ(symlink("/dev/zero", path.c_str()), 0);
+  }
+}
+
+TEST_F(FaultsTest, ScoreOrEventTextThatIsNoRegularFileIsRefusedAtOnce) {
+  struct Case {
+    const char* file;
+    const char* kind;
+    const char* shown_before;  // the score is opened after the track questions
+  } cases[] = {
+      {"SONG.MUS", "fifo", "VOLUME FOR TRACK < 100 > ? \n\n\n"},
+      {"SONG.MUS", "device", "VOLUME FOR TRACK < 100 > ? \n\n\n"},
+      {"SONG.MUS", "directory", "VOLUME FOR TRACK < 100 > ? \n\n\n"},
+      {"SONG.TXT", "fifo", "Enter TEMPO multiplier <1> ? \n\n"},
+      {"SONG.TXT", "device", "Enter TEMPO multiplier <1> ? \n\n"},
+      {"SONG.TXT", "directory", "Enter TEMPO multiplier <1> ? \n\n"},
+  };
+  for (const Case& c : cases) {
+    TestDirectory drive;
+    drive.WriteFile("MELDAK/SONG.MUS", std::string(kHeader) + "L08O4C\r\nEND\r\n");
+    std::string path = drive.path() + "/MELDAK/" + c.file;
+    fs::remove(path);
+    std::string kind = c.kind;
+    if (kind == "fifo") {
+      ASSERT_EQ(mkfifo(path.c_str(), 0666), 0);
+    }
+    if (kind == "device") MakeDevice(path);
+    if (kind == "directory") fs::create_directory(path);
+    // A FIFO that is waited for would hang the run: the time limit ends it.
+    ProcessResult run =
+        RunProcess({"/usr/bin/timeout", "10", BuiltProgram("mus")}, AnswersFor("SONG"),
+                   {{"MUS_DRIVE_C", drive.path()}, {"COMSPEC", "/bin/true"}});
+    EXPECT_EQ(run.status, 1) << c.file << " " << kind;
+    EXPECT_NE(
+        Masked(run.out).find(std::string(c.shown_before) +
+                             "Path/File access error in module MUS      at address ####:####\n"),
+        std::string::npos)
+        << c.file << " " << kind << "\n"
+        << run.out;
+  }
+}
+
+TEST_F(FaultsTest, EmptyVariablesCountAsUnset) {
+  // Drive C: is then the current directory, and the built-in interpreter
+  // runs the t2mf beside mus.
+  drive_.WriteFile("MELDAK/SONG.MUS", std::string(kHeader) + "L08O4C\r\nEND\r\n");
+  ProcessResult run = RunProcess({"/usr/bin/env", "-C", drive_.path(), "MUS_DRIVE_C=", "COMSPEC=",
+                                  "MUS_DRIVE_X=", fs::absolute(BuiltProgram("mus")).string()},
+                                 AnswersFor("SONG"));
+  EXPECT_EQ(run.status, 0) << run.out;
+  EXPECT_NE(run.out.find("\n./MELDAK/SONG.MID: 2 tracks, 1 note, "), std::string::npos) << run.out;
+  EXPECT_TRUE(drive_.Exists("MELDAK/SONG.MID"));
+}
+
+TEST_F(FaultsTest, NoFreeFileDescriptorIsTooManyFiles) {
+#if defined(__SANITIZE_ADDRESS__)
+  // The sanitizers' runtime needs descriptors of its own for its checks and
+  // reports a false failure at such a limit.
+  GTEST_SKIP() << "not under the sanitizers";
+#endif
+  drive_.WriteFile("MELDAK/SONG.MUS", std::string(kHeader) + "L08O4C\r\nEND\r\n");
+  drive_.WriteFile("answers", AnswersFor("SONG"));
+  std::string answers_path = drive_.path() + "/answers";
+  std::string out_path = drive_.path() + "/out";
+  pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    freopen(answers_path.c_str(), "r", stdin);
+    freopen(out_path.c_str(), "w", stdout);
+    // Four descriptors: the three standard ones and the event text file,
+    // none left for the lookup of the score's path. Whatever the test
+    // runner left open would count too.
+    close_range(3, ~0U, 0);
+    struct rlimit limit = {4, 4};
+    setrlimit(RLIMIT_NOFILE, &limit);
+    setenv("MUS_DRIVE_C", drive_.path().c_str(), 1);
+    setenv("COMSPEC", "/bin/true", 1);
+    execl(BuiltProgram("mus").c_str(), "mus", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+  std::string out = drive_.ReadFile("out");
+  EXPECT_NE(Masked(out).find("\nToo many files in module MUS      at address ####:####\n"),
+            std::string::npos)
+      << out;
 }
 
 TEST_F(FaultsTest, SameFailureSamePlaceSameAddress) {

@@ -56,6 +56,20 @@ TEST_F(PipelineTest, ExampleBecomesAMidiFileThatMidicsvReads) {
   EXPECT_EQ(CsvRows(csv.out, "Title_t")[1], "3, 0, Title_t, \"VOICE2: BASS\"");
 }
 
+TEST_F(PipelineTest, NameWithABlankReachesTheConverterWhole) {
+  drive_.WriteFile("MELDAK/MY SONG.MUS", "1       120\r\nL08O4C\r\nEND\r\n");
+  ProcessResult run = RunMus(BuiltProgram("mus"), "MY SONG\n\n\n\n" + std::string(4, '\n'));
+  ASSERT_EQ(run.status, 0) << run.out << run.err;
+  std::string midi = drive_.path() + "/MELDAK/MY SONG.MID";
+  EXPECT_NE(run.out.find("END   ----->   \n" + midi + ": 2 tracks, 1 note, 0:00\n"),
+            std::string::npos)
+      << run.out;
+  ProcessResult csv = RunProcess({"/usr/bin/midicsv", midi}, "");
+  EXPECT_EQ(csv.status, 0) << csv.err;
+  EXPECT_EQ(CsvRows(csv.out, "Title_t"),
+            std::vector<std::string>{"2, 0, Title_t, \"VOICE1: MY SONG\""});
+}
+
 TEST_F(PipelineTest, MissingConverterIsBadCommandAndAFailure) {
   drive_.WriteFile("MELDAK/SONG.MUS", "1       120\r\nL08O4C\r\nEND\r\n");
   std::string alone = drive_.path() + "/bin/mus";
