@@ -50,8 +50,7 @@ NoteValue ValueOf(const ScoreItem& item, int divisions, bool own_unit,
 
 void SpellInto(Written& written, const ScoreItem& item, const WarningReporter& report) {
   const std::string as_written = item.letter + item.accidentals;
-  std::optional<SpelledPitch> pitch =
-      SpellPitch(item.letter, item.accidentals, item.octave_number);
+  std::optional<SpelledPitch> pitch = SpellPitch(item.letter, item.accidentals, item.octave_number);
   if (!pitch) {
     Warn(report, item, "pitch " + as_written + " names no note; written as a rest");
     written.rest = true;
@@ -88,8 +87,8 @@ std::vector<Written> WriteItems(const Part& part, int divisions, const WarningRe
 // does with a held note is left out of the notation.
 void KeepTiesToSamePitch(std::vector<Written>& written) {
   for (size_t i = 0; i < written.size(); ++i) {
-    const bool same_pitch_next = i + 1 < written.size() && !written[i + 1].rest &&
-                                 written[i + 1].pitch == written[i].pitch;
+    const bool same_pitch_next =
+        i + 1 < written.size() && !written[i + 1].rest && written[i + 1].pitch == written[i].pitch;
     written[i].tie_to_next = written[i].tie_to_next && same_pitch_next;
   }
 }
@@ -284,8 +283,16 @@ std::vector<Element> DecomposeSpan(int64_t start, int64_t ticks, int divisions) 
   const int64_t end = start + ticks;
   const int64_t first_beat = std::min(end, (start + divisions - 1) / divisions * divisions);
   const int64_t last_beat = std::max(first_beat, end / divisions * divisions);
+  std::vector<std::pair<int64_t, int64_t>> spans = {{start, first_beat}};
+  // From the first beat on, one value if one fits (a dotted quarter stays one).
+  if (ExactNoteValue(end - first_beat, divisions)) {
+    spans.emplace_back(first_beat, end);
+  } else {
+    spans.emplace_back(first_beat, last_beat);
+    spans.emplace_back(last_beat, end);
+  }
   std::vector<Element> pieces;
-  for (auto [from, to] : {std::pair{start, first_beat}, {first_beat, last_beat}, {last_beat, end}}) {
+  for (auto [from, to] : spans) {
     if (to <= from) continue;
     std::vector<Element> part = DecomposeTicks(to - from, divisions);
     pieces.insert(pieces.end(), part.begin(), part.end());

@@ -88,10 +88,18 @@ TEST(MeasureLayoutTest, SplitsAtBarLinesAndFillsTheLastMeasure) {
       {"rest filling measures", {Rest(1, 480), Rest(1, 720, true)}, 4, "R | R | r2 r2"},
       {"whole in 3/4", {Note(1, 480)}, 3, "C2.~ | ~C4 r2"},
       {"dotted half fills 3/4", {Rest(2, 360, true), Note(2, 360, 'D', true)}, 3, "R | D2."},
-      {"triplets", {Note(12, 40), Note(12, 40, 'D'), Note(12, 40, 'E'), Note(4, 120)}, 2,
+      {"dotted quarter after the bar line",
+       {Rest(2, 360, true), Rest(8, 60), Note(2, 240, 'D')},
+       4,
+       "r2. r8 D8~ | ~D4. r8 r2"},
+      {"triplets",
+       {Note(12, 40), Note(12, 40, 'D'), Note(12, 40, 'E'), Note(4, 120)},
+       2,
        "[C8t D8t E8t] C4"},
       {"a lone triplet", {Note(6, 80), Note(8, 60)}, 4, "[C4t] C8 r8. [r32t] r2"},
-      {"triplet half across the bar line", {Note(2, 240), Note(4, 120), Note(3, 160)}, 4,
+      {"triplet half across the bar line",
+       {Note(2, 240), Note(4, 120), Note(3, 160)},
+       4,
        "C2 C4 C4~ | ~[C8t r4t] r2."},
       {"no notes", {}, 4, ""},
   };
@@ -115,12 +123,13 @@ TEST(MeasureLayoutTest, TiesToTheSamePitchAndSlursOverMovingLegato) {
   };
   const Case cases[] = {
       {"tie", {Legato(4, 120, 'C', true), Note(4, 120)}, "C4~ ~C4 r2"},
-      {"tie across the bar line", {Note(2, 360, 'C', true), Legato(4, 120, 'D', true),
-                                   Legato(4, 120, 'D')},
+      {"tie across the bar line",
+       {Note(2, 360, 'C', true), Legato(4, 120, 'D', true), Legato(4, 120, 'D')},
        "C2. D4~ | ~D4 r2."},
       {"no tie to another pitch", {Legato(4, 120, 'C', true), Note(4, 120, 'D')}, "C4 D4 r2"},
       {"no tie to a rest", {Legato(4, 120, 'A', true), Rest(4, 120)}, "A4 r4 r2"},
-      {"slur", {Legato(4, 120, 'C'), Legato(4, 120, 'D'), Legato(4, 120, 'E'), Note(4, 120, 'F')},
+      {"slur",
+       {Legato(4, 120, 'C'), Legato(4, 120, 'D'), Legato(4, 120, 'E'), Note(4, 120, 'F')},
        "(C4 D4 E4) F4"},
       {"slur over a tie",
        {Legato(4, 120, 'C', true), Legato(4, 120, 'C'), Legato(4, 120, 'D'), Rest(4, 120)},
@@ -152,7 +161,8 @@ TEST(MeasureLayoutTest, WarnsAtTheScoreLineAndKeepsTheTicks) {
       {"own note unit, no value", Note(5, 48), 60, "C16. r8 r2.",
        "length code 5 has no note value"},
       {"no letter", Note(4, 120, 'X'), 0, "r4 r2.", "pitch X names no note; written as a rest"},
-      {"three sharps", [] {
+      {"three sharps",
+       [] {
          ScoreItem item = Note(4, 120, 'E');
          item.accidentals = "###";
          return item;

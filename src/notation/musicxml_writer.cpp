@@ -180,7 +180,8 @@ int MeasureBeats(const Piece& piece, const WarningReporter& report) {
 std::optional<int> BeatsOfTimeSignature(std::string_view text) {
   int beats = 0;
   auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), beats);
-  if (error != std::errc() || beats < 1 || std::string_view(end, text.data() + text.size()) != "/4") {
+  if (error != std::errc() || beats < 1 ||
+      std::string_view(end, text.data() + text.size()) != "/4") {
     return std::nullopt;
   }
   return beats;
@@ -188,9 +189,9 @@ std::optional<int> BeatsOfTimeSignature(std::string_view text) {
 
 float NotationTempo(const Piece& piece) {
   const long double seconds_per_minute_us = 60000000.0L;
-  return static_cast<float>(seconds_per_minute_us * piece.midi_division /
-                            (static_cast<long double>(piece.microseconds_per_midi_quarter) *
-                             piece.divisions));
+  return static_cast<float>(
+      seconds_per_minute_us * piece.midi_division /
+      (static_cast<long double>(piece.microseconds_per_midi_quarter) * piece.divisions));
 }
 
 void WriteMusicXml(const Piece& piece, std::ostream& out, const WarningReporter& report) {

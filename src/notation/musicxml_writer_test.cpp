@@ -34,7 +34,8 @@ std::string XmlFault(const std::string& xml) {
     const std::string tag = xml.substr(at + 1, end - at - 1);
     at = end + 1;
     if (tag[0] == '?' || tag[0] == '!') continue;
-    const std::string name = tag.substr(tag[0] == '/', tag.find_first_of(" /", 1) - (tag[0] == '/'));
+    const std::string name =
+        tag.substr(tag[0] == '/', tag.find_first_of(" /", 1) - (tag[0] == '/'));
     if (tag[0] == '/') {
       if (open.empty() || open.back() != name) return "unmatched </" + name + ">";
       open.pop_back();
@@ -89,9 +90,10 @@ TEST(MusicXmlWriterTest, WritesAWellFormedPartwiseDocument) {
   const std::string xml = Written(TwoParts());
   EXPECT_EQ(XmlFault(xml), "");
   EXPECT_EQ(xml.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"", 0), 0u);
-  EXPECT_NE(xml.find("<!DOCTYPE score-partwise PUBLIC \"-//Recordare//DTD MusicXML 4.0 Partwise//EN\" "
-                     "\"http://www.musicxml.org/dtds/partwise.dtd\">"),
-            std::string::npos);
+  EXPECT_NE(
+      xml.find("<!DOCTYPE score-partwise PUBLIC \"-//Recordare//DTD MusicXML 4.0 Partwise//EN\" "
+               "\"http://www.musicxml.org/dtds/partwise.dtd\">"),
+      std::string::npos);
   EXPECT_NE(xml.find("<score-partwise version=\"4.0\">"), std::string::npos);
   EXPECT_NE(xml.find("<part-name>VOICE1: R&amp;B &lt;&quot;Tune&quot;&gt;</part-name>"),
             std::string::npos);
@@ -121,9 +123,10 @@ TEST(MusicXmlWriterTest, EveryNoteKeepsItsTicks) {
   piece.parts[0].items[0].ticks = 240;
   const std::string xml = Written(piece);
   EXPECT_EQ(XmlFault(xml), "");
-  EXPECT_NE(xml.find("<duration>240</duration>\n        <voice>1</voice>\n        <type>half</type>\n"
-                     "        <dot/>\n        <time-modification>"),
-            std::string::npos);
+  EXPECT_NE(
+      xml.find("<duration>240</duration>\n        <voice>1</voice>\n        <type>half</type>\n"
+               "        <dot/>\n        <time-modification>"),
+      std::string::npos);
   EXPECT_EQ(Count(xml, "<actual-notes>3</actual-notes>"), 3u);
 }
 
@@ -137,7 +140,9 @@ TEST(MusicXmlWriterTest, TimeSignatureAndBarLength) {
   const Case cases[] = {
       {"3/4", 0.75f, "<beats>3</beats>", {}},
       {"3/4", 0.7375f, "<beats>3</beats>", {"mus: notation: bar length 0.7375 is written as 3/4"}},
-      {"0/4", 0, "<beats>4</beats>",
+      {"0/4",
+       0,
+       "<beats>4</beats>",
        {"mus: notation: time signature 0/4 cannot be written; measures of 4/4"}},
   };
   for (const Case& c : cases) {
@@ -185,7 +190,9 @@ TEST(XmlWriterTest, EscapesAndKeepsTextsUtf8) {
   EXPECT_EQ(XmlEscaped("a&b<c>d\"e'f"), "a&amp;b&lt;c&gt;d&quot;e&apos;f");
   EXPECT_EQ(XmlEscaped("caf\xC3\xA9\tok"), "caf\xC3\xA9\tok");
   // A DOS code page byte, a control character, a cut sequence, an overlong form.
-  EXPECT_EQ(XmlEscaped("\x82t\x01" "\xE2\x82" "\xC0\xAF"),
+  EXPECT_EQ(XmlEscaped("\x82t\x01"
+                       "\xE2\x82"
+                       "\xC0\xAF"),
             "\xEF\xBF\xBDt\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD");
 }
 

@@ -29,10 +29,10 @@ struct ScoreItem {
 };
 
 struct Part {
-  std::string name;  // "VOICE1: TUNE"
-  int channel = 1;   // 1 to 16
-  int program = 0;   // as the event text writes it: 0 to 127
-  int volume = 100;  // the velocity of the track's notes, 0 to 127
+  std::string name;   // "VOICE1: TUNE"
+  int channel = 1;    // 1 to 16
+  int program = 0;    // as the event text writes it: 0 to 127
+  int volume = 100;   // the velocity of the track's notes, 0 to 127
   int note_unit = 0;  // this track's ticks per quarter; 0 when it is the piece's
   std::vector<ScoreItem> items;
 };
@@ -41,10 +41,10 @@ struct Part {
 // the notation's quarter note, its division and the fixed header tempo give
 // the length of a tick in the MIDI file.
 struct Piece {
-  int divisions = 120;                  // the first track's note unit
-  std::string time_signature = "4/4";   // as the event text writes it, "n/4"
-  float bar_length = 1;                 // in whole notes, as the header line gives it
-  int midi_division = 240;              // the event text's division: ticks per MIDI quarter
+  int divisions = 120;                 // the first track's note unit
+  std::string time_signature = "4/4";  // as the event text writes it, "n/4"
+  float bar_length = 1;                // in whole notes, as the header line gives it
+  int midi_division = 240;             // the event text's division: ticks per MIDI quarter
   int64_t microseconds_per_midi_quarter = 999999;  // the header track's tempo
   std::vector<Part> parts;
 };

@@ -31,13 +31,20 @@ QuarterFraction InQuarters(const NoteValue& value) {
 
 std::string_view TypeName(const NoteValue& value) {
   switch (value.denominator) {
-    case 1: return "whole";
-    case 2: return "half";
-    case 4: return "quarter";
-    case 8: return "eighth";
-    case 16: return "16th";
-    case 32: return "32nd";
-    default: return "64th";
+    case 1:
+      return "whole";
+    case 2:
+      return "half";
+    case 4:
+      return "quarter";
+    case 8:
+      return "eighth";
+    case 16:
+      return "16th";
+    case 32:
+      return "32nd";
+    default:
+      return "64th";
   }
 }
 

@@ -66,9 +66,9 @@ TEST(NoteValueTest, DurationsFindTheirValue) {
       {480, 120, NoteValue{1, false, false}, {1, false, false}},
       {90, 120, NoteValue{8, true, false}, {8, true, false}},
       {80, 120, NoteValue{4, false, true}, {8, true, false}},  // triplet quarter; 90 is nearest
-      {96, 120, std::nullopt, {8, true, false}},                // length code 5
-      {68, 120, std::nullopt, {8, false, false}},               // length code 7
-      {2000, 120, std::nullopt, {1, true, false}},              // longer than any value
+      {96, 120, std::nullopt, {8, true, false}},               // length code 5
+      {68, 120, std::nullopt, {8, false, false}},              // length code 7
+      {2000, 120, std::nullopt, {1, true, false}},             // longer than any value
       {1, 120, std::nullopt, {64, false, false}},
       {60, 60, NoteValue{4, false, false}, {4, false, false}},  // another note unit
   };

@@ -10,9 +10,9 @@
 namespace mus::notation {
 
 struct SpelledPitch {
-  char step = 'C';  // A to G
-  int alter = 0;    // -2 to 2
-  int octave = 4;   // MusicXML's octave
+  char step = 'C';         // A to G
+  int alter = 0;           // -2 to 2
+  int octave = 4;          // MusicXML's octave
   bool respelled = false;  // more than two accidentals one way moved the letter
 
   bool operator==(const SpelledPitch&) const = default;

@@ -14,8 +14,8 @@ TEST(PitchSpellingTest, LettersAccidentalsAndOctaves) {
     int midi;  // as the event text's converter counts the same pitch
   };
   const Case cases[] = {
-      {'C', "", 5, {'C', 0, 4, false}, 60},   // middle C
-      {'c', "", 5, {'C', 0, 4, false}, 60},   // either case
+      {'C', "", 5, {'C', 0, 4, false}, 60},  // middle C
+      {'c', "", 5, {'C', 0, 4, false}, 60},  // either case
       {'A', "", 5, {'A', 0, 4, false}, 69},
       {'G', "", 4, {'G', 0, 3, false}, 55},
       {'F', "#", 5, {'F', 1, 4, false}, 66},

@@ -11,10 +11,11 @@ constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
 size_t Utf8SequenceLength(std::string_view text) {
   const auto byte = [&](size_t i) { return static_cast<uint8_t>(text[i]); };
   const uint8_t lead = byte(0);
-  size_t length = lead < 0x80 ? 1 : lead >= 0xC2 && lead <= 0xDF ? 2
-                                  : lead >= 0xE0 && lead <= 0xEF ? 3
-                                  : lead >= 0xF0 && lead <= 0xF4 ? 4
-                                                                 : 0;
+  size_t length = lead < 0x80                    ? 1
+                  : lead >= 0xC2 && lead <= 0xDF ? 2
+                  : lead >= 0xE0 && lead <= 0xEF ? 3
+                  : lead >= 0xF0 && lead <= 0xF4 ? 4
+                                                 : 0;
   if (length == 0 || length > text.size()) return 0;
   for (size_t i = 1; i < length; ++i) {
     if ((byte(i) & 0xC0) != 0x80) return 0;
@@ -43,12 +44,23 @@ std::string XmlEscaped(std::string_view text) {
       continue;
     }
     switch (first) {
-      case '&': escaped += "&amp;"; break;
-      case '<': escaped += "&lt;"; break;
-      case '>': escaped += "&gt;"; break;
-      case '"': escaped += "&quot;"; break;
-      case '\'': escaped += "&apos;"; break;
-      default: escaped += text.substr(0, length);
+      case '&':
+        escaped += "&amp;";
+        break;
+      case '<':
+        escaped += "&lt;";
+        break;
+      case '>':
+        escaped += "&gt;";
+        break;
+      case '"':
+        escaped += "&quot;";
+        break;
+      case '\'':
+        escaped += "&apos;";
+        break;
+      default:
+        escaped += text.substr(0, length);
     }
     text.remove_prefix(length);
   }
@@ -69,8 +81,7 @@ void XmlWriter::Close() {
   out_ << std::string(2 * open_.size(), ' ') << "</" << tag << ">\n";
 }
 
-void XmlWriter::Leaf(std::string_view tag, std::string_view text,
-                     const XmlAttributes& attributes) {
+void XmlWriter::Leaf(std::string_view tag, std::string_view text, const XmlAttributes& attributes) {
   StartTag(tag, attributes);
   out_ << '>' << XmlEscaped(text) << "</" << tag << ">\n";
 }
@@ -82,7 +93,8 @@ void XmlWriter::Empty(std::string_view tag, const XmlAttributes& attributes) {
 
 void XmlWriter::StartTag(std::string_view tag, const XmlAttributes& attributes) {
   out_ << std::string(2 * open_.size(), ' ') << '<' << tag;
-  for (const auto& [name, value] : attributes) out_ << ' ' << name << "=\"" << XmlEscaped(value) << '"';
+  for (const auto& [name, value] : attributes)
+    out_ << ' ' << name << "=\"" << XmlEscaped(value) << '"';
 }
 
 }  // namespace mus::notation
