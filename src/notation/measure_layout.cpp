@@ -187,6 +187,29 @@ class MeasureFiller {
   std::vector<Measure> measures_;
 };
 
+// The beams of one group of notes: at each level the notes short enough for
+// it are joined, and one alone there gets a hook toward its neighbours.
+void BeamGroup(const std::vector<Element*>& group) {
+  if (group.size() < 2) return;
+  for (int level = 0; level < kBeamLevels; ++level) {
+    const int shortest = 8 << level;
+    const auto takes = [&](size_t i) {
+      return i < group.size() && group[i]->value.denominator >= shortest;
+    };
+    for (size_t i = 0; i < group.size(); ++i) {
+      if (!takes(i)) continue;
+      const bool before = i > 0 && takes(i - 1);
+      const bool after = takes(i + 1);
+      Beam beam = before && after        ? Beam::kContinue
+                  : before               ? Beam::kEnd
+                  : after                ? Beam::kBegin
+                  : i + 1 < group.size() ? Beam::kForwardHook
+                                         : Beam::kBackwardHook;
+      group[i]->beams[level] = beam;
+    }
+  }
+}
+
 // Three triplet values in the time of two plain ones make one bracket; a
 // run that stops short is bracketed as far as it goes.
 void MarkTuplets(Measure& measure) {
@@ -213,6 +236,29 @@ void MarkTuplets(Measure& measure) {
     }
   }
   if (last != nullptr) last->tuplet_stop = true;
+}
+
+// The notes shorter than a quarter within one beat are beamed together; a
+// rest, a longer note or the next beat ends the group.
+void MarkBeams(Measure& measure, int divisions) {
+  std::vector<Element*> group;
+  int64_t group_beat = -1;
+  int64_t position = 0;
+  for (Element& element : measure) {
+    const bool beamable = !element.rest && element.value.denominator >= 8;
+    const int64_t beat = position / divisions;
+    const bool within_beat = position + element.ticks <= (beat + 1) * divisions;
+    if (!beamable || !within_beat || beat != group_beat) {
+      BeamGroup(group);
+      group.clear();
+    }
+    if (beamable && within_beat) {
+      group.push_back(&element);
+      group_beat = beat;
+    }
+    position += element.ticks;
+  }
+  BeamGroup(group);
 }
 
 bool MostlyBelowMiddleC(const std::vector<Written>& written) {
@@ -310,7 +356,10 @@ PartLayout LayOutPart(const Part& part, int divisions, int64_t measure_ticks,
     filler.Place(written[i], i > 0 && written[i - 1].tie_to_next);
   }
   PartLayout layout{filler.Finish(), MostlyBelowMiddleC(written)};
-  for (Measure& measure : layout.measures) MarkTuplets(measure);
+  for (Measure& measure : layout.measures) {
+    MarkTuplets(measure);
+    MarkBeams(measure, divisions);
+  }
   return layout;
 }
 

@@ -1,9 +1,10 @@
 // Lays one part's score items out in measures: note values, pitches, ties,
-// slurs and triplet brackets, with every note or rest that crosses a bar line
+// slurs, triplet brackets and beams by the beat, with every note or rest that crosses a bar line
 // split there and the last measure filled with rests. Requires positive
 // `divisions` and `measure_ticks`; warnings go to the reporter.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -12,6 +13,11 @@
 #include "notation/pitch_spelling.h"
 
 namespace mus::notation {
+
+enum class Beam { kNone, kBegin, kContinue, kEnd, kForwardHook, kBackwardHook };
+
+// Beams of the eighth, 16th, 32nd and 64th levels.
+constexpr int kBeamLevels = 4;
 
 struct Element {
   bool rest = false;
@@ -25,6 +31,7 @@ struct Element {
   bool slur_stop = false;
   bool tuplet_start = false;
   bool tuplet_stop = false;
+  std::array<Beam, kBeamLevels> beams{};
 };
 
 using Measure = std::vector<Element>;

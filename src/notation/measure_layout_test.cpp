@@ -191,6 +191,53 @@ TEST(MeasureLayoutTest, WarnsAtTheScoreLineAndKeepsTheTicks) {
   }
 }
 
+// Per element its beams from the eighth level on: b begin, c continue, e end,
+// f forward hook, k backward hook; "-" for none.
+std::string RenderBeams(const PartLayout& layout) {
+  std::string text;
+  for (const Element& e : layout.measures.at(0)) {
+    std::string beams;
+    for (Beam beam : e.beams) {
+      if (beam != Beam::kNone) beams += "-bcefk"[static_cast<int>(beam)];
+    }
+    text += (text.empty() ? "" : " ") + (beams.empty() ? "-" : beams);
+  }
+  return text;
+}
+
+TEST(MeasureLayoutTest, BeamsByTheBeat) {
+  struct Case {
+    const char* name;
+    std::vector<ScoreItem> items;
+    std::string beams;
+  };
+  const Case cases[] = {
+      {"eighths in pairs",
+       {Note(8, 60), Note(8, 60), Note(8, 60), Note(8, 60), Note(2, 240)},
+       "b e b e -"},
+      {"dotted eighth and 16th",
+       {Note(8, 90, 'C', true), Note(16, 30), Note(16, 30), Note(16, 30), Note(8, 60),
+        Note(2, 240)},
+       "b ek bb ce e -"},
+      {"16th before a dotted eighth",
+       {Note(16, 30), Note(8, 90, 'C', true), Note(4, 120), Note(2, 240)},
+       "bf e - -"},
+      {"triplets",
+       {Note(12, 40), Note(12, 40), Note(12, 40), Note(4, 120), Note(2, 240)},
+       "b c e - -"},
+      {"a rest breaks the beam",
+       {Note(8, 60), Rest(8, 60), Note(8, 60), Note(8, 60), Note(2, 240)},
+       "- - b e -"},
+      {"no beam across the beat",
+       {Note(4, 120), Rest(8, 60), Note(4, 120), Note(8, 60), Note(4, 120)},
+       "- - - - -"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(RenderBeams(LayOut(c.items)), c.beams);
+  }
+}
+
 TEST(MeasureLayoutTest, NotesOfNoLengthAreLeftOut) {
   EXPECT_EQ(Render(LayOut({Note(64, 0), Note(-4, -480), Note(4, 120, 'D')})), "D4 r2.");
 }

@@ -111,6 +111,28 @@ void WriteNotations(XmlWriter& xml, const Element& element) {
   xml.Close();
 }
 
+std::string_view BeamText(Beam beam) {
+  switch (beam) {
+    case Beam::kBegin:
+      return "begin";
+    case Beam::kContinue:
+      return "continue";
+    case Beam::kEnd:
+      return "end";
+    case Beam::kForwardHook:
+      return "forward hook";
+    default:
+      return "backward hook";
+  }
+}
+
+void WriteBeams(XmlWriter& xml, const Element& element) {
+  for (int level = 0; level < kBeamLevels; ++level) {
+    if (element.beams[level] == Beam::kNone) continue;
+    xml.Leaf("beam", BeamText(element.beams[level]), {{"number", std::to_string(level + 1)}});
+  }
+}
+
 void WriteElement(XmlWriter& xml, const Element& element) {
   xml.Open("note");
   WritePitchOrRest(xml, element);
@@ -128,6 +150,7 @@ void WriteElement(XmlWriter& xml, const Element& element) {
       xml.Close();
     }
   }
+  WriteBeams(xml, element);
   WriteNotations(xml, element);
   xml.Close();
 }
@@ -199,6 +222,7 @@ void WriteMusicXml(const Piece& piece, std::ostream& out, const WarningReporter&
       piece.microseconds_per_midi_quarter <= 0) {
     throw std::invalid_argument("notation needs positive divisions and tempo");
   }
+  if (piece.parts.empty()) throw std::invalid_argument("notation needs at least one part");
   const MeasureFrame frame{piece.divisions, MeasureBeats(piece, report), NotationTempo(piece)};
   const int64_t measure_ticks = static_cast<int64_t>(frame.beats) * piece.divisions;
   std::vector<PartLayout> layouts;

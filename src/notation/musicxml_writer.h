@@ -1,8 +1,9 @@
 // Writes a piece as an uncompressed MusicXML 4.0 score-partwise document in
 // UTF-8: one part per track with its MIDI instrument, measures of the event
 // text's time signature, and the tempo at which the notation lasts exactly
-// as long as the MIDI file. Requires positive divisions and MIDI division
-// (std::invalid_argument otherwise); warnings go to the reporter.
+// as long as the MIDI file. Requires positive divisions, MIDI division and
+// tempo, and at least one part (std::invalid_argument otherwise), channels
+// 1 to 16 and programs 0 to 127; warnings go to the reporter.
 #pragma once
 
 #include <optional>

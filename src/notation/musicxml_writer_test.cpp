@@ -180,9 +180,15 @@ TEST(MusicXmlWriterTest, TheNotationLastsAsLongAsTheMidiFile) {
   }
 }
 
-TEST(MusicXmlWriterTest, RefusesPiecesWithoutTicks) {
-  Piece piece;
+TEST(MusicXmlWriterTest, RefusesPiecesWithoutTicksOrParts) {
+  Piece piece = TwoParts();
   piece.divisions = 0;
+  EXPECT_THROW(Written(piece), std::invalid_argument);
+  piece = TwoParts();
+  piece.midi_division = 0;
+  EXPECT_THROW(Written(piece), std::invalid_argument);
+  piece = TwoParts();
+  piece.parts.clear();
   EXPECT_THROW(Written(piece), std::invalid_argument);
 }
 

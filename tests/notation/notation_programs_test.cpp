@@ -68,7 +68,8 @@ std::vector<std::vector<NoteStart>> NoteStartsOfModel(const Piece& piece) {
     for (const notation::ScoreItem& item : part.items) {
       if (item.kind == notation::ItemKind::kNote && !tied) {
         int note = 12 * item.octave_number + kPitchClasses.at(item.letter);
-        for (char accidental : item.accidentals) note += accidental == '#' || accidental == '+' ? 1 : -1;
+        for (char accidental : item.accidentals)
+          note += accidental == '#' || accidental == '+' ? 1 : -1;
         starts.push_back(NoteStart{note, time * seconds_per_tick});
       }
       tied = item.kind == notation::ItemKind::kNote && item.ties_to_next;
@@ -80,7 +81,8 @@ std::vector<std::vector<NoteStart>> NoteStartsOfModel(const Piece& piece) {
 }
 
 TEST_F(NotationProgramsTest, ExampleIsWellFormed) {
-  ProcessResult lint = RunProcess({"/usr/bin/xmllint", "--noout", WriteMusicXml(ExamplePiece(), "example")}, "");
+  ProcessResult lint =
+      RunProcess({"/usr/bin/xmllint", "--noout", WriteMusicXml(ExamplePiece(), "example")}, "");
   EXPECT_EQ(lint.status, 0) << lint.err;
 }
 
@@ -95,8 +97,9 @@ TEST_F(NotationProgramsTest, MuseScorePrintsTheExampleAndPlaysOurNotes) {
   // Our own MIDI file of the same scores, from mus with every default answer.
   TestDirectory drive;
   std::filesystem::copy(kExamplesDir, drive.path(), std::filesystem::copy_options::recursive);
-  ProcessResult run = RunProcess({BuiltProgram("mus")}, "TUNE\nBASS\n\nMORNING\n\n" + std::string(8, '\n'),
-                                 {{"MUS_DRIVE_C", drive.path()}, {"COMSPEC", ""}, {"PATH", "/usr/bin:/bin"}});
+  ProcessResult run =
+      RunProcess({BuiltProgram("mus")}, "TUNE\nBASS\n\nMORNING\n\n" + std::string(8, '\n'),
+                 {{"MUS_DRIVE_C", drive.path()}, {"COMSPEC", ""}, {"PATH", "/usr/bin:/bin"}});
   ASSERT_EQ(run.status, 0) << run.out;
   const auto ours = NoteStartsOf(drive.path() + "/MELDAK/MORNING.MID");
   EXPECT_EQ(NoteStartDifference(ours, NoteStartsOfModel(ExamplePiece()), kTwoMilliseconds), "");
@@ -107,7 +110,8 @@ TEST_F(NotationProgramsTest, LilyPondEngravesTheExample) {
   const std::string musicxml = WriteMusicXml(ExamplePiece(), "example");
   ProcessResult ly = RunProcess({"/usr/bin/musicxml2ly", "-o", Path("example.ly"), musicxml}, "");
   ASSERT_EQ(ly.status, 0) << ly.err;
-  ProcessResult pdf = RunProcess({"/usr/bin/lilypond", "-o", Path("example"), Path("example.ly")}, "");
+  ProcessResult pdf =
+      RunProcess({"/usr/bin/lilypond", "-o", Path("example"), Path("example.ly")}, "");
   ASSERT_EQ(pdf.status, 0) << pdf.err;
   EXPECT_TRUE(IsPdf(Path("example.pdf")));
 }
@@ -118,12 +122,13 @@ TEST_F(NotationProgramsTest, MuseScoreAndLilyPondTakeWhatTheExampleLacks) {
   EXPECT_EQ(lint.status, 0) << lint.err;
   ProcessResult midi = MuseScore(musicxml, Path("features.mid"));
   ASSERT_EQ(midi.status, 0) << midi.err;
-  EXPECT_EQ(NoteStartDifference(NoteStartsOfModel(FeaturePiece()), NoteStartsOf(Path("features.mid")),
-                                kTwoMilliseconds),
+  EXPECT_EQ(NoteStartDifference(NoteStartsOfModel(FeaturePiece()),
+                                NoteStartsOf(Path("features.mid")), kTwoMilliseconds),
             "");
   ProcessResult ly = RunProcess({"/usr/bin/musicxml2ly", "-o", Path("features.ly"), musicxml}, "");
   ASSERT_EQ(ly.status, 0) << ly.err;
-  ProcessResult pdf = RunProcess({"/usr/bin/lilypond", "-o", Path("features"), Path("features.ly")}, "");
+  ProcessResult pdf =
+      RunProcess({"/usr/bin/lilypond", "-o", Path("features"), Path("features.ly")}, "");
   EXPECT_EQ(pdf.status, 0) << pdf.err;
 }
 
