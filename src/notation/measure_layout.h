@@ -1,7 +1,7 @@
 // Lays one part's score items out in measures: note values, pitches, ties,
-// slurs, triplet brackets and beams by the beat, with every note or rest that crosses a bar line
-// split there and the last measure filled with rests. Requires positive
-// `divisions` and `measure_ticks`; warnings go to the reporter.
+// slurs, triplet brackets and beams by the beat; a note or rest that crosses
+// a bar line is split there and the last measure is filled with rests.
+// Requires positive `divisions` and `measure_ticks`; warnings go to the reporter.
 #pragma once
 
 #include <array>
