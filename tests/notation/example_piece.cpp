@@ -1,5 +1,6 @@
 #include "example_piece.h"
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -139,6 +140,43 @@ notation::Piece FeaturePiece() {
                            });
   own_unit.note_unit = 60;
   piece.parts.push_back(own_unit);
+  return piece;
+}
+
+notation::Piece GeneratedPiece(unsigned seed, int notes) {
+  std::mt19937 random(seed);
+  const auto pick = [&](int count) { return static_cast<int>(random() % count); };
+  notation::Piece piece;
+  const bool waltz = pick(2) == 0;
+  piece.time_signature = waltz ? "3/4" : "4/4";
+  piece.bar_length = waltz ? 0.75f : 1;
+  // No 64th: at the note unit 120 it is 7 ticks in the event text and 7.5 in
+  // notation, and MuseScore times notes by their values.
+  const int codes[] = {1, 2, 4, 8, 16, 32, 3, 6, 12, 24, 48, 4, 4, 8, 8, 16};
+  const char* pitches[] = {"C", "D", "E", "F", "G", "A", "B", "F#", "B-", "Eb", "C+", "G##"};
+  for (int voice = 1; voice <= 2; ++voice) {
+    std::vector<Line> lines;
+    for (int line = 0; line < notes; ++line) {
+      const int code = codes[pick(16)];
+      const char kind = pick(6) == 0 ? 'P' : pick(3) == 0 ? 'M' : 'L';
+      const bool dotted = kind != 'P' && code <= 16 && pick(4) == 0;
+      const int64_t plain = 120 * 4 / code;
+      Line next{
+          kind,  code,    dotted, pitches[pick(12)], 3 + pick(5), dotted ? plain * 3 / 2 : plain,
+          false, line + 3};
+      if (kind == 'P') next.pitch = "A";
+      // An M line ties to a following line of the same pitch.
+      if (!lines.empty() && lines.back().kind == 'M' && kind != 'P' && pick(2) == 0) {
+        next.pitch = lines.back().pitch;
+        next.octave_number = lines.back().octave_number;
+        lines.back().ties_to_next = true;
+      }
+      lines.push_back(next);
+    }
+    const std::string name = "GEN" + std::to_string(voice);
+    piece.parts.push_back(
+        MakePart("VOICE" + std::to_string(voice) + ": " + name, name + ".MUS", voice, lines));
+  }
   return piece;
 }
 

@@ -15,4 +15,11 @@ notation::Piece ExamplePiece();
 // note unit of its own (60, so its quarters are the notation's eighths).
 notation::Piece FeaturePiece();
 
+// A piece of two voices of `notes` random lines each, the same for the same
+// seed: the length codes with a note value but 64 (whose 7 ticks MuseScore
+// would play as 7.5), dots, rests, legato runs and
+// ties, accidentals, octaves 3 to 7, in 3/4 or 4/4; ticks as the event text
+// counts them with the note unit 120.
+notation::Piece GeneratedPiece(unsigned seed, int notes);
+
 }  // namespace mus::notation_test

@@ -132,5 +132,18 @@ TEST_F(NotationProgramsTest, MuseScoreAndLilyPondTakeWhatTheExampleLacks) {
   EXPECT_EQ(pdf.status, 0) << pdf.err;
 }
 
+TEST_F(NotationProgramsTest, MuseScorePlaysGeneratedPiecesAtTheirTicks) {
+  for (unsigned seed : {1u, 2u, 3u, 4u}) {
+    SCOPED_TRACE(seed);
+    const Piece piece = GeneratedPiece(seed, 60);
+    const std::string name = "generated" + std::to_string(seed);
+    ProcessResult midi = MuseScore(WriteMusicXml(piece, name), Path(name + ".mid"));
+    ASSERT_EQ(midi.status, 0) << midi.err;
+    EXPECT_EQ(NoteStartDifference(NoteStartsOfModel(piece), NoteStartsOf(Path(name + ".mid")),
+                                  kTwoMilliseconds),
+              "");
+  }
+}
+
 }  // namespace
 }  // namespace mus::notation_test
