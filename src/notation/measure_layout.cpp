@@ -210,32 +210,37 @@ void BeamGroup(const std::vector<Element*>& group) {
   }
 }
 
+// Brackets a run of triplet values; a lone one stays without, since a
+// bracket needs a first and a last note (MuseScore reads one note that is
+// both as a stop without a start).
+void Bracket(std::vector<Element*>& run) {
+  if (run.size() >= 2) {
+    run.front()->tuplet_start = true;
+    run.back()->tuplet_stop = true;
+  }
+  run.clear();
+}
+
 // Three triplet values in the time of two plain ones make one bracket; a
 // run that stops short is bracketed as far as it goes.
 void MarkTuplets(Measure& measure) {
+  std::vector<Element*> run;
   int filled = 0;
   int target = 0;
-  Element* last = nullptr;
   for (Element& element : measure) {
-    const bool triplet = element.value.triplet && !element.whole_measure_rest;
-    if (!triplet) {
-      if (last != nullptr) last->tuplet_stop = true;
-      last = nullptr;
+    if (!element.value.triplet || element.whole_measure_rest) {
+      Bracket(run);
       continue;
     }
-    if (last == nullptr) {
-      element.tuplet_start = true;
+    if (run.empty()) {
       filled = 0;
       target = 2 * WholeFraction384(NoteValue{element.value.denominator, false, false});
     }
     filled += WholeFraction384(element.value);
-    last = &element;
-    if (filled >= target) {
-      element.tuplet_stop = true;
-      last = nullptr;
-    }
+    run.push_back(&element);
+    if (filled >= target) Bracket(run);
   }
-  if (last != nullptr) last->tuplet_stop = true;
+  Bracket(run);
 }
 
 // The notes shorter than a quarter within one beat are beamed together; a

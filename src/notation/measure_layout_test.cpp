@@ -96,7 +96,7 @@ TEST(MeasureLayoutTest, SplitsAtBarLinesAndFillsTheLastMeasure) {
        {Note(12, 40), Note(12, 40, 'D'), Note(12, 40, 'E'), Note(4, 120)},
        2,
        "[C8t D8t E8t] C4"},
-      {"a lone triplet", {Note(6, 80), Note(8, 60)}, 4, "[C4t] C8 r8. [r32t] r2"},
+      {"a lone triplet", {Note(6, 80), Note(8, 60)}, 4, "C4t C8 r8. r32t r2"},
       {"triplet half across the bar line",
        {Note(2, 240), Note(4, 120), Note(3, 160)},
        4,

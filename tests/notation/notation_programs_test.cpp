@@ -47,6 +47,19 @@ class NotationProgramsTest : public ::testing::Test {
   TestDirectory directory_;
 };
 
+// What MuseScore says besides its progress lines: its importer's complaints.
+std::string Complaints(const std::string& err) {
+  std::istringstream lines(err);
+  std::string complaints;
+  for (std::string line; std::getline(lines, line);) {
+    const bool progress = line.starts_with("QStandardPaths: XDG_RUNTIME_DIR not set") ||
+                          line.starts_with("convert <") || line.starts_with("\tto <") ||
+                          line == "... success!";
+    if (!progress) complaints += line + "\n";
+  }
+  return complaints;
+}
+
 bool IsPdf(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::string start(5, '\0');
@@ -90,9 +103,11 @@ TEST_F(NotationProgramsTest, MuseScorePrintsTheExampleAndPlaysOurNotes) {
   const std::string musicxml = WriteMusicXml(ExamplePiece(), "example");
   ProcessResult pdf = MuseScore(musicxml, Path("example.pdf"));
   ASSERT_EQ(pdf.status, 0) << pdf.err;
+  EXPECT_EQ(Complaints(pdf.err), "");
   EXPECT_TRUE(IsPdf(Path("example.pdf")));
   ProcessResult midi = MuseScore(musicxml, Path("example.mid"));
   ASSERT_EQ(midi.status, 0) << midi.err;
+  EXPECT_EQ(Complaints(midi.err), "");
 
   // Our own MIDI file of the same scores, from mus with every default answer.
   TestDirectory drive;
@@ -122,6 +137,7 @@ TEST_F(NotationProgramsTest, MuseScoreAndLilyPondTakeWhatTheExampleLacks) {
   EXPECT_EQ(lint.status, 0) << lint.err;
   ProcessResult midi = MuseScore(musicxml, Path("features.mid"));
   ASSERT_EQ(midi.status, 0) << midi.err;
+  EXPECT_EQ(Complaints(midi.err), "");
   EXPECT_EQ(NoteStartDifference(NoteStartsOfModel(FeaturePiece()),
                                 NoteStartsOf(Path("features.mid")), kTwoMilliseconds),
             "");
