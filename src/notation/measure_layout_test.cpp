@@ -1,0 +1,268 @@
+#include "notation/measure_layout.h"
+
+#include <gtest/gtest.h>
+
+#include <numeric>
+#include <string>
+#include <vector>
+
+namespace mus::notation {
+namespace {
+
+constexpr int kUnit = 120;
+
+ScoreItem Note(int length_code, int64_t ticks, char letter = 'C', bool dotted = false) {
+  ScoreItem item;
+  item.length_code = length_code;
+  item.dotted = dotted;
+  item.letter = letter;
+  item.ticks = ticks;
+  return item;
+}
+
+ScoreItem Legato(int length_code, int64_t ticks, char letter, bool ties_to_next = false) {
+  ScoreItem item = Note(length_code, ticks, letter);
+  item.legato = true;
+  item.ties_to_next = ties_to_next;
+  return item;
+}
+
+ScoreItem Rest(int length_code, int64_t ticks, bool dotted = false) {
+  ScoreItem item = Note(length_code, ticks, 'A', dotted);
+  item.kind = ItemKind::kRest;
+  return item;
+}
+
+// "~" ties, "(" ")" a slur, "[" "]" a triplet bracket, "R" a whole-measure
+// rest; then the letter (r for a rest), the value's denominator, "." a dot
+// and "t" a triplet. Measures are separated by " | ".
+std::string Render(const PartLayout& layout) {
+  std::string text;
+  for (const Measure& measure : layout.measures) {
+    if (!text.empty()) text += " |";
+    for (const Element& e : measure) {
+      text += ' ';
+      if (e.tie_stop) text += '~';
+      if (e.slur_start) text += '(';
+      if (e.tuplet_start) text += '[';
+      if (e.whole_measure_rest) {
+        text += 'R';
+      } else {
+        text += e.rest ? 'r' : e.pitch.step;
+        text += std::to_string(e.value.denominator);
+        if (e.value.dotted) text += '.';
+        if (e.value.triplet) text += 't';
+      }
+      if (e.tuplet_stop) text += ']';
+      if (e.slur_stop) text += ')';
+      if (e.tie_start) text += '~';
+    }
+  }
+  return text.empty() ? text : text.substr(1);
+}
+
+PartLayout LayOut(std::vector<ScoreItem> items, int beats = 4, int note_unit = 0) {
+  Part part;
+  part.note_unit = note_unit;
+  part.items = std::move(items);
+  return LayOutPart(part, kUnit, beats * kUnit, nullptr);
+}
+
+TEST(MeasureLayoutTest, SplitsAtBarLinesAndFillsTheLastMeasure) {
+  struct Case {
+    const char* name;
+    std::vector<ScoreItem> items;
+    int beats;
+    std::string measures;
+  };
+  const Case cases[] = {
+      {"fits", {Note(2, 240), Note(4, 120, 'D'), Note(4, 120, 'E')}, 4, "C2 D4 E4"},
+      {"filled", {Note(4, 120)}, 4, "C4 r2."},
+      {"dotted half on beat 3", {Note(2, 240), Note(2, 360, 'D', true)}, 4, "C2 D2~ | ~D4 r2."},
+      {"whole on beat 2", {Rest(4, 120), Note(1, 480)}, 4, "r4 C2.~ | ~C4 r2."},
+      {"no single value before the bar line",
+       {Rest(8, 60), Note(1, 480)},
+       4,
+       "r8 C8~ ~C2.~ | ~C8 r8 r2."},
+      {"rest across the bar line", {Note(2, 360, 'C', true), Rest(2, 240)}, 4, "C2. r4 | r4 r2."},
+      {"rest filling measures", {Rest(1, 480), Rest(1, 720, true)}, 4, "R | R | r2 r2"},
+      {"whole in 3/4", {Note(1, 480)}, 3, "C2.~ | ~C4 r2"},
+      {"dotted half fills 3/4", {Rest(2, 360, true), Note(2, 360, 'D', true)}, 3, "R | D2."},
+      {"dotted quarter after the bar line",
+       {Rest(2, 360, true), Rest(8, 60), Note(2, 240, 'D')},
+       4,
+       "r2. r8 D8~ | ~D4. r8 r2"},
+      {"triplets",
+       {Note(12, 40), Note(12, 40, 'D'), Note(12, 40, 'E'), Note(4, 120)},
+       2,
+       "[C8t D8t E8t] C4"},
+      {"a lone triplet", {Note(6, 80), Note(8, 60)}, 4, "C4t C8 r8. r32t r2"},
+      {"triplet half across the bar line",
+       {Note(2, 240), Note(4, 120), Note(3, 160)},
+       4,
+       "C2 C4 C4~ | ~[C8t r4t] r2."},
+      {"no notes", {}, 4, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PartLayout layout = LayOut(c.items, c.beats);
+    EXPECT_EQ(Render(layout), c.measures);
+    for (const Measure& measure : layout.measures) {
+      int64_t ticks = 0;
+      for (const Element& element : measure) ticks += element.ticks;
+      EXPECT_EQ(ticks, c.beats * kUnit);
+    }
+  }
+}
+
+TEST(MeasureLayoutTest, TiesToTheSamePitchAndSlursOverMovingLegato) {
+  struct Case {
+    const char* name;
+    std::vector<ScoreItem> items;
+    std::string measures;
+  };
+  const Case cases[] = {
+      {"tie", {Legato(4, 120, 'C', true), Note(4, 120)}, "C4~ ~C4 r2"},
+      {"tie across the bar line",
+       {Note(2, 360, 'C', true), Legato(4, 120, 'D', true), Legato(4, 120, 'D')},
+       "C2. D4~ | ~D4 r2."},
+      {"no tie to another pitch", {Legato(4, 120, 'C', true), Note(4, 120, 'D')}, "C4 D4 r2"},
+      {"no tie to a rest", {Legato(4, 120, 'A', true), Rest(4, 120)}, "A4 r4 r2"},
+      {"slur",
+       {Legato(4, 120, 'C'), Legato(4, 120, 'D'), Legato(4, 120, 'E'), Note(4, 120, 'F')},
+       "(C4 D4 E4) F4"},
+      {"slur over a tie",
+       {Legato(4, 120, 'C', true), Legato(4, 120, 'C'), Legato(4, 120, 'D'), Rest(4, 120)},
+       "(C4~ ~C4 D4) r4"},
+      {"a rest ends the slur",
+       {Legato(4, 120, 'C'), Legato(4, 120, 'D'), Rest(4, 120), Legato(4, 120, 'E')},
+       "(C4 D4) r4 E4"},
+      {"slur across the bar line",
+       {Note(2, 240), Note(4, 120), Legato(2, 240, 'D'), Legato(4, 120, 'E')},
+       "C2 C4 (D4~ | ~D4 E4) r2"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(Render(LayOut(c.items)), c.measures);
+  }
+}
+
+TEST(MeasureLayoutTest, WarnsAtTheScoreLineAndKeepsTheTicks) {
+  struct Case {
+    const char* name;
+    ScoreItem item;
+    int note_unit;
+    std::string measures;
+    std::string warning;
+  };
+  const Case cases[] = {
+      {"length code 5", Note(5, 96), 0, "C8. r32 r2.", "length code 5 has no note value"},
+      {"own note unit", Note(4, 60), 60, "C8 r8 r2.", ""},
+      {"own note unit, no value", Note(5, 48), 60, "C16. r8 r2.",
+       "length code 5 has no note value"},
+      {"no letter", Note(4, 120, 'X'), 0, "r4 r2.", "pitch X names no note; written as a rest"},
+      {"three sharps",
+       [] {
+         ScoreItem item = Note(4, 120, 'E');
+         item.accidentals = "###";
+         return item;
+       }(),
+       0, "F4 r2.", "pitch E### has more than two accidentals one way; written as F##4"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScoreItem item = c.item;
+    item.score_file = "tune.mus";
+    item.line_number = 12;
+    Part part;
+    part.note_unit = c.note_unit;
+    part.items = {item};
+    std::vector<Warning> warnings;
+    PartLayout layout =
+        LayOutPart(part, kUnit, 4 * kUnit, [&](const Warning& w) { warnings.push_back(w); });
+    EXPECT_EQ(Render(layout), c.measures);
+    EXPECT_EQ(layout.measures[0][0].ticks, item.ticks);
+    if (c.warning.empty()) {
+      EXPECT_TRUE(warnings.empty());
+    } else {
+      ASSERT_EQ(warnings.size(), 1u);
+      EXPECT_EQ(WarningText(warnings[0]), "mus: tune.mus:12: notation: " + c.warning);
+    }
+  }
+}
+
+// Per element its beams from the eighth level on: b begin, c continue, e end,
+// f forward hook, k backward hook; "-" for none.
+std::string RenderBeams(const PartLayout& layout) {
+  std::string text;
+  for (const Element& e : layout.measures.at(0)) {
+    std::string beams;
+    for (Beam beam : e.beams) {
+      if (beam != Beam::kNone) beams += "-bcefk"[static_cast<int>(beam)];
+    }
+    text += (text.empty() ? "" : " ") + (beams.empty() ? "-" : beams);
+  }
+  return text;
+}
+
+TEST(MeasureLayoutTest, BeamsByTheBeat) {
+  struct Case {
+    const char* name;
+    std::vector<ScoreItem> items;
+    std::string beams;
+  };
+  const Case cases[] = {
+      {"eighths in pairs",
+       {Note(8, 60), Note(8, 60), Note(8, 60), Note(8, 60), Note(2, 240)},
+       "b e b e -"},
+      {"dotted eighth and 16th",
+       {Note(8, 90, 'C', true), Note(16, 30), Note(16, 30), Note(16, 30), Note(8, 60),
+        Note(2, 240)},
+       "b ek bb ce e -"},
+      {"16th before a dotted eighth",
+       {Note(16, 30), Note(8, 90, 'C', true), Note(4, 120), Note(2, 240)},
+       "bf e - -"},
+      {"triplets",
+       {Note(12, 40), Note(12, 40), Note(12, 40), Note(4, 120), Note(2, 240)},
+       "b c e - -"},
+      {"a rest breaks the beam",
+       {Note(8, 60), Rest(8, 60), Note(8, 60), Note(8, 60), Note(2, 240)},
+       "- - b e -"},
+      {"no beam across the beat",
+       {Note(4, 120), Rest(8, 60), Note(4, 120), Note(8, 60), Note(4, 120)},
+       "- - - - -"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(RenderBeams(LayOut(c.items)), c.beams);
+  }
+}
+
+TEST(MeasureLayoutTest, NotesOfNoLengthAreLeftOut) {
+  EXPECT_EQ(Render(LayOut({Note(64, 0), Note(-4, -480), Note(4, 120, 'D')})), "D4 r2.");
+}
+
+TEST(MeasureLayoutTest, BassClefWhenMostNotesLieBelowMiddleC) {
+  const auto clef_of = [](std::vector<int> octave_numbers) {
+    std::vector<ScoreItem> items = {Rest(4, 120), Rest(4, 120), Rest(4, 120)};
+    for (int octave_number : octave_numbers) {
+      items.push_back(Note(4, 120, 'B'));
+      items.back().octave_number = octave_number;
+    }
+    return LayOut(items).bass_clef;
+  };
+  EXPECT_TRUE(clef_of({4, 4, 5}));
+  EXPECT_FALSE(clef_of({4, 5}));  // half is not most
+  EXPECT_FALSE(clef_of({5, 5, 4}));
+  EXPECT_FALSE(clef_of({}));
+}
+
+TEST(MeasureLayoutTest, PaddingAddsMeasureRests) {
+  PartLayout layout = LayOut({});
+  PadWithMeasureRests(layout, 2, 4 * kUnit);
+  EXPECT_EQ(Render(layout), "R | R");
+  EXPECT_EQ(layout.measures[1][0].ticks, 480);
+}
+
+}  // namespace
+}  // namespace mus::notation

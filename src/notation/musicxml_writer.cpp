@@ -1,0 +1,252 @@
+#include "notation/musicxml_writer.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "notation/measure_layout.h"
+#include "notation/xml_writer.h"
+
+namespace mus::notation {
+namespace {
+
+constexpr std::string_view kDoctype =
+    "<!DOCTYPE score-partwise PUBLIC \"-//Recordare//DTD MusicXML 4.0 Partwise//EN\" "
+    "\"http://www.musicxml.org/dtds/partwise.dtd\">";
+
+// The shortest decimal that reads back as `value`, never in exponent form.
+std::string DecimalText(float value) {
+  char text[64];
+  auto result = std::to_chars(text, text + sizeof(text), value, std::chars_format::fixed);
+  return std::string(text, result.ptr);
+}
+
+std::string PartId(size_t index) { return "P" + std::to_string(index + 1); }
+
+// MusicXML's volume is a percentage of the loudest; the track's is a velocity.
+float VolumePercent(int volume) {
+  return static_cast<float>(std::clamp(static_cast<long double>(volume) * 100 / 127, 0.0L, 100.0L));
+}
+
+void WritePartList(XmlWriter& xml, const Piece& piece) {
+  xml.Open("part-list");
+  for (size_t index = 0; index < piece.parts.size(); ++index) {
+    const Part& part = piece.parts[index];
+    const std::string id = PartId(index);
+    const std::string instrument = id + "-I1";
+    xml.Open("score-part", {{"id", id}});
+    xml.Leaf("part-name", part.name);
+    xml.Open("score-instrument", {{"id", instrument}});
+    xml.Leaf("instrument-name", part.name);
+    xml.Close();
+    xml.Open("midi-instrument", {{"id", instrument}});
+    xml.Leaf("midi-channel", std::to_string(part.channel));
+    xml.Leaf("midi-program", std::to_string(part.program + 1));
+    xml.Leaf("volume", DecimalText(VolumePercent(part.volume)));
+    xml.Close();
+    xml.Close();
+  }
+  xml.Close();
+}
+
+void WriteAttributes(XmlWriter& xml, int divisions, int beats, bool bass_clef) {
+  xml.Open("attributes");
+  xml.Leaf("divisions", std::to_string(divisions));
+  xml.Open("key");
+  xml.Leaf("fifths", "0");
+  xml.Leaf("mode", "major");
+  xml.Close();
+  xml.Open("time");
+  xml.Leaf("beats", std::to_string(beats));
+  xml.Leaf("beat-type", "4");
+  xml.Close();
+  xml.Open("clef");
+  xml.Leaf("sign", bass_clef ? "F" : "G");
+  xml.Leaf("line", bass_clef ? "4" : "2");
+  xml.Close();
+  xml.Close();
+}
+
+void WriteTempo(XmlWriter& xml, float tempo) {
+  xml.Open("direction", {{"placement", "above"}});
+  xml.Open("direction-type");
+  xml.Open("metronome");
+  xml.Leaf("beat-unit", "quarter");
+  xml.Leaf("per-minute", std::to_string(std::lround(tempo)));
+  xml.Close();
+  xml.Close();
+  xml.Empty("sound", {{"tempo", DecimalText(tempo)}});
+  xml.Close();
+}
+
+void WritePitchOrRest(XmlWriter& xml, const Element& element) {
+  if (element.whole_measure_rest) {
+    xml.Empty("rest", {{"measure", "yes"}});
+  } else if (element.rest) {
+    xml.Empty("rest");
+  } else {
+    xml.Open("pitch");
+    xml.Leaf("step", std::string(1, element.pitch.step));
+    if (element.pitch.alter != 0) xml.Leaf("alter", std::to_string(element.pitch.alter));
+    xml.Leaf("octave", std::to_string(element.pitch.octave));
+    xml.Close();
+  }
+}
+
+void WriteNotations(XmlWriter& xml, const Element& element) {
+  if (!element.tie_stop && !element.tie_start && !element.slur_start && !element.slur_stop &&
+      !element.tuplet_start && !element.tuplet_stop) {
+    return;
+  }
+  xml.Open("notations");
+  if (element.tie_stop) xml.Empty("tied", {{"type", "stop"}});
+  if (element.tie_start) xml.Empty("tied", {{"type", "start"}});
+  if (element.slur_start) xml.Empty("slur", {{"type", "start"}, {"number", "1"}});
+  if (element.slur_stop) xml.Empty("slur", {{"type", "stop"}, {"number", "1"}});
+  if (element.tuplet_start) xml.Empty("tuplet", {{"type", "start"}, {"bracket", "yes"}});
+  if (element.tuplet_stop) xml.Empty("tuplet", {{"type", "stop"}});
+  xml.Close();
+}
+
+std::string_view BeamText(Beam beam) {
+  switch (beam) {
+    case Beam::kBegin:
+      return "begin";
+    case Beam::kContinue:
+      return "continue";
+    case Beam::kEnd:
+      return "end";
+    case Beam::kForwardHook:
+      return "forward hook";
+    default:
+      return "backward hook";
+  }
+}
+
+void WriteBeams(XmlWriter& xml, const Element& element) {
+  for (int level = 0; level < kBeamLevels; ++level) {
+    if (element.beams[level] == Beam::kNone) continue;
+    xml.Leaf("beam", BeamText(element.beams[level]), {{"number", std::to_string(level + 1)}});
+  }
+}
+
+void WriteElement(XmlWriter& xml, const Element& element) {
+  xml.Open("note");
+  WritePitchOrRest(xml, element);
+  xml.Leaf("duration", std::to_string(element.ticks));
+  if (element.tie_stop) xml.Empty("tie", {{"type", "stop"}});
+  if (element.tie_start) xml.Empty("tie", {{"type", "start"}});
+  xml.Leaf("voice", "1");
+  if (!element.whole_measure_rest) {
+    xml.Leaf("type", TypeName(element.value));
+    if (element.value.dotted) xml.Empty("dot");
+    if (element.value.triplet) {
+      xml.Open("time-modification");
+      xml.Leaf("actual-notes", "3");
+      xml.Leaf("normal-notes", "2");
+      xml.Close();
+    }
+  }
+  WriteBeams(xml, element);
+  WriteNotations(xml, element);
+  xml.Close();
+}
+
+struct MeasureFrame {
+  int divisions;
+  int beats;
+  float tempo;
+};
+
+void WritePart(XmlWriter& xml, const std::string& id, const PartLayout& layout,
+               const MeasureFrame& frame, bool first_part) {
+  xml.Open("part", {{"id", id}});
+  for (size_t index = 0; index < layout.measures.size(); ++index) {
+    xml.Open("measure", {{"number", std::to_string(index + 1)}});
+    if (index == 0) {
+      WriteAttributes(xml, frame.divisions, frame.beats, layout.bass_clef);
+      if (first_part) WriteTempo(xml, frame.tempo);
+    }
+    for (const Element& element : layout.measures[index]) WriteElement(xml, element);
+    if (index + 1 == layout.measures.size()) {
+      xml.Open("barline", {{"location", "right"}});
+      xml.Leaf("bar-style", "light-heavy");
+      xml.Close();
+    }
+    xml.Close();
+  }
+  xml.Close();
+}
+
+// Measures follow the time signature of the MIDI file; a bar length that is
+// no whole number of quarters is named, since its bars are not the score's.
+int MeasureBeats(const Piece& piece, const WarningReporter& report) {
+  const auto warn = [&](const std::string& message) {
+    if (report) report(Warning{"", 0, message});
+  };
+  std::optional<int> beats = BeatsOfTimeSignature(piece.time_signature);
+  if (!beats) {
+    warn("time signature " + piece.time_signature + " cannot be written; measures of 4/4");
+    return 4;
+  }
+  if (static_cast<long double>(piece.bar_length) * 4 != *beats) {
+    warn("bar length " + DecimalText(piece.bar_length) + " is written as " + piece.time_signature);
+  }
+  return *beats;
+}
+
+}  // namespace
+
+std::optional<int> BeatsOfTimeSignature(std::string_view text) {
+  int beats = 0;
+  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), beats);
+  if (error != std::errc() || beats < 1 ||
+      std::string_view(end, text.data() + text.size()) != "/4") {
+    return std::nullopt;
+  }
+  return beats;
+}
+
+float NotationTempo(const Piece& piece) {
+  const long double seconds_per_minute_us = 60000000.0L;
+  return static_cast<float>(
+      seconds_per_minute_us * piece.midi_division /
+      (static_cast<long double>(piece.microseconds_per_midi_quarter) * piece.divisions));
+}
+
+void WriteMusicXml(const Piece& piece, std::ostream& out, const WarningReporter& report) {
+  if (piece.divisions <= 0 || piece.midi_division <= 0 ||
+      piece.microseconds_per_midi_quarter <= 0) {
+    throw std::invalid_argument("notation needs positive divisions and tempo");
+  }
+  if (piece.parts.empty()) throw std::invalid_argument("notation needs at least one part");
+  const MeasureFrame frame{piece.divisions, MeasureBeats(piece, report), NotationTempo(piece)};
+  const int64_t measure_ticks = static_cast<int64_t>(frame.beats) * piece.divisions;
+  std::vector<PartLayout> layouts;
+  size_t measure_count = 1;
+  for (const Part& part : piece.parts) {
+    layouts.push_back(LayOutPart(part, piece.divisions, measure_ticks, report));
+    measure_count = std::max(measure_count, layouts.back().measures.size());
+  }
+  for (PartLayout& layout : layouts) PadWithMeasureRests(layout, measure_count, measure_ticks);
+
+  XmlWriter xml(out);
+  xml.Prologue("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\"?>");
+  xml.Prologue(kDoctype);
+  xml.Open("score-partwise", {{"version", "4.0"}});
+  xml.Open("identification");
+  xml.Open("encoding");
+  xml.Leaf("software", "mus");
+  xml.Close();
+  xml.Close();
+  WritePartList(xml, piece);
+  for (size_t index = 0; index < layouts.size(); ++index) {
+    WritePart(xml, PartId(index), layouts[index], frame, index == 0);
+  }
+  xml.Close();
+}
+
+}  // namespace mus::notation
