@@ -69,13 +69,14 @@ choose_processor() {
 # Runs one timed command and adds its result to the job's figures:
 # timed JOB STDIN_FILE COMMAND...  Appends the wall time in ns to
 # samples[JOB], keeps the largest peak RSS in peak_kb[JOB] and the last
-# non-zero exit status in failed[JOB]. Standard output goes to
-# $work/JOB.out, standard error to $work/JOB.err.
+# non-zero exit status in failed[JOB]. Standard output goes to /dev/null,
+# or to $work/JOB.out when `capture` is set; standard error to $work/JOB.err.
 timed() {
-  local job=$1 input=$2 ns kb status
+  local job=$1 input=$2 ns kb status out=/dev/null
   shift 2
+  [ -z "${capture:-}" ] || out="$work/$job.out"
   "${pin[@]}" "$bin/time_run" "$work/result" "$input" "$@" \
-    >"$work/$job.out" 2>"$work/$job.err" || { cat "$work/$job.err"; exit 1; }
+    >"$out" 2>"$work/$job.err" || { cat "$work/$job.err"; exit 1; }
   read -r ns kb status <"$work/result"
   samples[$job]+=" $ns"
   ((kb > ${peak_kb[$job]:-0})) && peak_kb[$job]=$kb
@@ -155,7 +156,7 @@ run_job() {
 # What the floor needs to know of mus's and t2mf's outputs: the sizes of the
 # event text, the console echo and the MIDI file, from one run of each.
 measure_outputs() {
-  run_job mus
+  capture=yes run_job mus
   [ -z "${failed[mus]:-}" ] || { say "mus failed (${failed[mus]}):"; cat "$work/mus.err"; exit 1; }
   run_job t2mf
   [ -z "${failed[t2mf]:-}" ] || { say "t2mf failed (${failed[t2mf]}):"; cat "$work/t2mf.err"; exit 1; }
