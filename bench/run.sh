@@ -6,7 +6,8 @@
 # Usage: bench/run.sh [BUILD_DIR]          (default: build-bench in the repo)
 # Environment: BENCH_SIZES (default "1000 10000 100000 1000000"), BENCH_SEED (1),
 #              BENCH_RUNS (7: times are medians, memory the largest),
-#              BENCH_CPU (the processor to pin to; default the last one allowed).
+#              BENCH_CPU (the processor to pin to; default the last one allowed),
+#              BENCH_TMPDIR (where the files go; default /dev/shm, else /tmp).
 set -euo pipefail
 
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -18,7 +19,11 @@ bin="$build/bin"
 # mus chooses its converter by COMSPEC; each measurement sets it itself.
 unset COMSPEC
 
-work="$(mktemp -d)"
+# A memory file system by default: on a disk, emptying the last run's event
+# text and the write-back of earlier runs made the same run vary by half.
+tmp_root=${BENCH_TMPDIR:-/dev/shm}
+[ -d "$tmp_root" ] && [ -w "$tmp_root" ] || tmp_root=${TMPDIR:-/tmp}
+work="$(mktemp -d -p "$tmp_root")"
 trap 'rm -rf "$work"' EXIT
 trap 'exit 130' INT TERM
 
@@ -420,7 +425,8 @@ abc_fail_sizes=() scores=() pin=()
 install_packages
 build_programs
 choose_processor
-say "timing sizes: ${sizes[*]} (seed $seed, median of $runs alternated runs, $cpu_note)"
+say "timing sizes: ${sizes[*]} (seed $seed, median of $runs alternated runs, $cpu_note," \
+  "files in $tmp_root, $(stat -f -c %T "$tmp_root"))"
 for size in "${sizes[@]}"; do run_size "$size"; done
 report_targets
 time_command_line_mode
