@@ -13,7 +13,8 @@ float LengthCode(std::string_view columns) { return Store(Floor(TextToNumber(col
 
 // A digit character gives its value; anything else, or nothing, gives 0.
 float OctaveDigit(std::string_view column) {
-  return (column.size() == 1 && column[0] >= '0' && column[0] <= '9') ? column[0] - '0' : 0;
+  bool is_digit = column.size() == 1 && column[0] >= '0' && column[0] <= '9';
+  return is_digit ? static_cast<float>(column[0] - '0') : 0.0F;
 }
 
 // A pitch text that ends in "." loses that one point and makes the note dotted.
