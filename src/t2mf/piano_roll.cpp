@@ -90,13 +90,12 @@ std::string TrackDetails(const MidiTrack& track) {
 
 class RollDrawer {
  public:
-  RollDrawer(const MidiPiece& piece, const RollLayout& layout)
-      : piece_(piece), layout_(layout) {}
+  RollDrawer(const MidiPiece& piece, const RollLayout& layout) : piece_(piece), layout_(layout) {}
 
   std::string Draw(std::string_view title) {
     const long double legend_height =
-        kLegendLine * static_cast<long double>((piece_.tracks.size() + kLegendColumns - 1) /
-                                               kLegendColumns);
+        kLegendLine *
+        static_cast<long double>((piece_.tracks.size() + kLegendColumns - 1) / kLegendColumns);
     long double height = kTitleHeight + legend_height + kRowGap;
     std::vector<long double> row_tops;
     for (const RollRow& row : layout_.rows) {
@@ -106,12 +105,15 @@ class RollDrawer {
     const auto width = static_cast<long long>(kLeft + kRollRowWidth + kRight);
     const auto total_height = static_cast<long long>(height + 0.999L);
     const std::string size = std::to_string(width) + "\" height=\"" + std::to_string(total_height);
-    svg_ = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-           "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + size + "\" viewBox=\"0 0 " +
-           std::to_string(width) + " " + std::to_string(total_height) +
-           "\" font-family=\"sans-serif\" font-size=\"11\">\n"
-           "<title>" + XmlText(title) + "</title>\n"
-           "<rect width=\"100%\" height=\"100%\" fill=\"#ffffff\"/>\n";
+    svg_ =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" +
+        size + "\" viewBox=\"0 0 " + std::to_string(width) + " " + std::to_string(total_height) +
+        "\" font-family=\"sans-serif\" font-size=\"11\">\n"
+        "<title>" +
+        XmlText(title) +
+        "</title>\n"
+        "<rect width=\"100%\" height=\"100%\" fill=\"#ffffff\"/>\n";
     svg_ += Text(kLeft, 26, "font-size=\"18\" font-weight=\"bold\"", XmlText(title));
     DrawLegend();
     for (size_t i = 0; i < layout_.rows.size(); ++i) {
@@ -138,15 +140,17 @@ class RollDrawer {
   void DrawLegend() {
     for (size_t i = 0; i < piece_.tracks.size(); ++i) {
       const MidiTrack& track = piece_.tracks[i];
-      const long double x = kLeft + static_cast<long double>(i % kLegendColumns) * kLegendColumnWidth;
-      const long double y = kTitleHeight + static_cast<long double>(i / kLegendColumns) * kLegendLine;
+      const long double x =
+          kLeft + static_cast<long double>(i % kLegendColumns) * kLegendColumnWidth;
+      const long double y =
+          kTitleHeight + static_cast<long double>(i / kLegendColumns) * kLegendLine;
       const auto index = static_cast<uint32_t>(i);
       svg_ += "<rect class=\"legend\" data-track=\"" + std::to_string(i + 1) + "\" x=\"" +
               Number(x) + "\" y=\"" + Number(y) + "\" width=\"12\" height=\"12\" fill=\"" +
               TrackColour(index) + "\"/>\n";
       const std::string name = track.name.empty() ? "" : " " + XmlText(track.name);
-      svg_ += Text(x + 18, y + 10, "", std::to_string(i + 1) + name + " (" +
-                                           TrackDetails(track) + ")");
+      svg_ +=
+          Text(x + 18, y + 10, "", std::to_string(i + 1) + name + " (" + TrackDetails(track) + ")");
     }
   }
 
@@ -202,23 +206,23 @@ class RollDrawer {
 
   void DrawNote(const MidiNote& note, size_t first_row, const std::vector<long double>& row_tops) {
     const std::string opacity = Number(0.2L + 0.8L * note.velocity / 127);
-    svg_ += "<g class=\"note\" data-track=\"" + std::to_string(note.track + 1) +
-            "\" data-key=\"" + std::to_string(note.key) + "\" data-on=\"" +
-            std::to_string(note.on) + "\" data-off=\"" + std::to_string(note.off) +
-            "\" fill=\"" + TrackColour(note.track) + "\" fill-opacity=\"" + opacity +
-            "\" stroke=\"" + TrackColour(note.track) + "\" stroke-width=\"0.6\">";
-    svg_ += "<title>" + KeyName(note.key) + ", track " + std::to_string(note.track + 1) +
-            ", ch " + std::to_string(note.channel + 1) + ", vel " +
-            std::to_string(note.velocity) + ", " + Clock(SecondsAt(piece_, note.on)) + " to " +
-            Clock(SecondsAt(piece_, note.off)) + "</title>";
+    svg_ += "<g class=\"note\" data-track=\"" + std::to_string(note.track + 1) + "\" data-key=\"" +
+            std::to_string(note.key) + "\" data-on=\"" + std::to_string(note.on) +
+            "\" data-off=\"" + std::to_string(note.off) + "\" fill=\"" + TrackColour(note.track) +
+            "\" fill-opacity=\"" + opacity + "\" stroke=\"" + TrackColour(note.track) +
+            "\" stroke-width=\"0.6\">";
+    svg_ += "<title>" + KeyName(note.key) + ", track " + std::to_string(note.track + 1) + ", ch " +
+            std::to_string(note.channel + 1) + ", vel " + std::to_string(note.velocity) + ", " +
+            Clock(SecondsAt(piece_, note.on)) + " to " + Clock(SecondsAt(piece_, note.off)) +
+            "</title>";
     for (size_t i = first_row; i < layout_.rows.size() && NoteInRow(note, layout_.rows[i]); ++i) {
       const RollRow& row = layout_.rows[i];
       const long double x = X(row, std::max(note.on, row.start()));
       const long double end = X(row, std::min(note.off, row.end()));
       svg_ += "<rect x=\"" + Number(x) + "\" y=\"" +
               Number(KeyTop(row, row_tops[i], note.key) + 0.5L) + "\" width=\"" +
-              Number(std::max(end - x, kMinNoteWidth)) + "\" height=\"" +
-              Number(kKeyHeight - 1) + "\"/>";
+              Number(std::max(end - x, kMinNoteWidth)) + "\" height=\"" + Number(kKeyHeight - 1) +
+              "\"/>";
     }
     svg_ += "</g>\n";
   }

@@ -1,9 +1,9 @@
 #include "t2mf/preview_options.h"
 
-#include <cstdio>
 #include <algorithm>
-#include <utility>
+#include <cstdio>
 #include <string_view>
+#include <utility>
 
 namespace t2mf {
 namespace {
@@ -15,8 +15,7 @@ constexpr int kExitFailure = 1;
 // when the value is missing.
 int TakeValue(std::string_view name, int argc, char** argv, int* i, const char** value) {
   const std::string_view argument = argv[*i];
-  if (argument.starts_with(name) && argument.size() > name.size() &&
-      argument[name.size()] == '=') {
+  if (argument.starts_with(name) && argument.size() > name.size() && argument[name.size()] == '=') {
     *value = argv[*i] + name.size() + 1;
     return **value != '\0' ? 1 : -1;
   }

@@ -12,14 +12,14 @@
 namespace t2mf {
 
 struct PreviewRequest {
-  bool sound = false;  // whether any sound will be asked for
+  bool sound = false;     // whether any sound will be asked for
   std::string soundfont;  // see ChooseSoundFont()
-  bool quiet = false;  // no progress bar
+  bool quiet = false;     // no progress bar
 };
 
 struct PreviewFiles {
   std::string roll;  // the SVG to write; empty for none
-  std::string wav;  // the WAV to write; empty for none
+  std::string wav;   // the WAV to write; empty for none
 };
 
 class Previews {

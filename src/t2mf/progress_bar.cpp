@@ -35,8 +35,8 @@ void ProgressBar::Update(long double fraction) {
   shown_percent_ = percent;
   const int filled = percent * kBarWidth / 100;
   const std::string line = label_ + " [" + std::string(filled, '#') +
-                           std::string(kBarWidth - filled, '-') + "] " +
-                           std::to_string(percent) + "%";
+                           std::string(kBarWidth - filled, '-') + "] " + std::to_string(percent) +
+                           "%";
   shown_width_ = std::max(shown_width_, line.size());
   Put("\r" + line);
 }

@@ -18,7 +18,8 @@ class ProgressBar {
   using Clock = std::function<std::chrono::steady_clock::time_point()>;
 
   // `allowed` as ProgressAllowed() tells; `label` goes in front of the bar.
-  ProgressBar(int fd, bool allowed, std::string label, Clock clock = std::chrono::steady_clock::now);
+  ProgressBar(int fd, bool allowed, std::string label,
+              Clock clock = std::chrono::steady_clock::now);
   // Erases the bar when it is shown.
   ~ProgressBar();
   ProgressBar(const ProgressBar&) = delete;

@@ -63,7 +63,8 @@ void FitKeys(const MidiPiece& piece, RollRow* row) {
     }
   }
   if (high < 0) {
-    low = high = kMiddleC;
+    low = kMiddleC;
+    high = kMiddleC + kOctave;
   }
   // One key of air on each side, and at least an octave so a C is labelled.
   low = std::max(low - 1, 0);

@@ -14,13 +14,13 @@ namespace t2mf {
 struct RollBar {
   uint32_t start = 0;  // ticks
   uint32_t end = 0;
-  uint32_t number = 1;  // counted from 1
+  uint32_t number = 1;         // counted from 1
   long double beat_ticks = 0;  // the length of one beat of its meter
 };
 
 struct RollRow {
   std::vector<RollBar> bars;
-  uint8_t low_key = 0;  // the lowest key shown
+  uint8_t low_key = 0;   // the lowest key shown
   uint8_t high_key = 0;  // the highest, at least an octave above the lowest
   uint32_t start() const { return bars.front().start; }
   uint32_t end() const { return bars.back().end; }

@@ -296,9 +296,8 @@ bool ReadSmf(std::string_view bytes, MidiPiece* piece, std::string* error) {
 long double SecondsAt(const MidiPiece& piece, uint32_t tick) {
   long double microseconds = 0;
   for (size_t i = 0; i < piece.tempo_map.size() && piece.tempo_map[i].time < tick; ++i) {
-    const uint32_t next = i + 1 < piece.tempo_map.size()
-                              ? std::min(piece.tempo_map[i + 1].time, tick)
-                              : tick;
+    const uint32_t next =
+        i + 1 < piece.tempo_map.size() ? std::min(piece.tempo_map[i + 1].time, tick) : tick;
     microseconds += static_cast<long double>(next - piece.tempo_map[i].time) *
                     piece.tempo_map[i].microseconds_per_quarter;
   }

@@ -12,18 +12,18 @@ namespace t2mf {
 
 // One sounding note: from its note on to the note off that ends it.
 struct MidiNote {
-  uint32_t track = 0;  // index of the track holding the note on
+  uint32_t track = 0;   // index of the track holding the note on
   uint8_t channel = 0;  // 0 to 15
   uint8_t key = 0;
   uint8_t velocity = 0;  // 1 to 127
-  uint32_t on = 0;  // ticks
-  uint32_t off = 0;  // ticks, at least `on`
+  uint32_t on = 0;       // ticks
+  uint32_t off = 0;      // ticks, at least `on`
 };
 
 struct MidiTrack {
-  std::string name;  // the first track name meta event, raw bytes
-  uint32_t end = 0;  // the time of its end of track
-  uint16_t channels = 0;  // bit n: the track has channel events on channel n
+  std::string name;               // the first track name meta event, raw bytes
+  uint32_t end = 0;               // the time of its end of track
+  uint16_t channels = 0;          // bit n: the track has channel events on channel n
   std::vector<uint8_t> programs;  // program changes, in order
 };
 
@@ -42,10 +42,10 @@ struct MidiPiece {
   uint16_t format = 1;
   uint16_t division = 0;  // ticks per quarter note
   std::vector<MidiTrack> tracks;
-  std::vector<MidiNote> notes;  // ordered by note on, then track
-  std::vector<TempoChange> tempo_map;  // by time, starting at 0
+  std::vector<MidiNote> notes;           // ordered by note on, then track
+  std::vector<TempoChange> tempo_map;    // by time, starting at 0
   std::vector<TimeSignature> meter_map;  // by time, starting at 0
-  uint32_t end = 0;  // the latest track end
+  uint32_t end = 0;                      // the latest track end
 };
 
 // Parses `bytes`. Notes are paired the way a player hears the tracks

@@ -84,8 +84,8 @@ bool SoundRenderer::CheckSoundFont(const std::string& path, std::string* error) 
     count = read(file.fd(), head, sizeof(head));
   }
   if (count < 0) {
-    *error = path + ": cannot read SoundFont: " + std::strerror(errno) + " (" +
-             kSoundFontPackages + ")";
+    *error =
+        path + ": cannot read SoundFont: " + std::strerror(errno) + " (" + kSoundFontPackages + ")";
     return false;
   }
   if (count != sizeof(head) || std::memcmp(head, "RIFF", 4) != 0 ||
@@ -129,12 +129,11 @@ bool SoundRenderer::Open(const std::string& soundfont_path, std::string* error) 
 }
 
 bool SoundRenderer::Render(std::string_view midi, const MidiPiece& piece,
-                           const std::string& wav_path, ProgressBar* progress,
-                           std::string* error) {
+                           const std::string& wav_path, ProgressBar* progress, std::string* error) {
   const auto deleter = [this](fluid_player_t* player) { library_.delete_player(player); };
   std::unique_ptr<fluid_player_t, decltype(deleter)> player(library_.new_player(synth_), deleter);
-  if (player == nullptr || library_.player_add_mem(player.get(), midi.data(), midi.size()) !=
-                               FLUID_OK) {
+  if (player == nullptr ||
+      library_.player_add_mem(player.get(), midi.data(), midi.size()) != FLUID_OK) {
     *error = wav_path + ": FluidSynth cannot read the MIDI file";
     return false;
   }
@@ -157,8 +156,8 @@ bool SoundRenderer::Render(std::string_view midi, const MidiPiece& piece,
     library_.synth_write_float(synth_, block, samples.data(), 0, 2, samples.data(), 1, 2);
     pcm.clear();
     const bool sounding = AppendPcm(samples, &pcm);
-    const bool played = frames >= piece_frames &&
-                        library_.player_get_status(player.get()) != FLUID_PLAYER_PLAYING;
+    const bool played =
+        frames >= piece_frames && library_.player_get_status(player.get()) != FLUID_PLAYER_PLAYING;
     if (played && !sounding) {
       break;
     }

@@ -34,8 +34,7 @@ class SoundRenderer {
   // at `wav_path`: until the piece ends, then until the sound has died away
   // or two more seconds have passed. Returns false with a message.
   [[nodiscard]] bool Render(std::string_view midi, const MidiPiece& piece,
-                            const std::string& wav_path, ProgressBar* progress,
-                            std::string* error);
+                            const std::string& wav_path, ProgressBar* progress, std::string* error);
 
  private:
   bool CheckSoundFont(const std::string& path, std::string* error) const;

@@ -21,7 +21,7 @@ std::string WavHeader(uint64_t frames) {
   AppendLittleEndian(data_size + (kWavHeaderSize - 8), 4, &header);
   header += "WAVEfmt ";
   AppendLittleEndian(16, 4, &header);  // the size of the format fields
-  AppendLittleEndian(1, 2, &header);  // PCM
+  AppendLittleEndian(1, 2, &header);   // PCM
   AppendLittleEndian(kWavChannels, 2, &header);
   AppendLittleEndian(kWavSampleRate, 4, &header);
   AppendLittleEndian(kWavSampleRate * kWavBytesPerFrame, 4, &header);
