@@ -45,7 +45,21 @@ bool FluidSynthLibrary::Load(std::string* error) {
   for (int level = FLUID_PANIC; level < LAST_LOG_LEVEL; ++level) {
     set_log_function(level, nullptr, nullptr);
   }
+  SilenceGLib();
   return true;
+}
+
+void FluidSynthLibrary::SilenceGLib() {
+  // The SoundFont readers below FluidSynth report a damaged file through
+  // GLib's log as well; the caller's one message says it better. GLib is
+  // reached through FluidSynth's own dependencies, never linked here.
+  using LogHandler = void (*)(const char* domain, int level, const char* message, void* data);
+  using SetDefaultHandler = LogHandler (*)(LogHandler handler, void* data);
+  const auto set_default_handler =
+      reinterpret_cast<SetDefaultHandler>(dlsym(handle_, "g_log_set_default_handler"));
+  if (set_default_handler != nullptr) {
+    set_default_handler([](const char*, int, const char*, void*) {}, nullptr);
+  }
 }
 
 }  // namespace t2mf

@@ -45,6 +45,8 @@ class FluidSynthLibrary {
   decltype(&::fluid_set_log_function) set_log_function = nullptr;
 
  private:
+  void SilenceGLib();
+
   template <typename Function>
   bool Find(const char* name, Function* function, std::string* error);
 

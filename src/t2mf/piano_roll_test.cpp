@@ -72,8 +72,7 @@ TEST(PianoRollTest, EveryNoteIsOneElementAtItsTimes) {
       {"data-track=\"2\" data-key=\"60\" data-on=\"240\" data-off=\"480\"", {{"108.00", "48.00"}}},
       {"data-track=\"1\" data-key=\"64\" data-on=\"300\" data-off=\"420\"", {{"120.00", "24.00"}}},
       {"data-track=\"1\" data-key=\"72\" data-on=\"960\" data-off=\"961\"", {{"252.00", "2.00"}}},
-      {"data-track=\"1\" data-key=\"67\" data-on=\"1000\" data-off=\"1000\"",
-       {{"260.00", "2.00"}}},
+      {"data-track=\"1\" data-key=\"67\" data-on=\"1000\" data-off=\"1000\"", {{"260.00", "2.00"}}},
       {"data-track=\"2\" data-key=\"62\" data-on=\"4700\" data-off=\"4900\"",
        Rects{{"1000.00", "20.00"}, {"60.00", "20.00"}}},
   };

@@ -26,8 +26,8 @@ Taken Take(std::vector<std::string> words) {
   PreviewFiles files;
   PreviewRequest request;
   Taken taken;
-  taken.ok = TakePreviewOptions(static_cast<int>(argv.size()), argv.data(), &rest, &files,
-                                &request);
+  taken.ok =
+      TakePreviewOptions(static_cast<int>(argv.size()), argv.data(), &rest, &files, &request);
   if (taken.ok) {
     EXPECT_EQ(rest.back(), nullptr);
     rest.pop_back();
@@ -45,11 +45,12 @@ TEST(PreviewOptionsTest, TakesTheOptionsAnywhereAndLeavesTheRest) {
   const std::string standard = kDefaultSoundFont;
   EXPECT_EQ(Take({"t2mf", "a.txt", "a.mid"}),
             (Taken{true, {"t2mf", "a.txt", "a.mid"}, "", "", standard, false}));
-  EXPECT_EQ(Take({"t2mf", "--roll", "a.svg", "a.txt", "--wav=a.wav", "a.mid", "--soundfont",
-                  "gm.sf2"}),
-            (Taken{true, {"t2mf", "a.txt", "a.mid"}, "a.svg", "a.wav", "gm.sf2", true}));
+  EXPECT_EQ(
+      Take({"t2mf", "--roll", "a.svg", "a.txt", "--wav=a.wav", "a.mid", "--soundfont", "gm.sf2"}),
+      (Taken{true, {"t2mf", "a.txt", "a.mid"}, "a.svg", "a.wav", "gm.sf2", true}));
   // Not ours: left for the program to refuse.
-  EXPECT_EQ(Take({"t2mf", "--rolls", "x"}).rest, (std::vector<std::string>{"t2mf", "--rolls", "x"}));
+  EXPECT_EQ(Take({"t2mf", "--rolls", "x"}).rest,
+            (std::vector<std::string>{"t2mf", "--rolls", "x"}));
   EXPECT_FALSE(Take({"t2mf", "a.txt", "a.mid", "--wav"}).ok);
   EXPECT_FALSE(Take({"t2mf", "a.txt", "a.mid", "--roll="}).ok);
 }

@@ -39,10 +39,9 @@ std::vector<Row> Rows(const MidiPiece& piece) {
 TEST(RollLayoutTest, RowsHoldWholeBarsAndFitTheirNotes) {
   // 4/4 bars of 192 pixels: five to a row. Bars 1-5 hold C3 to G5; bar 6
   // holds only a long note from bar 5; bar 11 a note of no length at the end.
-  const MidiPiece piece = Piece({{}}, 9600,
-                                {{0, 0, 36, 100, 0, 10},
-                                 {0, 0, 67, 100, 4000, 5000},
-                                 {0, 0, 127, 100, 9600, 9600}});
+  const MidiPiece piece =
+      Piece({{}}, 9600,
+            {{0, 0, 36, 100, 0, 10}, {0, 0, 67, 100, 4000, 5000}, {0, 0, 127, 100, 9600, 9600}});
   EXPECT_EQ(Rows(piece), (std::vector<Row>{{1, 5, 35, 68}, {6, 5, 66, 78}, {11, 1, 115, 127}}));
 }
 

@@ -56,12 +56,12 @@ std::vector<Note> Notes(const MidiPiece& piece) {
 
 TEST(SmfReaderTest, ReadsDeltasRunningStatusAndBothKindsOfNoteOff) {
   const std::string track = Bytes(
-      "\x00\xC0\x28"      // program 40
-      "\x00\x90\x3C\x64"  // 0: C5 on
-      "\x81\x48\x3C\x00"  // 200: running status, velocity 0 ends it
-      "\x00\x3E\x50"      // 200: D5 on, still running status
-      "\x81\x80\x00\x80\x3E\x40"  // 16584: note off
-      "\x00\xFF\x03\x02Tn") +  // the track name
+                                "\x00\xC0\x28"      // program 40
+                                "\x00\x90\x3C\x64"  // 0: C5 on
+                                "\x81\x48\x3C\x00"  // 200: running status, velocity 0 ends it
+                                "\x00\x3E\x50"      // 200: D5 on, still running status
+                                "\x81\x80\x00\x80\x3E\x40"  // 16584: note off
+                                "\x00\xFF\x03\x02Tn") +     // the track name
                             kEnd;
   const MidiPiece piece = Read(Smf(240, {track}));
   EXPECT_EQ(Notes(piece), (std::vector<Note>{{0, 0, 60, 0, 200}, {0, 0, 62, 200, 16584}}));
@@ -75,20 +75,21 @@ TEST(SmfReaderTest, ReadsDeltasRunningStatusAndBothKindsOfNoteOff) {
 
 TEST(SmfReaderTest, PairsNotesAsTheTracksSoundTogether) {
   const std::string first = Bytes(
-      "\x00\x90\x3C\x64"   // 0: C5 on, channel 1
-      "\x0A\x90\x3C\x64"   // 10: again, overlapping the first
-      "\x0A\x80\x3C\x00"   // 20: ends the earlier one
-      "\x0A\x80\x3C\x00"   // 30: ends the later one
-      "\x00\x90\x40\x64"   // 30: E5 on, its note off is in the next track
-      "\x00\x90\x43\x64"   // 30: G5 on and off at once: no length
+      "\x00\x90\x3C\x64"  // 0: C5 on, channel 1
+      "\x0A\x90\x3C\x64"  // 10: again, overlapping the first
+      "\x0A\x80\x3C\x00"  // 20: ends the earlier one
+      "\x0A\x80\x3C\x00"  // 30: ends the later one
+      "\x00\x90\x40\x64"  // 30: E5 on, its note off is in the next track
+      "\x00\x90\x43\x64"  // 30: G5 on and off at once: no length
       "\x00\x80\x43\x00"
-      "\x01\x90\x41\x64"   // 31: F5 never ended: ends with the track
+      "\x01\x90\x41\x64"    // 31: F5 never ended: ends with the track
       "\x09\xFF\x2F\x00");  // 40: end of track
-  const std::string second = Bytes(
-      "\x00\x91\x3C\x64"   // 0: C5 on channel 2, the same pitch on another track
-      "\x01\x81\x3C\x00"   // 1: one tick long
-      "\x22\x80\x40\x00") +  // 35: the held-back note off of the first track's E5
-                              kEnd;
+  const std::string second =
+      Bytes(
+          "\x00\x91\x3C\x64"     // 0: C5 on channel 2, the same pitch on another track
+          "\x01\x81\x3C\x00"     // 1: one tick long
+          "\x22\x80\x40\x00") +  // 35: the held-back note off of the first track's E5
+      kEnd;
   const MidiPiece piece = Read(Smf(240, {first, second, kEnd}));
   EXPECT_EQ(Notes(piece), (std::vector<Note>{{0, 0, 60, 0, 20},
                                              {1, 1, 60, 0, 1},
@@ -102,10 +103,10 @@ TEST(SmfReaderTest, PairsNotesAsTheTracksSoundTogether) {
 
 TEST(SmfReaderTest, TempoAndMeterMapsStartAtZeroAndSetTheClock) {
   const std::string conductor = Bytes(
-      "\x00\xFF\x58\x04\x03\x03\x18\x08"  // 3/8
-      "\x00\xFF\x51\x03\x07\xA1\x20"  // 500000, at 0 like the default
-      "\x83\x60\xFF\x51\x03\x0F\x42\x40") +  // 480: 1000000
-                                 kEnd;
+                                    "\x00\xFF\x58\x04\x03\x03\x18\x08"  // 3/8
+                                    "\x00\xFF\x51\x03\x07\xA1\x20"  // 500000, at 0 like the default
+                                    "\x83\x60\xFF\x51\x03\x0F\x42\x40") +  // 480: 1000000
+                                kEnd;
   const MidiPiece piece = Read(Smf(240, {conductor}));
   ASSERT_EQ(piece.meter_map.size(), 1u);
   EXPECT_EQ(piece.meter_map[0].numerator, 3);
@@ -127,7 +128,9 @@ TEST(SmfReaderTest, RefusesWhatIsNoMidiFile) {
       {Smf(0xE728, {kEnd}), "division is not in ticks per quarter note"},
       {Smf(96, {Bytes("\x00\x3C\x64")}), "track 1: data byte without a status"},
       {Smf(96, {Bytes("\x00\x90\x3C")}), "track 1: truncated channel event"},
-      {Smf(96, {Bytes("\x00\xFF\x03\x05" "ab")}), "track 1: truncated meta event"},
+      {Smf(96, {Bytes("\x00\xFF\x03\x05"
+                      "ab")}),
+       "track 1: truncated meta event"},
       {Smf(96, {Bytes("\xFF\xFF\xFF\xFF\x00")}), "track 1: bad delta time"},
       {Smf(96, {kEnd}).substr(0, 20), "truncated chunk"},
   };
