@@ -196,15 +196,26 @@ class RollDrawer {
   void DrawNotes(const std::vector<long double>& row_tops) {
     // Rows are in time order: start each note's search where the last began.
     size_t first_row = 0;
+    // Until when a full-height note holds each key. A note that starts
+    // under one (the same pitch on another track, or a note struck again)
+    // is drawn in the lower half of the key, so both stay visible.
+    std::vector<uint32_t> held_until(128, 0);
     for (const MidiNote& note : piece_.notes) {
       while (first_row + 1 < layout_.rows.size() && layout_.rows[first_row].end() <= note.on) {
         ++first_row;
       }
-      DrawNote(note, first_row, row_tops);
+      const bool under = note.on < held_until[note.key];
+      if (!under) {
+        held_until[note.key] = std::max(note.off, note.on + 1);
+      }
+      DrawNote(note, first_row, under, row_tops);
     }
   }
 
-  void DrawNote(const MidiNote& note, size_t first_row, const std::vector<long double>& row_tops) {
+  void DrawNote(const MidiNote& note, size_t first_row, bool lower_half,
+                const std::vector<long double>& row_tops) {
+    const long double height = lower_half ? kKeyHeight / 2 - 0.5L : kKeyHeight - 1;
+    const long double offset = lower_half ? kKeyHeight / 2 : 0.5L;
     const std::string opacity = Number(0.2L + 0.8L * note.velocity / 127);
     svg_ += "<g class=\"note\" data-track=\"" + std::to_string(note.track + 1) + "\" data-key=\"" +
             std::to_string(note.key) + "\" data-on=\"" + std::to_string(note.on) +
@@ -220,9 +231,8 @@ class RollDrawer {
       const long double x = X(row, std::max(note.on, row.start()));
       const long double end = X(row, std::min(note.off, row.end()));
       svg_ += "<rect x=\"" + Number(x) + "\" y=\"" +
-              Number(KeyTop(row, row_tops[i], note.key) + 0.5L) + "\" width=\"" +
-              Number(std::max(end - x, kMinNoteWidth)) + "\" height=\"" + Number(kKeyHeight - 1) +
-              "\"/>";
+              Number(KeyTop(row, row_tops[i], note.key) + offset) + "\" width=\"" +
+              Number(std::max(end - x, kMinNoteWidth)) + "\" height=\"" + Number(height) + "\"/>";
     }
     svg_ += "</g>\n";
   }

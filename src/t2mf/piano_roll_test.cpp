@@ -65,7 +65,8 @@ TEST(PianoRollTest, EveryNoteIsOneElementAtItsTimes) {
           {1, 1, 62, 100, 4700, 4900},  // across the fold after bar 5
       },
       3);
-  const std::vector<DrawnNote> notes = NotesOf(Draw(piece));
+  const std::string svg = Draw(piece);
+  const std::vector<DrawnNote> notes = NotesOf(svg);
   using Rects = std::vector<std::pair<std::string, std::string>>;
   const std::vector<DrawnNote> expected = {
       {"data-track=\"1\" data-key=\"60\" data-on=\"240\" data-off=\"480\"", {{"108.00", "48.00"}}},
@@ -81,6 +82,14 @@ TEST(PianoRollTest, EveryNoteIsOneElementAtItsTimes) {
     EXPECT_EQ(notes[i].attributes, expected[i].attributes);
     EXPECT_EQ(notes[i].rects, expected[i].rects) << expected[i].attributes;
   }
+  // A note under a sounding one of the same pitch takes the lower half of
+  // the key, so both show.
+  const std::regex kHalf("data-on=\"(\\d+)\"[^\n]*height=\"3.50\"");
+  std::vector<std::string> halves;
+  for (std::sregex_iterator it(svg.begin(), svg.end(), kHalf), end; it != end; ++it) {
+    halves.push_back((*it)[1]);
+  }
+  EXPECT_EQ(halves, (std::vector<std::string>{"240"}));
 }
 
 TEST(PianoRollTest, LegendTitleAndRulersSayWhatIsDrawn) {

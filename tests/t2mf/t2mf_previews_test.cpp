@@ -103,8 +103,8 @@ TEST(T2mfRollTest, PicturesAreWellFormedAndHoldExactlyTheNotesOfTheMidiFile) {
   for (const char* fixture : {"meldak", "roll_edges", "song", "stepback", "six", "endings"}) {
     SCOPED_TRACE(fixture);
     ScratchDir dir;
-    const ProgramResult result = RunT2mf({kFixtures + "/" + fixture + ".txt", dir.Path("out.mid"),
-                                          "--roll", dir.Path("out.svg")});
+    const ProgramResult result = RunT2mf(
+        {kFixtures + "/" + fixture + ".txt", dir.Path("out.mid"), "--roll", dir.Path("out.svg")});
     ASSERT_EQ(result.exit_code, 0) << result.err;
     const ProgramResult xmllint = RunProgram(Which("xmllint"), {"--noout", dir.Path("out.svg")});
     EXPECT_EQ(xmllint.exit_code, 0) << xmllint.err;
@@ -120,19 +120,26 @@ TEST(T2mfRollTest, ChromiumDrawsTheExampleAtTheSizeOfThePicture) {
   ASSERT_FALSE(chromium.empty()) << "chromium is not on PATH: run scripts/install-deps";
   ScratchDir dir;
   ScratchDir profile;
-  ASSERT_EQ(RunT2mf({kFixtures + "/meldak.txt", dir.Path("TUNE.MID"), "--roll",
-                     dir.Path("TUNE.svg")})
-                .exit_code,
-            0);
+  ASSERT_EQ(
+      RunT2mf({kFixtures + "/meldak.txt", dir.Path("TUNE.MID"), "--roll", dir.Path("TUNE.svg")})
+          .exit_code,
+      0);
   const std::string svg = ReadFile(dir.Path("TUNE.svg"));
   const int width = SvgDimension(svg, "width");
   const int height = SvgDimension(svg, "height");
   std::vector<std::string> arguments = {
-      "--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
-      "--disable-background-networking", "--disable-component-update", "--disable-sync",
-      "--user-data-dir=" + profile.Path("profile"), "--hide-scrollbars",
+      "--headless",
+      "--disable-gpu",
+      "--disable-quic",
+      "--no-first-run",
+      "--disable-background-networking",
+      "--disable-component-update",
+      "--disable-sync",
+      "--user-data-dir=" + profile.Path("profile"),
+      "--hide-scrollbars",
       "--window-size=" + std::to_string(width) + "," + std::to_string(height),
-      "--screenshot=" + dir.Path("TUNE.png"), "file://" + dir.Path("TUNE.svg")};
+      "--screenshot=" + dir.Path("TUNE.png"),
+      "file://" + dir.Path("TUNE.svg")};
   if (geteuid() == 0) {
     arguments.insert(arguments.begin(), "--no-sandbox");
   }
@@ -194,8 +201,7 @@ TEST(T2mfWavTest, ABadSoundFontStopsTheRunBeforeAnythingIsWritten) {
     std::string soundfont;
     std::string message;
   } kCases[] = {
-      {"--soundfont", dir.Path("none.sf2"),
-       ": cannot read SoundFont: No such file or directory"},
+      {"--soundfont", dir.Path("none.sf2"), ": cannot read SoundFont: No such file or directory"},
       {"", dir.Path("none.sf2"), ": cannot read SoundFont: No such file or directory"},
       {"--soundfont", dir.Path(""), ": cannot read SoundFont: Is a directory"},
       {"--soundfont", dir.Path("text.sf2"), ": not a SoundFont"},
@@ -203,8 +209,9 @@ TEST(T2mfWavTest, ABadSoundFontStopsTheRunBeforeAnythingIsWritten) {
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.soundfont);
-    std::vector<std::string> arguments = {kFixtures + "/song.txt", dir.Path("out.mid"), "--wav",
-                                          dir.Path("out.wav"), "--roll", dir.Path("out.svg")};
+    std::vector<std::string> arguments = {
+        kFixtures + "/song.txt", dir.Path("out.mid"), "--wav", dir.Path("out.wav"), "--roll",
+        dir.Path("out.svg")};
     if (c.option.empty()) {
       setenv("MUS_SOUNDFONT", c.soundfont.c_str(), 1);
     } else {
