@@ -8,7 +8,7 @@ template <typename Function>
 bool FluidSynthLibrary::Find(const char* name, Function* function, std::string* error) {
   *function = reinterpret_cast<Function>(dlsym(handle_, name));
   if (*function == nullptr) {
-    *error = std::string(kSoname) + " lacks " + name + ": install " + kPackage +
+    *error = std::string(soname_) + " lacks " + name + ": install " + kPackage +
              " (FluidSynth 2.2 or later)";
     return false;
   }
@@ -16,10 +16,10 @@ bool FluidSynthLibrary::Find(const char* name, Function* function, std::string* 
 }
 
 bool FluidSynthLibrary::Load(std::string* error) {
-  handle_ = dlopen(kSoname, RTLD_NOW | RTLD_LOCAL);
+  handle_ = dlopen(soname_, RTLD_NOW | RTLD_LOCAL);
   if (handle_ == nullptr) {
     const char* reason = dlerror();
-    *error = std::string("cannot load FluidSynth (") + (reason != nullptr ? reason : kSoname) +
+    *error = std::string("cannot load FluidSynth (") + (reason != nullptr ? reason : soname_) +
              "): install " + kPackage;
     return false;
   }

@@ -18,7 +18,8 @@ class FluidSynthLibrary {
 
   // The library stays loaded until the process ends: GLib, which it brings
   // in, keeps state that must not be unloaded.
-  FluidSynthLibrary() = default;
+  // `soname` is the library to load.
+  explicit FluidSynthLibrary(const char* soname = kSoname) : soname_(soname) {}
   FluidSynthLibrary(const FluidSynthLibrary&) = delete;
   FluidSynthLibrary& operator=(const FluidSynthLibrary&) = delete;
 
@@ -50,6 +51,7 @@ class FluidSynthLibrary {
   template <typename Function>
   bool Find(const char* name, Function* function, std::string* error);
 
+  const char* soname_;
   void* handle_ = nullptr;
 };
 
