@@ -8,19 +8,25 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "t2mf/converter.h"
 #include "t2mf/line_reader.h"
 #include "t2mf/output_file.h"
 #include "t2mf/piece_summary.h"
+#include "t2mf/preview_options.h"
 
 namespace t2mf {
 namespace {
 
 constexpr char kUsage[] =
-    "usage: t2mf EVENTS.TXT OUT.MID\n"
+    "usage: t2mf EVENTS.TXT OUT.MID [--roll OUT.svg] [--wav OUT.wav] [--soundfont FILE]\n"
     "       t2mf --help\n"
-    "Converts the event text EVENTS.TXT into the Standard MIDI File OUT.MID.\n";
+    "Converts the event text EVENTS.TXT into the Standard MIDI File OUT.MID.\n"
+    "  --roll OUT.svg    also draw the piece as a piano roll\n"
+    "  --wav OUT.wav     also render it to sound (44,100 Hz, 16-bit stereo)\n"
+    "  --soundfont FILE  the General MIDI SoundFont for --wav (default: $MUS_SOUNDFONT,\n"
+    "                    else /usr/share/sounds/sf2/default-GM.sf2)\n";
 
 constexpr int kExitFailure = 1;
 constexpr int kExitUsage = 2;
@@ -104,6 +110,15 @@ bool IsOption(std::string_view argument) { return argument.starts_with('-'); }
 }  // namespace t2mf
 
 int main(int argc, char** argv) {
+  std::vector<char*> arguments;
+  t2mf::PreviewFiles previews;
+  t2mf::PreviewRequest preview_request;
+  if (!t2mf::TakePreviewOptions(argc, argv, &arguments, &previews, &preview_request)) {
+    std::fputs(t2mf::kUsage, stderr);
+    return t2mf::kExitUsage;
+  }
+  argc = static_cast<int>(arguments.size()) - 1;
+  argv = arguments.data();
   if (argc == 2 && std::string_view(argv[1]) == "--help") {
     std::fputs(t2mf::kUsage, stdout);
     return 0;
@@ -112,5 +127,6 @@ int main(int argc, char** argv) {
     std::fputs(t2mf::kUsage, stderr);
     return t2mf::kExitUsage;
   }
-  return t2mf::Convert(argv[1], argv[2]);
+  return t2mf::ConvertWithPreviews(preview_request, argv[2], previews,
+                                   [&] { return t2mf::Convert(argv[1], argv[2]); });
 }

@@ -15,9 +15,13 @@ using Names = std::vector<std::string>;
 
 const std::string kFixtures = T2MF_FIXTURES_DIR;
 const std::string kUsage =
-    "usage: t2mf EVENTS.TXT OUT.MID\n"
+    "usage: t2mf EVENTS.TXT OUT.MID [--roll OUT.svg] [--wav OUT.wav] [--soundfont FILE]\n"
     "       t2mf --help\n"
-    "Converts the event text EVENTS.TXT into the Standard MIDI File OUT.MID.\n";
+    "Converts the event text EVENTS.TXT into the Standard MIDI File OUT.MID.\n"
+    "  --roll OUT.svg    also draw the piece as a piano roll\n"
+    "  --wav OUT.wav     also render it to sound (44,100 Hz, 16-bit stereo)\n"
+    "  --soundfont FILE  the General MIDI SoundFont for --wav (default: $MUS_SOUNDFONT,\n"
+    "                    else /usr/share/sounds/sf2/default-GM.sf2)\n";
 const std::string kValidText = "MFile 1 1 96\nMTrk\n0 On ch=1 note=C5 vol=1\nTrkEnd\n";
 
 TEST(T2mfCommandTest, HelpGoesToStandardOutput) {

@@ -1,0 +1,99 @@
+// Fuzz target: the piano roll of what t2mf writes, and the MIDI reader on any bytes.
+// Properties: the reader takes every file t2mf writes and finds every note t2mf
+// counted; the picture holds one note element per note, in valid UTF-8 without
+// control bytes; arbitrary bytes are refused or read without a fault.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "fuzz_check.h"
+#include "t2mf/converter.h"
+#include "t2mf/piano_roll.h"
+#include "t2mf/smf_reader.h"
+
+namespace {
+
+class MemoryOutput : public t2mf::SmfOutput {
+ public:
+  bool AppendTrack(std::string_view chunk) override {
+    tracks_.append(chunk);
+    return true;
+  }
+  bool WriteHeader(std::string_view chunk) override {
+    header_ = chunk;
+    return true;
+  }
+  std::string File() const { return header_ + tracks_; }
+
+ private:
+  std::string header_;
+  std::string tracks_;
+};
+
+// Pictures of more bars than this take too long for a fuzzing run.
+constexpr uint64_t kMaxQuartersToDraw = 4096;
+
+bool Convert(std::string_view text, t2mf::Converter& converter) {
+  while (!text.empty()) {
+    const size_t end = text.find('\n');
+    std::string_view line = text.substr(0, end);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (!converter.ReadLine(line)) return false;
+    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+  }
+  return converter.Finish();
+}
+
+// True when `text` is UTF-8 of characters XML 1.0 allows, line ends aside.
+bool IsCleanUtf8(std::string_view text) {
+  for (size_t i = 0; i < text.size();) {
+    const auto byte = static_cast<uint8_t>(text[i]);
+    size_t length = byte < 0x80 ? 1 : byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC0 ? 2 : 0;
+    if (length == 0 || i + length > text.size()) return false;
+    if (length == 1 && ((byte < 0x20 && byte != '\n') || byte == 0x7F)) return false;
+    for (size_t k = 1; k < length; ++k) {
+      if ((static_cast<uint8_t>(text[i + k]) & 0xC0) != 0x80) return false;
+    }
+    i += length;
+  }
+  return true;
+}
+
+size_t CountOf(std::string_view text, std::string_view part) {
+  size_t count = 0;
+  for (size_t at = text.find(part); at != std::string_view::npos; at = text.find(part, at + 1)) {
+    ++count;
+  }
+  return count;
+}
+
+void CheckPicture(const t2mf::MidiPiece& piece) {
+  if (uint64_t{piece.end} > kMaxQuartersToDraw * piece.division) return;
+  std::string svg;
+  std::string error;
+  mus_fuzz::Check(t2mf::DrawPianoRoll(piece, "fuzz.mid", &svg, &error), "the roll refused",
+                  error);
+  mus_fuzz::Check(CountOf(svg, "class=\"note\"") == piece.notes.size(),
+                  "note elements differ from the notes");
+  mus_fuzz::Check(IsCleanUtf8(svg), "the picture is not clean UTF-8");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  t2mf::MidiPiece piece;
+  std::string error;
+  if (t2mf::ReadSmf(bytes, &piece, &error)) {
+    CheckPicture(piece);
+  }
+  MemoryOutput output;
+  t2mf::Converter converter(&output);
+  if (!Convert(bytes, converter)) return 0;
+  mus_fuzz::Check(t2mf::ReadSmf(output.File(), &piece, &error), "t2mf's file was refused", error);
+  mus_fuzz::Check(piece.notes.size() == converter.summary().notes(),
+                  "the reader found another number of notes than t2mf counted");
+  CheckPicture(piece);
+  return 0;
+}

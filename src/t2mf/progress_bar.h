@@ -1,0 +1,45 @@
+// A progress bar on a terminal for work that may take a while: it appears
+// only once the work has run for a second, redraws when the shown percentage
+// changes, and is erased at the end. Requires a file descriptor to draw on.
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <string>
+
+namespace t2mf {
+
+// Whether a bar may be drawn on `fd`: never when quiet, never on anything
+// but a terminal (a log file or a pipe gets no control characters).
+bool ProgressAllowed(int fd, bool quiet);
+
+class ProgressBar {
+ public:
+  using Clock = std::function<std::chrono::steady_clock::time_point()>;
+
+  // `allowed` as ProgressAllowed() tells; `label` goes in front of the bar.
+  ProgressBar(int fd, bool allowed, std::string label,
+              Clock clock = std::chrono::steady_clock::now);
+  // Erases the bar when it is shown.
+  ~ProgressBar();
+  ProgressBar(const ProgressBar&) = delete;
+  ProgressBar& operator=(const ProgressBar&) = delete;
+
+  // Tells how much of the work is done, 0 to 1.
+  void Update(long double fraction);
+  // Removes the bar from the line, leaving the cursor where it began.
+  void Erase();
+
+ private:
+  void Put(const std::string& text) const;
+
+  int fd_;
+  bool allowed_;
+  std::string label_;
+  Clock clock_;
+  std::chrono::steady_clock::time_point start_;
+  int shown_percent_ = -1;  // -1: nothing on the screen
+  size_t shown_width_ = 0;
+};
+
+}  // namespace t2mf

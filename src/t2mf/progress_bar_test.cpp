@@ -1,0 +1,69 @@
+#include "t2mf/progress_bar.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <string>
+
+namespace t2mf {
+namespace {
+
+using std::chrono::milliseconds;
+
+// What the bar wrote, read from the other end of a pipe.
+class Screen {
+ public:
+  Screen() { EXPECT_EQ(pipe2(fds_, O_NONBLOCK), 0); }
+  ~Screen() {
+    close(fds_[0]);
+    close(fds_[1]);
+  }
+  int fd() const { return fds_[1]; }
+  std::string Take() {
+    std::string text;
+    char block[256];
+    ssize_t count;
+    while ((count = read(fds_[0], block, sizeof(block))) > 0) {
+      text.append(block, static_cast<size_t>(count));
+    }
+    return text;
+  }
+
+ private:
+  int fds_[2];
+};
+
+TEST(ProgressBarTest, AppearsAfterASecondRedrawsOnChangeAndIsErased) {
+  Screen screen;
+  std::chrono::steady_clock::time_point now;
+  {
+    ProgressBar bar(screen.fd(), true, "rendering", [&] { return now; });
+    now += milliseconds(999);
+    bar.Update(0.5);
+    EXPECT_EQ(screen.Take(), "");
+    now += milliseconds(1);
+    bar.Update(0.5);
+    EXPECT_EQ(screen.Take(), "\rrendering [###############---------------] 50%");
+    bar.Update(0.504);
+    EXPECT_EQ(screen.Take(), "");
+    bar.Update(2);
+    EXPECT_EQ(screen.Take(), "\rrendering [##############################] 100%");
+  }
+  EXPECT_EQ(screen.Take(), "\r" + std::string(47, ' ') + "\r");
+}
+
+TEST(ProgressBarTest, NeverWhenNotAllowedOrNotOnATerminal) {
+  Screen screen;
+  std::chrono::steady_clock::time_point now;
+  {
+    ProgressBar bar(screen.fd(), false, "rendering", [&] { return now; });
+    now += milliseconds(5000);
+    bar.Update(0.5);
+  }
+  EXPECT_EQ(screen.Take(), "");
+  EXPECT_FALSE(ProgressAllowed(screen.fd(), false));
+}
+
+}  // namespace
+}  // namespace t2mf

@@ -1,0 +1,230 @@
+// t2mf's pictures and sounds of the MIDI files it writes: the pictures are
+// well-formed, hold exactly the notes that midicsv reads, and a browser
+// draws them; the sounds last as long as the piece and are silent when
+// every note is; a bad SoundFont stops the run before anything is written.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <map>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "png_image.h"
+#include "program_run.h"
+
+namespace t2mf_test {
+namespace {
+
+const std::string kFixtures = T2MF_FIXTURES_DIR;
+// The small General MIDI SoundFont that scripts/install-deps installs.
+const std::string kSoundFont = "/usr/share/sounds/sf2/TimGM6mb.sf2";
+
+// The program `name` as the shell would find it on PATH; empty when absent.
+std::string Which(const std::string& name) {
+  const char* path = std::getenv("PATH");
+  std::stringstream folders(path != nullptr ? path : "");
+  std::string folder;
+  while (std::getline(folders, folder, ':')) {
+    const std::string candidate = (folder.empty() ? "." : folder) + "/" + name;
+    if (access(candidate.c_str(), X_OK) == 0) {
+      return candidate;
+    }
+  }
+  return "";
+}
+
+// Track, time and key of every note on with a velocity above 0, as
+// midicsv counts tracks (from 1), sorted.
+std::vector<std::string> MidicsvNotes(const std::string& csv) {
+  static const std::regex kNoteOn("^(\\d+), (\\d+), Note_on_c, \\d+, (\\d+), (\\d+)$");
+  std::vector<std::string> notes;
+  std::stringstream lines(csv);
+  std::string line;
+  std::smatch match;
+  while (std::getline(lines, line)) {
+    if (std::regex_match(line, match, kNoteOn) && match[4] != "0") {
+      notes.push_back(match[1].str() + "/" + match[2].str() + "/" + match[3].str());
+    }
+  }
+  std::sort(notes.begin(), notes.end());
+  return notes;
+}
+
+// The same of every note element of the picture.
+std::vector<std::string> PictureNotes(const std::string& svg) {
+  static const std::regex kNote(
+      "class=\"note\" data-track=\"(\\d+)\" data-key=\"(\\d+)\" data-on=\"(\\d+)\"");
+  std::vector<std::string> notes;
+  for (std::sregex_iterator it(svg.begin(), svg.end(), kNote), end; it != end; ++it) {
+    notes.push_back((*it)[1].str() + "/" + (*it)[3].str() + "/" + (*it)[2].str());
+  }
+  std::sort(notes.begin(), notes.end());
+  return notes;
+}
+
+int SvgDimension(const std::string& svg, const std::string& name) {
+  std::smatch match;
+  EXPECT_TRUE(std::regex_search(svg, match, std::regex("<svg [^>]*" + name + "=\"(\\d+)\"")));
+  return match.empty() ? 0 : std::stoi(match[1]);
+}
+
+// The figures of `sox FILE -n stat`, by name.
+std::map<std::string, double> SoxStat(const std::string& path) {
+  const ProgramResult result = RunProgram(Which("sox"), {path, "-n", "stat"});
+  EXPECT_EQ(result.exit_code, 0) << result.err;
+  std::map<std::string, double> figures;
+  std::stringstream lines(result.err);
+  std::string line;
+  while (std::getline(lines, line)) {
+    const size_t colon = line.find(':');
+    if (colon != std::string::npos) {
+      figures[line.substr(0, colon)] = std::strtod(line.c_str() + colon + 1, nullptr);
+    }
+  }
+  return figures;
+}
+
+std::string SoxInfo(const std::string& option, const std::string& path) {
+  return RunProgram(Which("sox"), {"--i", option, path}).out;
+}
+
+// The length in seconds that the summary line "X: 3 tracks, 24 notes, 0:08" gives.
+int SummarySeconds(const std::string& summary) {
+  std::smatch match;
+  EXPECT_TRUE(std::regex_search(summary, match, std::regex(", (\\d+):(\\d\\d)\n$"))) << summary;
+  return match.empty() ? -1 : std::stoi(match[1]) * 60 + std::stoi(match[2]);
+}
+
+TEST(T2mfRollTest, PicturesAreWellFormedAndHoldExactlyTheNotesOfTheMidiFile) {
+  for (const char* fixture : {"meldak", "roll_edges", "song", "stepback", "six", "endings"}) {
+    SCOPED_TRACE(fixture);
+    ScratchDir dir;
+    const ProgramResult result = RunT2mf(
+        {kFixtures + "/" + fixture + ".txt", dir.Path("out.mid"), "--roll", dir.Path("out.svg")});
+    ASSERT_EQ(result.exit_code, 0) << result.err;
+    const ProgramResult xmllint = RunProgram(Which("xmllint"), {"--noout", dir.Path("out.svg")});
+    EXPECT_EQ(xmllint.exit_code, 0) << xmllint.err;
+    EXPECT_EQ(xmllint.err, "");
+    const std::vector<std::string> notes = MidicsvNotes(Midicsv(dir.Path("out.mid")));
+    EXPECT_EQ(PictureNotes(ReadFile(dir.Path("out.svg"))), notes);
+    EXPECT_FALSE(notes.empty());
+  }
+}
+
+TEST(T2mfRollTest, ChromiumDrawsTheExampleAtTheSizeOfThePicture) {
+  const std::string chromium = Which("chromium");
+  ASSERT_FALSE(chromium.empty()) << "chromium is not on PATH: run scripts/install-deps";
+  ScratchDir dir;
+  ScratchDir profile;
+  ASSERT_EQ(
+      RunT2mf({kFixtures + "/meldak.txt", dir.Path("TUNE.MID"), "--roll", dir.Path("TUNE.svg")})
+          .exit_code,
+      0);
+  const std::string svg = ReadFile(dir.Path("TUNE.svg"));
+  const int width = SvgDimension(svg, "width");
+  const int height = SvgDimension(svg, "height");
+  std::vector<std::string> arguments = {
+      "--headless",
+      "--disable-gpu",
+      "--disable-quic",
+      "--no-first-run",
+      "--disable-background-networking",
+      "--disable-component-update",
+      "--disable-sync",
+      "--user-data-dir=" + profile.Path("profile"),
+      "--hide-scrollbars",
+      "--window-size=" + std::to_string(width) + "," + std::to_string(height),
+      "--screenshot=" + dir.Path("TUNE.png"),
+      "file://" + dir.Path("TUNE.svg")};
+  if (geteuid() == 0) {
+    arguments.insert(arguments.begin(), "--no-sandbox");
+  }
+  const ProgramResult result = RunProgram(chromium, arguments);
+  ASSERT_EQ(result.exit_code, 0) << result.err;
+  const PngImage image = DecodePng(ReadFile(dir.Path("TUNE.png")));
+  EXPECT_EQ(image.width, static_cast<uint32_t>(width));
+  EXPECT_EQ(image.height, static_cast<uint32_t>(height));
+  const auto drawn = std::count_if(image.pixels.begin(), image.pixels.end(),
+                                   [](uint32_t pixel) { return pixel != 0xFFFFFF; });
+  EXPECT_GT(drawn, static_cast<long>(image.pixels.size() / 20));
+  std::vector<uint32_t> colours = image.pixels;
+  std::sort(colours.begin(), colours.end());
+  EXPECT_GT(std::unique(colours.begin(), colours.end()) - colours.begin(), 20);
+}
+
+TEST(T2mfWavTest, TheExampleSoundsAsLongAsThePiece) {
+  ScratchDir dir;
+  const ProgramResult result =
+      RunT2mf({kFixtures + "/meldak.txt", dir.Path("TUNE.MID"), "--wav", dir.Path("TUNE.wav"),
+               "--soundfont", kSoundFont, "--roll", dir.Path("TUNE.svg")});
+  ASSERT_EQ(result.exit_code, 0) << result.err;
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(SoxInfo("-r", dir.Path("TUNE.wav")), "44100\n");
+  EXPECT_EQ(SoxInfo("-c", dir.Path("TUNE.wav")), "2\n");
+  EXPECT_EQ(SoxInfo("-b", dir.Path("TUNE.wav")), "16\n");
+  const int seconds = SummarySeconds(result.out);
+  std::map<std::string, double> stat = SoxStat(dir.Path("TUNE.wav"));
+  EXPECT_GE(stat["Length (seconds)"], seconds - 0.5);
+  EXPECT_LE(stat["Length (seconds)"], seconds + 0.5 + 2);
+  EXPECT_GT(stat["Maximum amplitude"], 0.05);
+  EXPECT_GT(stat["RMS     amplitude"], 0.005);
+  EXPECT_EQ(dir.List(), (std::vector<std::string>{"TUNE.MID", "TUNE.svg", "TUNE.wav"}));
+}
+
+TEST(T2mfWavTest, NotesOfVolumeZeroRenderSilence) {
+  ScratchDir dir;
+  setenv("MUS_SOUNDFONT", kSoundFont.c_str(), 1);
+  const ProgramResult result =
+      RunT2mf({kFixtures + "/silent.txt", dir.Path("out.mid"), "--wav", dir.Path("out.wav")});
+  unsetenv("MUS_SOUNDFONT");
+  ASSERT_EQ(result.exit_code, 0) << result.err;
+  std::map<std::string, double> stat = SoxStat(dir.Path("out.wav"));
+  EXPECT_EQ(stat["Maximum amplitude"], 0);
+  EXPECT_EQ(stat["Minimum amplitude"], 0);
+  EXPECT_GE(stat["Length (seconds)"], 2.0);
+  EXPECT_LE(stat["Length (seconds)"], 4.0);
+}
+
+TEST(T2mfWavTest, ABadSoundFontStopsTheRunBeforeAnythingIsWritten) {
+  ScratchDir dir;
+  WriteFile(dir.Path("text.sf2"), "MFile 1 1 96\n");
+  WriteFile(dir.Path("broken.sf2"), std::string("RIFF\x10\0\0\0sfbkLIST", 16));
+  const std::string install =
+      " (install timgm6mb-soundfont or fluid-soundfont-gm, or name a SoundFont with --soundfont "
+      "or MUS_SOUNDFONT)\n";
+  const struct {
+    std::string option;  // empty: named by MUS_SOUNDFONT
+    std::string soundfont;
+    std::string message;
+  } kCases[] = {
+      {"--soundfont", dir.Path("none.sf2"), ": cannot read SoundFont: No such file or directory"},
+      {"", dir.Path("none.sf2"), ": cannot read SoundFont: No such file or directory"},
+      {"--soundfont", dir.Path(""), ": cannot read SoundFont: Is a directory"},
+      {"--soundfont", dir.Path("text.sf2"), ": not a SoundFont"},
+      {"--soundfont", dir.Path("broken.sf2"), ": cannot load SoundFont"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.soundfont);
+    std::vector<std::string> arguments = {
+        kFixtures + "/song.txt", dir.Path("out.mid"), "--wav", dir.Path("out.wav"), "--roll",
+        dir.Path("out.svg")};
+    if (c.option.empty()) {
+      setenv("MUS_SOUNDFONT", c.soundfont.c_str(), 1);
+    } else {
+      arguments.insert(arguments.end(), {c.option, c.soundfont});
+    }
+    const ProgramResult result = RunT2mf(arguments);
+    unsetenv("MUS_SOUNDFONT");
+    EXPECT_EQ(result.exit_code, 1);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, "t2mf: " + c.soundfont + c.message + install);
+    EXPECT_EQ(dir.List(), (std::vector<std::string>{"broken.sf2", "text.sf2"}));
+  }
+}
+
+}  // namespace
+}  // namespace t2mf_test
