@@ -72,8 +72,7 @@ void CheckPicture(const t2mf::MidiPiece& piece) {
   if (uint64_t{piece.end} > kMaxQuartersToDraw * piece.division) return;
   std::string svg;
   std::string error;
-  mus_fuzz::Check(t2mf::DrawPianoRoll(piece, "fuzz.mid", &svg, &error), "the roll refused",
-                  error);
+  mus_fuzz::Check(t2mf::DrawPianoRoll(piece, "fuzz.mid", &svg, &error), "the roll refused", error);
   mus_fuzz::Check(CountOf(svg, "class=\"note\"") == piece.notes.size(),
                   "note elements differ from the notes");
   mus_fuzz::Check(IsCleanUtf8(svg), "the picture is not clean UTF-8");
