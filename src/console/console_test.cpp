@@ -195,7 +195,8 @@ TEST(ConsoleShownText, OnATerminalEveryTextByteIsACodePage437Character) {
   std::string blocks;
   for (int i = 0; i < 10; ++i) blocks += "█";
   EXPECT_EQ(output.text(), "\x1b[H\x1b[2JL08O4C←]0;T•◙♪\u2007⌂é\u00a0\n" + std::string(75, 'x') +
-                               blocks.substr(0, 5 * 3) + "\n" + blocks.substr(5 * 3) + "\n");
+                               blocks.substr(0, size_t{5} * 3) + "\n" +
+                               blocks.substr(size_t{5} * 3) + "\n");
 }
 
 // In a pipe or a file every byte goes out as it is, whatever it is.

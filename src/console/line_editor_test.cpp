@@ -92,7 +92,7 @@ std::vector<std::string> LaidOut(int start, const std::string& text) {
 // right after the text: a line end written now starts the next row.
 void ExpectShownWithCursorAfter(const EditRun& run, const std::string& text) {
   std::vector<std::string> rows = LaidOut(run.start, text);
-  for (int row = 0; row < std::max<int>(rows.size(), run.screen.row_count()); ++row) {
+  for (int row = 0; row < std::max(static_cast<int>(rows.size()), run.screen.row_count()); ++row) {
     std::string expected = row < static_cast<int>(rows.size()) ? rows[row] : "";
     EXPECT_EQ(run.screen.Row(row), expected) << "row " << row;
   }
@@ -225,6 +225,7 @@ TEST(LineEditorEnding, BreakAndEndOfInputKeepTheTextShown) {
     std::vector<std::string> chunks;
     EditResult::Ending ending;
   };
+  // NOLINTNEXTLINE(performance-inefficient-string-concatenation): two key texts, built once.
   for (const Case& c : {Case{{"ab" + kHome + kBreak}, EditResult::Ending::kBreak},
                         Case{{"ab" + kHome}, EditResult::Ending::kEndOfInput}}) {
     EditRun run(75);

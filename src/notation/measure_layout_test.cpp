@@ -65,7 +65,7 @@ PartLayout LayOut(std::vector<ScoreItem> items, int beats = 4, int note_unit = 0
   Part part;
   part.note_unit = note_unit;
   part.items = std::move(items);
-  return LayOutPart(part, kUnit, beats * kUnit, nullptr);
+  return LayOutPart(part, kUnit, int64_t{beats} * kUnit, nullptr);
 }
 
 TEST(MeasureLayoutTest, SplitsAtBarLinesAndFillsTheLastMeasure) {
@@ -178,8 +178,8 @@ TEST(MeasureLayoutTest, WarnsAtTheScoreLineAndKeepsTheTicks) {
     part.note_unit = c.note_unit;
     part.items = {item};
     std::vector<Warning> warnings;
-    PartLayout layout =
-        LayOutPart(part, kUnit, 4 * kUnit, [&](const Warning& w) { warnings.push_back(w); });
+    PartLayout layout = LayOutPart(part, kUnit, int64_t{4} * kUnit,
+                                   [&](const Warning& w) { warnings.push_back(w); });
     EXPECT_EQ(Render(layout), c.measures);
     EXPECT_EQ(layout.measures[0][0].ticks, item.ticks);
     if (c.warning.empty()) {
@@ -243,7 +243,7 @@ TEST(MeasureLayoutTest, NotesOfNoLengthAreLeftOut) {
 }
 
 TEST(MeasureLayoutTest, BassClefWhenMostNotesLieBelowMiddleC) {
-  const auto clef_of = [](std::vector<int> octave_numbers) {
+  const auto clef_of = [](const std::vector<int>& octave_numbers) {
     std::vector<ScoreItem> items = {Rest(4, 120), Rest(4, 120), Rest(4, 120)};
     for (int octave_number : octave_numbers) {
       items.push_back(Note(4, 120, 'B'));
@@ -259,7 +259,7 @@ TEST(MeasureLayoutTest, BassClefWhenMostNotesLieBelowMiddleC) {
 
 TEST(MeasureLayoutTest, PaddingAddsMeasureRests) {
   PartLayout layout = LayOut({});
-  PadWithMeasureRests(layout, 2, 4 * kUnit);
+  PadWithMeasureRests(layout, 2, int64_t{4} * kUnit);
   EXPECT_EQ(Render(layout), "R | R");
   EXPECT_EQ(layout.measures[1][0].ticks, 480);
 }

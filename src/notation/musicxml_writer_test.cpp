@@ -22,7 +22,7 @@ std::string XmlFault(const std::string& xml) {
     if (xml[at] == '>') return "stray > at " + std::to_string(at);
     if (xml[at] == '&') {
       static const std::regex entity("&(amp|lt|gt|quot|apos);");
-      if (!std::regex_search(xml.begin() + at, xml.end(), entity,
+      if (!std::regex_search(xml.begin() + static_cast<std::ptrdiff_t>(at), xml.end(), entity,
                              std::regex_constants::match_continuous)) {
         return "bad entity at " + std::to_string(at);
       }

@@ -120,6 +120,7 @@ std::string HostArgument(const std::string& word, const DriveRoots& roots) {
 CommandResult SpawnAndWait(const std::string& program, const std::vector<std::string>& args,
                            bool search_path, const std::source_location& where) {
   std::vector<char*> argv;
+  argv.reserve(args.size() + 1);
   for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
   argv.push_back(nullptr);
   pid_t pid;

@@ -78,7 +78,7 @@ TEST_F(CommandLineTest, BuiltInInterpreterFindsTheProgramOnPathAndMapsDosPaths) 
       {"RECORDARGS C:\\MELDAK\\X.MID plain;echo", "C:\\MELDAK\\X.MID plain;echo\n"},  // as typed
   };
   ScopedEnvironment path("PATH", dir_.path() + ":" + std::getenv("PATH"));
-  for (std::optional<std::string> unset :
+  for (const std::optional<std::string>& unset :
        {std::optional<std::string>(), std::optional<std::string>("")}) {
     ScopedEnvironment comspec("COMSPEC", unset);  // an empty COMSPEC counts as unset
     for (const Case& c : cases) {

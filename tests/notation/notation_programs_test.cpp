@@ -28,7 +28,7 @@ class NotationProgramsTest : public ::testing::Test {
  protected:
   // Writes `piece` as NAME.musicxml and returns its path; no warnings expected.
   std::string WriteMusicXml(const Piece& piece, const std::string& name) {
-    const std::string path = directory_.path() + "/" + name + ".musicxml";
+    std::string path = directory_.path() + "/" + name + ".musicxml";
     std::ofstream out(path, std::ios::binary);
     notation::WriteMusicXml(piece, out, [](const notation::Warning& warning) {
       ADD_FAILURE() << notation::WarningText(warning);
