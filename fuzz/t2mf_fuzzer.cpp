@@ -49,7 +49,7 @@ int InputDescriptor(std::string_view bytes) {
 bool ConvertLines(int fd, t2mf::Converter& converter) {
   t2mf::LineReader lines(fd);
   std::string_view line;
-  while (lines.Next(&line)) {
+  while (lines.Next(line)) {
     if (!converter.ReadLine(line)) return false;
   }
   mus_fuzz::Check(lines.error_number() == 0, "reading the input failed");
@@ -67,7 +67,7 @@ uint16_t HeaderDivision(std::string_view file) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string_view text(reinterpret_cast<const char*>(data), size);
   MemoryOutput output;
-  t2mf::Converter converter(&output);
+  t2mf::Converter converter(output);
   if (!ConvertLines(InputDescriptor(text), converter)) return 0;
   std::string file = output.File();
   std::string problem = smf_check::FindProblem(file);

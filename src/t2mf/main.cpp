@@ -58,14 +58,14 @@ class InputFile {
 
 // Feeds every line to `converter` and ends the text; false at the first
 // failure of the input, the text or the output.
-bool ConvertLines(LineReader* lines, Converter* converter) {
+bool ConvertLines(LineReader& lines, Converter& converter) {
   std::string_view line;
-  while (lines->Next(&line)) {
-    if (!converter->ReadLine(line)) {
+  while (lines.Next(line)) {
+    if (!converter.ReadLine(line)) {
       return false;
     }
   }
-  return lines->error_number() == 0 && converter->Finish();
+  return lines.error_number() == 0 && converter.Finish();
 }
 
 int Convert(const char* input_path, const char* output_path) {
@@ -77,9 +77,9 @@ int Convert(const char* input_path, const char* output_path) {
   if (!output.Create()) {
     return FailAbout(output_path, output.error());
   }
-  Converter converter(&output);
+  Converter converter(output);
   LineReader lines(input.fd());
-  if (!ConvertLines(&lines, &converter) || !output.Commit()) {
+  if (!ConvertLines(lines, converter) || !output.Commit()) {
     if (lines.error_number() != 0) {
       return FailAbout(input_path,
                        std::string("cannot read: ") + std::strerror(lines.error_number()));
