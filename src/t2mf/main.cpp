@@ -13,14 +13,18 @@
 #include "t2mf/line_reader.h"
 #include "t2mf/output_file.h"
 #include "t2mf/piece_summary.h"
+#include "t2mf/signal_cleanup.h"
 
 namespace t2mf {
 namespace {
 
 constexpr char kUsage[] =
     "usage: t2mf EVENTS.TXT OUT.MID\n"
-    "       t2mf --help\n"
-    "Converts the event text EVENTS.TXT into the Standard MIDI File OUT.MID.\n";
+    "       t2mf -h | --help | --version\n"
+    "Converts the event text EVENTS.TXT into the Standard MIDI File OUT.MID\n"
+    "(\"-\" for standard output).\n";
+
+constexpr char kVersion[] = "t2mf " T2MF_VERSION "\n";
 
 constexpr int kExitFailure = 1;
 constexpr int kExitUsage = 2;
@@ -74,7 +78,7 @@ int Convert(const char* input_path, const char* output_path) {
     return FailAbout(input_path, std::string("cannot open: ") + std::strerror(errno));
   }
   OutputFile output(output_path);
-  if (!output.Create()) {
+  if (!output.Open()) {
     return FailAbout(output_path, output.error());
   }
   Converter converter(output);
@@ -94,23 +98,57 @@ int Convert(const char* input_path, const char* output_path) {
   for (const LineMessage& warning : converter.warnings()) {
     PrintLine(stderr, AtLine(input_path, warning));
   }
-  PrintLine(stdout, FormatSummary(output_path, converter.summary(), converter.division()));
+  // When the MIDI file itself goes to standard output, the summary keeps out of it.
+  PrintLine(output.IsStandardOutput() ? stderr : stdout,
+            FormatSummary(output_path, converter.summary(), converter.division()));
   return 0;
 }
 
-bool IsOption(std::string_view argument) { return argument.starts_with('-'); }
+// What the command line asks for.
+struct Arguments {
+  enum class Action { kConvert, kHelp, kVersion, kWrong };
+  Action action = Action::kWrong;
+  const char* input_path = nullptr;
+  const char* output_path = nullptr;
+};
+
+// A word that starts with "-" is an option, but "-" alone is standard output.
+bool IsOption(std::string_view argument) { return argument.starts_with('-') && argument != "-"; }
+
+Arguments ReadArguments(int argc, char** argv) {
+  using Action = Arguments::Action;
+  if (argc == 2) {
+    const std::string_view option = argv[1];
+    if (option == "-h" || option == "--help") {
+      return {Action::kHelp};
+    }
+    return {option == "--version" ? Action::kVersion : Action::kWrong};
+  }
+  const std::string_view input = argc == 3 ? argv[1] : "";
+  if (argc != 3 || input.starts_with('-') || IsOption(argv[2])) {
+    return {Action::kWrong};
+  }
+  return {Action::kConvert, argv[1], argv[2]};
+}
 
 }  // namespace
 }  // namespace t2mf
 
 int main(int argc, char** argv) {
-  if (argc == 2 && std::string_view(argv[1]) == "--help") {
-    std::fputs(t2mf::kUsage, stdout);
-    return 0;
+  const t2mf::Arguments arguments = t2mf::ReadArguments(argc, argv);
+  switch (arguments.action) {
+    case t2mf::Arguments::Action::kConvert:
+      t2mf::InstallSignalCleanup();
+      return t2mf::Convert(arguments.input_path, arguments.output_path);
+    case t2mf::Arguments::Action::kHelp:
+      std::fputs(t2mf::kUsage, stdout);
+      return 0;
+    case t2mf::Arguments::Action::kVersion:
+      std::fputs(t2mf::kVersion, stdout);
+      return 0;
+    case t2mf::Arguments::Action::kWrong:
+      break;
   }
-  if (argc != 3 || t2mf::IsOption(argv[1]) || t2mf::IsOption(argv[2])) {
-    std::fputs(t2mf::kUsage, stderr);
-    return t2mf::kExitUsage;
-  }
-  return t2mf::Convert(argv[1], argv[2]);
+  std::fputs(t2mf::kUsage, stderr);
+  return t2mf::kExitUsage;
 }

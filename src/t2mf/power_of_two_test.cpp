@@ -37,11 +37,10 @@ TEST(PowerOfTwoTest, EveryPowerUpTo2To255GivesItsExponentAndItsNeighboursDoNot) 
     ASSERT_EQ(ParsePowerOfTwo("000" + PowerPlus(k, 0), exponent), PowerOfTwoParse::kOk) << k;
     EXPECT_EQ(exponent, k);
     if (k >= 2) {
-      const PowerOfTwoParse above = k < 255 ? PowerOfTwoParse::kNotAPowerOfTwo
-                                            : PowerOfTwoParse::kAbove255;
+      const PowerOfTwoParse above =
+          k < 255 ? PowerOfTwoParse::kNotAPowerOfTwo : PowerOfTwoParse::kAbove255;
       EXPECT_EQ(ParsePowerOfTwo(PowerPlus(k, 1), exponent), above) << k;
-      EXPECT_EQ(ParsePowerOfTwo(PowerPlus(k, -1), exponent), PowerOfTwoParse::kNotAPowerOfTwo)
-          << k;
+      EXPECT_EQ(ParsePowerOfTwo(PowerPlus(k, -1), exponent), PowerOfTwoParse::kNotAPowerOfTwo) << k;
     }
   }
 }
