@@ -229,8 +229,7 @@ TEST(T2mfOutputTest, PlainUserNeedsAWritableDirectoryAndKeepsTheMode) {
     GTEST_SKIP() << "needs root, setpriv, and a build the user nobody can run";
   }
   EXPECT_EQ(result.exit_code, 1);
-  EXPECT_EQ(result.err,
-            "t2mf: " + dir.Path("out.mid") + ": cannot create: Permission denied\n");
+  EXPECT_EQ(result.err, "t2mf: " + dir.Path("out.mid") + ": cannot create: Permission denied\n");
   EXPECT_EQ(dir.List(), (Names{"in.txt", "mine.mid"}));
 
   chmod(dir.Path("").c_str(), 0777);
