@@ -104,20 +104,29 @@ TEST(T2mfOutputTest, DashWritesTheFileToStandardOutputAndTheSummaryToError) {
   EXPECT_EQ(dir.List(), Names{"in.txt"});
 }
 
+// What a FIFO holds, read without waiting; the FIFO is closed after.
+std::string ReadAvailable(int fd) {
+  std::string bytes;
+  char block[4096];
+  ssize_t count;
+  while ((count = read(fd, block, sizeof(block))) > 0) {
+    bytes.append(block, static_cast<size_t>(count));
+  }
+  close(fd);
+  return bytes;
+}
+
 TEST(T2mfOutputTest, FifoIsWrittenDirectly) {
   ScratchDir dir;
   WriteFile(dir.Path("in.txt"), kText);
   ASSERT_EQ(mkfifo(dir.Path("out.mid").c_str(), 0600), 0);
-  std::string received;
-  std::thread reader([&] { received = ReadFile(dir.Path("out.mid")); });
+  // A reader that never blocks; the small file fits in the FIFO's buffer.
+  const int reader = open(dir.Path("out.mid").c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
   const ProgramResult result = RunT2mf({dir.Path("in.txt"), dir.Path("out.mid")});
-  // Should t2mf never have opened the FIFO, this lets the reader end.
-  const int unblock = open(dir.Path("out.mid").c_str(), O_WRONLY | O_NONBLOCK);
-  if (unblock >= 0) close(unblock);
-  reader.join();
   EXPECT_EQ(result.exit_code, 0) << result.err;
   EXPECT_EQ(result.out, dir.Path("out.mid") + ": " + kSummary);
-  EXPECT_EQ(received, ExpectedMidi());
+  EXPECT_EQ(ReadAvailable(reader), ExpectedMidi());
   EXPECT_TRUE(S_ISFIFO(ModeOf(dir.Path("out.mid"))));
   EXPECT_EQ(dir.List(), (Names{"in.txt", "out.mid"}));
 }
@@ -208,8 +217,8 @@ bool RunT2mfAsNobody(const std::vector<std::string>& arguments, ProgramResult& r
   std::vector<std::string> words = {"--reuid=" + std::to_string(kNobody),
                                     "--regid=" + std::to_string(kNobody), "--clear-groups",
                                     T2mfPath()};
-  if (RunProgram("/usr/bin/setpriv", {words[0], words[1], words[2], words[3], "--version"})
-          .exit_code != 0) {
+  // Without arguments t2mf gives its usage and 2, if nobody may run it at all.
+  if (RunProgram("/usr/bin/setpriv", words).exit_code != 2) {
     return false;
   }
   words.insert(words.end(), arguments.begin(), arguments.end());
