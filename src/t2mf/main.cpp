@@ -124,8 +124,8 @@ Arguments ReadArguments(int argc, char** argv) {
     }
     return {option == "--version" ? Action::kVersion : Action::kWrong};
   }
-  const std::string_view input = argc == 3 ? argv[1] : "";
-  if (argc != 3 || input.starts_with('-') || IsOption(argv[2])) {
+  // "-" stands for standard output only: the input is always a named file.
+  if (argc != 3 || std::string_view(argv[1]).starts_with('-') || IsOption(argv[2])) {
     return {Action::kWrong};
   }
   return {Action::kConvert, argv[1], argv[2]};

@@ -200,22 +200,18 @@ bool OutputFile::Commit() {
   return true;
 }
 
-// A file-size limit and a full disk are told in plain words; they are what
-// a user can mend.
-bool OutputFile::FailWrite() {
+bool OutputFile::FailWrite() { return Fail("cannot write"); }
+
+// A file-size limit and a full disk are told in plain words, whatever step
+// met them; they are what a user can mend.
+bool OutputFile::Fail(std::string_view what) {
   if (errno == EFBIG) {
     error_ = "file too large";
-    return false;
-  }
-  if (errno == ENOSPC) {
+  } else if (errno == ENOSPC) {
     error_ = "disk full";
-    return false;
+  } else {
+    error_ = std::string(what) + ": " + std::strerror(errno);
   }
-  return Fail("cannot write");
-}
-
-bool OutputFile::Fail(std::string_view what) {
-  error_ = std::string(what) + ": " + std::strerror(errno);
   return false;
 }
 
