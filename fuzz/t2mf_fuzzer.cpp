@@ -1,5 +1,6 @@
 // Fuzz target: t2mf's conversion of any event text, read line by line as the program does.
-// Property: every accepted text gives a structurally valid MIDI file with its division.
+// Properties: every accepted text gives a structurally valid MIDI file with its division, and
+// every line the fast channel-event scanner takes reads the same through the general parser.
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -10,7 +11,9 @@
 
 #include "fuzz_check.h"
 #include "smf_check.h"
+#include "t2mf/channel_event_scanner.h"
 #include "t2mf/converter.h"
+#include "t2mf/event_text_parser.h"
 #include "t2mf/line_reader.h"
 
 namespace {
@@ -49,11 +52,33 @@ int InputDescriptor(std::string_view bytes) {
 bool ConvertLines(int fd, t2mf::Converter& converter) {
   t2mf::LineReader lines(fd);
   std::string_view line;
-  while (lines.Next(&line)) {
+  while (lines.Next(line)) {
     if (!converter.ReadLine(line)) return false;
   }
   mus_fuzz::Check(lines.error_number() == 0, "reading the input failed");
   return converter.Finish();
+}
+
+// Holds the scanner's reading of `line`, when it takes it, against the parser's.
+void CheckScannerAgreesWithParser(std::string_view line) {
+  uint32_t time = 0;
+  t2mf::ChannelEvent event{};
+  if (!t2mf::ScanChannelEventLine(line, time, event)) return;
+  t2mf::ParsedLine parsed;
+  std::string bytes, error;
+  const bool parsed_ok = t2mf::ParseLine(line, parsed, bytes, error);
+  mus_fuzz::Check(parsed_ok, "the parser refuses a line the scanner takes", error);
+  mus_fuzz::Check(parsed.kind == t2mf::LineKind::kEvent && parsed.time == time,
+                  "the parser reads another kind or time than the scanner");
+  mus_fuzz::Check(bytes == event.view(), "the parser reads other bytes than the scanner");
+}
+
+// Every line of `text` through both readers of channel events, lines cut as
+// the line reader cuts them.
+void CheckEveryLine(std::string_view text) {
+  t2mf::LineReader lines(InputDescriptor(text));
+  std::string_view line;
+  while (lines.Next(line)) CheckScannerAgreesWithParser(line);
 }
 
 // The division field of the MThd chunk at the front of `file`.
@@ -66,8 +91,9 @@ uint16_t HeaderDivision(std::string_view file) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string_view text(reinterpret_cast<const char*>(data), size);
+  CheckEveryLine(text);
   MemoryOutput output;
-  t2mf::Converter converter(&output);
+  t2mf::Converter converter(output);
   if (!ConvertLines(InputDescriptor(text), converter)) return 0;
   std::string file = output.File();
   std::string problem = smf_check::FindProblem(file);

@@ -52,8 +52,8 @@ class Scanner {
   }
 
   // A plain number within `low` to `high`, up to the end of the field.
-  bool Number(uint32_t low, uint32_t high, uint32_t* value) {
-    return Digits(value) && *value >= low && *value <= high && FieldEnd();
+  bool Number(uint32_t low, uint32_t high, uint32_t& value) {
+    return Digits(value) && value >= low && value <= high && FieldEnd();
   }
 
   // The keyword of a channel form as a whole field; nullptr for any other.
@@ -69,7 +69,7 @@ class Scanner {
   }
 
   // The field `named`, key and value, with the value within its range.
-  bool Field(const NamedField& named, uint32_t* value) {
+  bool Field(const NamedField& named, uint32_t& value) {
     if (!WordAhead(named.key)) {
       return false;
     }
@@ -101,7 +101,7 @@ class Scanner {
   }
 
   // One to kMaxDigits decimal digits.
-  bool Digits(uint32_t* value) {
+  bool Digits(uint32_t& value) {
     const char* start = next_;
     uint32_t number = 0;
     while (next_ != end_ && IsDigit(*next_)) {
@@ -109,13 +109,13 @@ class Scanner {
       number = number * 10 + static_cast<uint32_t>(*next_ - '0');
       ++next_;
     }
-    *value = number;
+    value = number;
     return next_ != start && next_ - start <= kMaxDigits;
   }
 
   // A note letter, accidentals and octave, as ParseNote() reads them, up to
   // the end of the field, within 0 to 127.
-  bool NoteName(uint32_t* value) {
+  bool NoteName(uint32_t& value) {
     const int pitch_class = AtEnd() ? -1 : PitchClassOf(*next_);
     if (pitch_class < 0) {
       return false;
@@ -132,11 +132,11 @@ class Scanner {
       }
     }
     uint32_t octave = 0;
-    if (!Digits(&octave)) {
+    if (!Digits(octave)) {
       return false;
     }
     const int64_t note = int64_t{12} * octave + pitch_class + accidentals;
-    *value = static_cast<uint32_t>(note);
+    value = static_cast<uint32_t>(note);
     return note >= 0 && note <= 127 && FieldEnd();
   }
 
@@ -146,11 +146,11 @@ class Scanner {
 
 }  // namespace
 
-bool ScanChannelEventLine(std::string_view line, uint32_t* time, ChannelEvent* event) {
+bool ScanChannelEventLine(std::string_view line, uint32_t& time, ChannelEvent& event) {
   Scanner scanner(line);
   scanner.SkipSeparators();
   uint32_t event_time = 0;
-  if (!scanner.Number(0, kMaxEventTime, &event_time)) {
+  if (!scanner.Number(0, kMaxEventTime, event_time)) {
     return false;
   }
   const ChannelForm* form = scanner.FormKeyword();
@@ -159,15 +159,15 @@ bool ScanChannelEventLine(std::string_view line, uint32_t* time, ChannelEvent* e
   }
   uint32_t values[3] = {};
   for (int i = 0; i < form->field_count; ++i) {
-    if (!scanner.Field(form->fields[i], &values[i])) {
+    if (!scanner.Field(form->fields[i], values[i])) {
       return false;
     }
   }
   if (!scanner.AtEnd()) {
     return false;
   }
-  *time = event_time;
-  *event = MakeChannelEvent(*form, values);
+  time = event_time;
+  event = MakeChannelEvent(*form, values);
   return true;
 }
 

@@ -15,6 +15,6 @@ namespace t2mf {
 // ParseLine() finds. Returns false, storing nothing, for every other line,
 // faulty or not; ParseLine() reads those the general way, which finds the
 // messages.
-[[nodiscard]] bool ScanChannelEventLine(std::string_view line, uint32_t* time, ChannelEvent* event);
+[[nodiscard]] bool ScanChannelEventLine(std::string_view line, uint32_t& time, ChannelEvent& event);
 
 }  // namespace t2mf

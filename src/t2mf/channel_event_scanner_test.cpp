@@ -4,34 +4,52 @@
 
 #include <string>
 
+#include "t2mf/event_text_parser.h"
+
 namespace t2mf {
 namespace {
 
+// Lines the scanner takes, with what they hold.
+struct TakenLine {
+  const char* line;
+  uint32_t time;
+  std::string bytes;
+};
+
+const TakenLine kTakenLines[] = {
+    {"0 On ch=1 note=C5 vol=100", 0, "\x90\x3C\x64"},
+    {"5099070 Off ch=16 note=127 vol=0", 5099070, std::string("\x8F\x7F\x00", 3)},
+    {"268435455 on CH=2 NOTE=c#4 Vol=1", 268435455, "\x91\x31\x01"},
+    {"  \t7\tOFF\t ch=3  note=B#9 vol=64 \t", 7, "\x82\x78\x40"},
+    {"3 PoPr ch=1 note=D-5 val=5", 3, "\xA0\x3D\x05"},
+    {"4 Par ch=10 con=7 val=100", 4, "\xB9\x07\x64"},
+    {"5 ProgCh ch=1 prog=0", 5, std::string("\xC0\x00", 2)},
+    {"6 ChPr ch=2 val=127", 6, "\xD1\x7F"},
+    {"7 Pb ch=1 val=16383", 7, "\xE0\x7F\x7F"},
+    {"8 On ch=000000001 note=Cb1 vol=000000127", 8, "\x90\x0B\x7F"},
+    {"9 On ch=1 note=A-----0 vol=1", 9, "\x90\x04\x01"},
+    {"10 On ch=1 note=gb+#-10 vol=1", 10, "\x90\x7F\x01"},
+};
+
 TEST(ChannelEventScannerTest, TakesChannelEventsWithTheirFieldsInOrder) {
-  const struct {
-    const char* line;
-    uint32_t time;
-    std::string bytes;
-  } cases[] = {
-      {"0 On ch=1 note=C5 vol=100", 0, "\x90\x3C\x64"},
-      {"5099070 Off ch=16 note=127 vol=0", 5099070, std::string("\x8F\x7F\x00", 3)},
-      {"268435455 on CH=2 NOTE=c#4 Vol=1", 268435455, "\x91\x31\x01"},
-      {"  \t7\tOFF\t ch=3  note=B#9 vol=64 \t", 7, "\x82\x78\x40"},
-      {"3 PoPr ch=1 note=D-5 val=5", 3, "\xA0\x3D\x05"},
-      {"4 Par ch=10 con=7 val=100", 4, "\xB9\x07\x64"},
-      {"5 ProgCh ch=1 prog=0", 5, std::string("\xC0\x00", 2)},
-      {"6 ChPr ch=2 val=127", 6, "\xD1\x7F"},
-      {"7 Pb ch=1 val=16383", 7, "\xE0\x7F\x7F"},
-      {"8 On ch=000000001 note=Cb1 vol=000000127", 8, "\x90\x0B\x7F"},
-      {"9 On ch=1 note=A-----0 vol=1", 9, "\x90\x04\x01"},
-      {"10 On ch=1 note=gb+#-10 vol=1", 10, "\x90\x7F\x01"},
-  };
-  for (const auto& c : cases) {
+  for (const TakenLine& c : kTakenLines) {
     uint32_t time = 0;
     ChannelEvent event{};
-    ASSERT_TRUE(ScanChannelEventLine(c.line, &time, &event)) << c.line;
+    ASSERT_TRUE(ScanChannelEventLine(c.line, time, event)) << c.line;
     EXPECT_EQ(time, c.time) << c.line;
     EXPECT_EQ(event.view(), c.bytes) << c.line;
+  }
+}
+
+// The scanner is only a faster way to the general parser's result.
+TEST(ChannelEventScannerTest, GeneralParserReadsEveryTakenLineTheSame) {
+  for (const TakenLine& c : kTakenLines) {
+    ParsedLine parsed;
+    std::string bytes, error;
+    ASSERT_TRUE(ParseLine(c.line, parsed, bytes, error)) << c.line << ": " << error;
+    EXPECT_EQ(parsed.kind, LineKind::kEvent) << c.line;
+    EXPECT_EQ(parsed.time, c.time) << c.line;
+    EXPECT_EQ(bytes, c.bytes) << c.line;
   }
 }
 
@@ -71,7 +89,7 @@ TEST(ChannelEventScannerTest, LeavesEveryOtherLineToTheGeneralParser) {
        }) {
     uint32_t time = 7;
     ChannelEvent event{{'a', 'b', 'c'}, 2};
-    EXPECT_FALSE(ScanChannelEventLine(line, &time, &event)) << '"' << line << '"';
+    EXPECT_FALSE(ScanChannelEventLine(line, time, event)) << '"' << line << '"';
     EXPECT_EQ(time, 7u) << line;
     EXPECT_EQ(event.view(), "ab") << line;
   }

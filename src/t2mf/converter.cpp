@@ -2,6 +2,7 @@
 
 #include "t2mf/channel_event_scanner.h"
 #include "t2mf/fields.h"
+#include "t2mf/quoted_field.h"
 #include "t2mf/smf_writer.h"
 
 namespace t2mf {
@@ -17,7 +18,7 @@ bool Converter::ReadLine(std::string_view line) {
   // straight in; any other line goes the general way, which checks it.
   uint32_t time = 0;
   ChannelEvent event;
-  if (state_ == State::kInTrack && ScanChannelEventLine(line, &time, &event)) {
+  if (state_ == State::kInTrack && ScanChannelEventLine(line, time, event)) {
     AddEvent(time, event.view());
     return true;
   }
@@ -28,7 +29,7 @@ bool Converter::ReadLine(std::string_view line) {
   event_bytes_.clear();
   ParsedLine parsed;
   std::string message;
-  if (!ParseLine(trimmed, &parsed, &event_bytes_, &message)) {
+  if (!ParseLine(trimmed, parsed, event_bytes_, message)) {
     error_ = {line_number_, std::move(message)};
     return false;
   }
@@ -104,11 +105,11 @@ bool Converter::CloseTrack(std::string_view line) {
   track_.Finish();
   summary_.CountTrack(track_.end_time());
   chunk_.clear();
-  if (!AppendTrackChunk(track_.events(), track_.bytes(), &chunk_)) {
+  if (!AppendTrackChunk(track_.events(), track_.bytes(), chunk_)) {
     return Fail(line_number_, "track longer than 4294967295 bytes", line);
   }
   state_ = State::kBetweenTracks;
-  return output_->AppendTrack(chunk_);
+  return output_.AppendTrack(chunk_);
 }
 
 bool Converter::Finish() {
@@ -125,16 +126,16 @@ bool Converter::Finish() {
   const auto found = static_cast<uint16_t>(summary_.tracks());
   if (header_.tracks != found) {
     warnings_.push_back({header_line_, "warning: track count differs from the " +
-                                           CountOf(found, "track") + " found: \"" + header_text_ +
-                                           "\""});
+                                           CountOf(found, "track") +
+                                           " found: " + Quoted(header_text_)});
   }
   std::string header_chunk;
-  AppendHeaderChunk(header_.format, found, header_.division, &header_chunk);
-  return output_->WriteHeader(header_chunk);
+  AppendHeaderChunk(header_.format, found, header_.division, header_chunk);
+  return output_.WriteHeader(header_chunk);
 }
 
 bool Converter::Fail(size_t line, std::string_view what, std::string_view quoted) {
-  error_ = {line, std::string(what) + ": \"" + std::string(quoted) + "\""};
+  error_ = {line, std::string(what) + ": " + Quoted(quoted)};
   return false;
 }
 

@@ -36,7 +36,7 @@ struct LineMessage {
 class Converter {
  public:
   // `output` must remain live while the converter is in use.
-  explicit Converter(SmfOutput* output) : output_(output) {}
+  explicit Converter(SmfOutput& output) : output_(output) {}
 
   // Takes the next line of the text, without its line end. Returns false on
   // an error of the text, see error(), or when the output refused a chunk.
@@ -67,7 +67,7 @@ class Converter {
   bool CloseTrack(std::string_view line);
   bool Fail(size_t line, std::string_view what, std::string_view quoted);
 
-  SmfOutput* output_;
+  SmfOutput& output_;
   State state_ = State::kExpectHeader;
   size_t line_number_ = 0;
   FileHeader header_;

@@ -26,24 +26,24 @@ class StringOutput : public SmfOutput {
 };
 
 // Feeds `text` line by line; returns false at the first refusal.
-bool Convert(std::string_view text, Converter* converter) {
+bool Convert(std::string_view text, Converter& converter) {
   while (!text.empty()) {
     const size_t end = std::min(text.find('\n'), text.size());
-    if (!converter->ReadLine(text.substr(0, end))) {
+    if (!converter.ReadLine(text.substr(0, end))) {
       return false;
     }
     text.remove_prefix(std::min(end + 1, text.size()));
   }
-  return converter->Finish();
+  return converter.Finish();
 }
 
 TEST(ConverterTest, WritesHeaderWithTheTracksFoundAndEachTrackInOrder) {
   StringOutput output;
-  Converter converter(&output);
+  Converter converter(output);
   ASSERT_TRUE(
       Convert("\n  \t\nMFile 1 3 96\nMTrk\n0 Tempo 250000\nTrkEnd\n"
               "MTrk\n10 On ch=2 note=60 vol=9\n20 Meta TrkEnd\nTrkEnd\n",
-              &converter))
+              converter))
       << converter.error().text;
   EXPECT_EQ(output.header, std::string("MThd\0\0\0\x06\0\x01\0\x02\0\x60", 14));
   EXPECT_EQ(output.tracks, std::string("MTrk\0\0\0\x0B"
@@ -62,16 +62,54 @@ TEST(ConverterTest, WritesHeaderWithTheTracksFoundAndEachTrackInOrder) {
   EXPECT_EQ(converter.summary().LengthSeconds(converter.division()), 0u);
 }
 
-TEST(ConverterTest, MatchingTrackCountGivesNoWarning) {
-  StringOutput output;
-  Converter converter(&output);
-  ASSERT_TRUE(Convert("MFile 0 1 96\nMTrk\nTrkEnd\n", &converter));
-  EXPECT_TRUE(converter.warnings().empty());
+TEST(ConverterTest, AnyHeaderTrackCountConvertsWithAWarningWhenItDiffers) {
+  const struct {
+    const char* header;
+    const char* warning;
+  } cases[] = {
+      {"MFile 0 1 96", ""},
+      {"MFile 1 00000000000000000000000000000000000001 96", ""},
+      {"MFile 1 0 96", R"(warning: track count differs from the 1 track found: "MFile 1 0 96")"},
+      {"MFile 1 65535 96",
+       R"(warning: track count differs from the 1 track found: "MFile 1 65535 96")"},
+      {"MFile 1 65536 96",
+       R"(warning: track count differs from the 1 track found: "MFile 1 65536 96")"},
+      {"MFile 1 4294967297 96",
+       R"(warning: track count differs from the 1 track found: "MFile 1 4294967297 96")"},
+      {"MFile 1 123456789012345678901234567890 96",
+       "warning: track count differs from the 1 track found: "
+       R"("MFile 1 123456789012345678901234567890 96")"},
+      {"MFile\t1 2\t96",
+       R"(warning: track count differs from the 1 track found: "MFile\t1 2\t96")"},
+  };
+  for (const auto& c : cases) {
+    StringOutput output;
+    Converter converter(output);
+    ASSERT_TRUE(Convert(std::string(c.header) + "\nMTrk\nTrkEnd\n", converter))
+        << converter.error().text;
+    EXPECT_EQ(output.header.substr(10, 2), std::string("\0\x01", 2)) << c.header;
+    if (*c.warning == '\0') {
+      EXPECT_TRUE(converter.warnings().empty()) << c.header;
+      continue;
+    }
+    ASSERT_EQ(converter.warnings().size(), 1u) << c.header;
+    EXPECT_EQ(converter.warnings()[0].line, 1u);
+    EXPECT_EQ(converter.warnings()[0].text, c.warning);
+  }
+}
+
+// The text of `count` empty tracks.
+std::string EmptyTracks(int count) {
+  std::string text;
+  for (int i = 0; i < count; ++i) {
+    text += "MTrk\nTrkEnd\n";
+  }
+  return text;
 }
 
 TEST(ConverterTest, RejectsLinesOutOfPlaceNamingTheLine) {
   const struct {
-    const char* text;
+    std::string text;
     size_t line;
     const char* error;
   } cases[] = {
@@ -94,11 +132,16 @@ TEST(ConverterTest, RejectsLinesOutOfPlaceNamingTheLine) {
       {"\tMFile 0 1 96 \n", 1, "format 0 file without a track: \"MFile 0 1 96\""},
       {"MFile 1 1 96\nMTrk\n0 Tempo x\n", 3, "tempo is not a number: \"x\""},
       {"MFile 1 1 96\nMTrk\nTrkEnd\nxyz\n", 4, "unknown keyword: \"xyz\""},
+      {"MFile 1 1 96\nMTrk\n0 TimeSig 4/4\x1a 24 8\n", 3,
+       R"(denominator is not a number: "4/4\x1a")"},
+      {"MFile 1 1 96\nMTrk\n\x01\n", 3, R"(unknown keyword: "\x01")"},
+      {"MFile 1 1 96\n" + EmptyTracks(65535) + "mtrk\n", 131072,
+       "more than 65535 tracks: \"mtrk\""},
   };
   for (const auto& c : cases) {
     StringOutput output;
-    Converter converter(&output);
-    EXPECT_FALSE(Convert(c.text, &converter)) << c.text;
+    Converter converter(output);
+    EXPECT_FALSE(Convert(c.text, converter)) << c.text;
     EXPECT_EQ(converter.error().line, c.line) << c.text;
     EXPECT_EQ(converter.error().text, c.error) << c.text;
     EXPECT_EQ(output.header, "") << c.text;
@@ -108,8 +151,8 @@ TEST(ConverterTest, RejectsLinesOutOfPlaceNamingTheLine) {
 TEST(ConverterTest, StopsWhenTheOutputRefusesATrack) {
   StringOutput output;
   output.refuse_tracks = true;
-  Converter converter(&output);
-  EXPECT_FALSE(Convert("MFile 1 1 96\nMTrk\nTrkEnd\n", &converter));
+  Converter converter(output);
+  EXPECT_FALSE(Convert("MFile 1 1 96\nMTrk\nTrkEnd\n", converter));
   EXPECT_EQ(output.header, "");
 }
 

@@ -21,7 +21,9 @@ enum class LineKind {
 
 struct FileHeader {
   uint16_t format = 0;
-  uint16_t tracks = 0;
+  // As written; a count above UINT32_MAX comes out as UINT32_MAX, which
+  // differs from any number of tracks a file can hold all the same.
+  uint32_t tracks = 0;
   uint16_t division = 0;
 };
 
@@ -31,12 +33,14 @@ struct ParsedLine {
   uint32_t time = 0;  // for kEvent and kTrackEndMeta
 };
 
-// Parses `line`, which has no line end and holds at least one field.
-// For kEvent appends the MIDI event to `event_bytes`: a channel event as its
-// status and data bytes, a meta event as FF, type, length, data. On failure
-// returns false, leaves `event_bytes` as it was and stores in `error` what is
-// wrong, quoting the offending field (or the line when a field is missing).
-[[nodiscard]] bool ParseLine(std::string_view line, ParsedLine* parsed, std::string* event_bytes,
-                             std::string* error);
+// Parses `line`, which has no line end and holds at least one field, the
+// general way: every form, every message. For kEvent appends the MIDI event
+// to `event_bytes`: a channel event as its status and data bytes, a meta
+// event as FF, type, length, data. On failure returns false, leaves
+// `event_bytes` as it was and stores in `error` what is wrong, quoting the
+// offending field (or the line when a field is missing) with Quoted().
+// ScanChannelEventLine() reads the lines it takes the same, only faster.
+[[nodiscard]] bool ParseLine(std::string_view line, ParsedLine& parsed, std::string& event_bytes,
+                             std::string& error);
 
 }  // namespace t2mf

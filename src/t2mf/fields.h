@@ -23,7 +23,7 @@ class FieldCursor {
       : next_(line.data()), end_(line.data() + line.size()) {}
 
   // Stores the next field in `field`; false when the line has no more.
-  bool Next(std::string_view* field) {
+  bool Next(std::string_view& field) {
     while (next_ != end_ && IsFieldSeparator(*next_)) {
       ++next_;
     }
@@ -34,7 +34,7 @@ class FieldCursor {
     while (next_ != end_ && !IsFieldSeparator(*next_)) {
       ++next_;
     }
-    *field = std::string_view(start, static_cast<size_t>(next_ - start));
+    field = std::string_view(start, static_cast<size_t>(next_ - start));
     return true;
   }
 

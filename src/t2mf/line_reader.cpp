@@ -7,14 +7,14 @@
 
 namespace t2mf {
 
-bool LineReader::NextAfterReading(std::string_view* line) {
+bool LineReader::NextAfterReading(std::string_view& line) {
   for (;;) {
     scanned_ = end_;
     if (at_end_ || !ReadBlock()) {
       if (begin_ == end_ || error_number_ != 0) {
         return false;
       }
-      *line = TakeLine(end_, end_);
+      line = TakeLine(end_, end_);
       return true;
     }
     if (TakeBufferedLine(line)) {

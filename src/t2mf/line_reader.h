@@ -18,7 +18,7 @@ class LineReader {
   // Stores the next line in `line`, valid until the next call. Returns false
   // at the end of the input and when reading failed, see error_number().
   // Inline for a line already in the buffer, as nearly every line is.
-  bool Next(std::string_view* line) { return TakeBufferedLine(line) || NextAfterReading(line); }
+  bool Next(std::string_view& line) { return TakeBufferedLine(line) || NextAfterReading(line); }
 
   // The errno of a failed read; 0 when the input ended cleanly.
   int error_number() const { return error_number_; }
@@ -28,19 +28,19 @@ class LineReader {
 
   // Hands out the line that ends at the first LF after scanned_; false when
   // the buffer holds none.
-  bool TakeBufferedLine(std::string_view* line) {
+  bool TakeBufferedLine(std::string_view& line) {
     const void* newline = std::memchr(buffer_.data() + scanned_, '\n', end_ - scanned_);
     if (newline == nullptr) {
       return false;
     }
     const auto position = static_cast<size_t>(static_cast<const char*>(newline) - buffer_.data());
-    *line = TakeLine(position, position + 1);
+    line = TakeLine(position, position + 1);
     return true;
   }
 
   // Next() when the buffer holds no whole line: reads until it does, or
   // hands out the unterminated last line.
-  bool NextAfterReading(std::string_view* line);
+  bool NextAfterReading(std::string_view& line);
   // Makes room and reads one more block; false at the end or on failure.
   bool ReadBlock();
 

@@ -20,7 +20,7 @@ std::vector<std::string> ReadLines(const std::string& content) {
   LineReader reader(fileno(file));
   std::vector<std::string> lines;
   std::string_view line;
-  while (reader.Next(&line)) {
+  while (reader.Next(line)) {
     lines.emplace_back(line);
   }
   EXPECT_EQ(reader.error_number(), 0);
@@ -66,7 +66,7 @@ TEST(LineReaderTest, ReadsLinesAcrossAndLongerThanItsBlocks) {
 TEST(LineReaderTest, ReportsAFailedRead) {
   LineReader reader(-1);
   std::string_view line;
-  EXPECT_FALSE(reader.Next(&line));
+  EXPECT_FALSE(reader.Next(line));
   EXPECT_EQ(reader.error_number(), EBADF);
 }
 

@@ -15,18 +15,22 @@
 #include "t2mf/output_file.h"
 #include "t2mf/piece_summary.h"
 #include "t2mf/preview_options.h"
+#include "t2mf/signal_cleanup.h"
 
 namespace t2mf {
 namespace {
 
 constexpr char kUsage[] =
     "usage: t2mf EVENTS.TXT OUT.MID [--roll OUT.svg] [--wav OUT.wav] [--soundfont FILE]\n"
-    "       t2mf --help\n"
-    "Converts the event text EVENTS.TXT into the Standard MIDI File OUT.MID.\n"
+    "       t2mf -h | --help | --version\n"
+    "Converts the event text EVENTS.TXT into the Standard MIDI File OUT.MID\n"
+    "(\"-\" for standard output).\n"
     "  --roll OUT.svg    also draw the piece as a piano roll\n"
     "  --wav OUT.wav     also render it to sound (44,100 Hz, 16-bit stereo)\n"
     "  --soundfont FILE  the General MIDI SoundFont for --wav (default: $MUS_SOUNDFONT,\n"
     "                    else /usr/share/sounds/sf2/default-GM.sf2)\n";
+
+constexpr char kVersion[] = "t2mf " T2MF_VERSION "\n";
 
 constexpr int kExitFailure = 1;
 constexpr int kExitUsage = 2;
@@ -64,14 +68,14 @@ class InputFile {
 
 // Feeds every line to `converter` and ends the text; false at the first
 // failure of the input, the text or the output.
-bool ConvertLines(LineReader* lines, Converter* converter) {
+bool ConvertLines(LineReader& lines, Converter& converter) {
   std::string_view line;
-  while (lines->Next(&line)) {
-    if (!converter->ReadLine(line)) {
+  while (lines.Next(line)) {
+    if (!converter.ReadLine(line)) {
       return false;
     }
   }
-  return lines->error_number() == 0 && converter->Finish();
+  return lines.error_number() == 0 && converter.Finish();
 }
 
 int Convert(const char* input_path, const char* output_path) {
@@ -80,12 +84,12 @@ int Convert(const char* input_path, const char* output_path) {
     return FailAbout(input_path, std::string("cannot open: ") + std::strerror(errno));
   }
   OutputFile output(output_path);
-  if (!output.Create()) {
+  if (!output.Open()) {
     return FailAbout(output_path, output.error());
   }
-  Converter converter(&output);
+  Converter converter(output);
   LineReader lines(input.fd());
-  if (!ConvertLines(&lines, &converter) || !output.Commit()) {
+  if (!ConvertLines(lines, converter) || !output.Commit()) {
     if (lines.error_number() != 0) {
       return FailAbout(input_path,
                        std::string("cannot read: ") + std::strerror(lines.error_number()));
@@ -100,33 +104,67 @@ int Convert(const char* input_path, const char* output_path) {
   for (const LineMessage& warning : converter.warnings()) {
     PrintLine(stderr, AtLine(input_path, warning));
   }
-  PrintLine(stdout, FormatSummary(output_path, converter.summary(), converter.division()));
+  // When the MIDI file itself goes to standard output, the summary keeps out of it.
+  PrintLine(output.IsStandardOutput() ? stderr : stdout,
+            FormatSummary(output_path, converter.summary(), converter.division()));
   return 0;
 }
 
-bool IsOption(std::string_view argument) { return argument.starts_with('-'); }
+// What the command line asks for.
+struct Arguments {
+  enum class Action { kConvert, kHelp, kVersion, kWrong };
+  Action action = Action::kWrong;
+  const char* input_path = nullptr;
+  const char* output_path = nullptr;
+};
+
+// A word that starts with "-" is an option, but "-" alone is standard output.
+bool IsOption(std::string_view argument) { return argument.starts_with('-') && argument != "-"; }
+
+Arguments ReadArguments(int argc, char** argv) {
+  using Action = Arguments::Action;
+  if (argc == 2) {
+    const std::string_view option = argv[1];
+    if (option == "-h" || option == "--help") {
+      return {Action::kHelp};
+    }
+    return {option == "--version" ? Action::kVersion : Action::kWrong};
+  }
+  // "-" stands for standard output only: the input is always a named file.
+  if (argc != 3 || std::string_view(argv[1]).starts_with('-') || IsOption(argv[2])) {
+    return {Action::kWrong};
+  }
+  return {Action::kConvert, argv[1], argv[2]};
+}
 
 }  // namespace
 }  // namespace t2mf
 
 int main(int argc, char** argv) {
-  std::vector<char*> arguments;
+  std::vector<char*> rest;
   t2mf::PreviewFiles previews;
   t2mf::PreviewRequest preview_request;
-  if (!t2mf::TakePreviewOptions(argc, argv, &arguments, &previews, &preview_request)) {
+  if (!t2mf::TakePreviewOptions(argc, argv, &rest, &previews, &preview_request)) {
     std::fputs(t2mf::kUsage, stderr);
     return t2mf::kExitUsage;
   }
-  argc = static_cast<int>(arguments.size()) - 1;
-  argv = arguments.data();
-  if (argc == 2 && std::string_view(argv[1]) == "--help") {
-    std::fputs(t2mf::kUsage, stdout);
-    return 0;
+  const t2mf::Arguments arguments =
+      t2mf::ReadArguments(static_cast<int>(rest.size()) - 1, rest.data());
+  switch (arguments.action) {
+    case t2mf::Arguments::Action::kConvert:
+      t2mf::InstallSignalCleanup();
+      return t2mf::ConvertWithPreviews(preview_request, arguments.output_path, previews, [&] {
+        return t2mf::Convert(arguments.input_path, arguments.output_path);
+      });
+    case t2mf::Arguments::Action::kHelp:
+      std::fputs(t2mf::kUsage, stdout);
+      return 0;
+    case t2mf::Arguments::Action::kVersion:
+      std::fputs(t2mf::kVersion, stdout);
+      return 0;
+    case t2mf::Arguments::Action::kWrong:
+      break;
   }
-  if (argc != 3 || t2mf::IsOption(argv[1]) || t2mf::IsOption(argv[2])) {
-    std::fputs(t2mf::kUsage, stderr);
-    return t2mf::kExitUsage;
-  }
-  return t2mf::ConvertWithPreviews(preview_request, argv[2], previews,
-                                   [&] { return t2mf::Convert(argv[1], argv[2]); });
+  std::fputs(t2mf::kUsage, stderr);
+  return t2mf::kExitUsage;
 }

@@ -20,25 +20,30 @@ std::optional<int> PitchClassOf(char letter) {
   return std::nullopt;
 }
 
-NoteParse InRange(int64_t value, uint8_t* number) {
+NoteParse InRange(int64_t value, uint8_t& number) {
   if (value < 0 || value > 127) {
     return NoteParse::kOutOfRange;
   }
-  *number = static_cast<uint8_t>(value);
+  number = static_cast<uint8_t>(value);
   return NoteParse::kOk;
 }
 
 }  // namespace
 
-NoteParse ParseNote(std::string_view text, uint8_t* number) {
+NoteParse ParseNote(std::string_view text, uint8_t& number) {
   if (text.empty()) {
     return NoteParse::kNotANote;
   }
   // A letter never starts a number, so the first byte tells the two apart.
   const auto pitch_class = PitchClassOf(text.front());
   if (!pitch_class) {
-    const auto plain = ParsePlainNumber(text);
-    return plain ? InRange(*plain, number) : NoteParse::kNotANote;
+    // A negative number is a number all the same, only below the range.
+    const bool negative = text.size() > 1 && text.front() == '-';
+    const auto plain = ParsePlainNumber(text.substr(negative ? 1 : 0));
+    if (!plain) {
+      return NoteParse::kNotANote;
+    }
+    return negative ? NoteParse::kOutOfRange : InRange(*plain, number);
   }
   size_t position = 1;
   int64_t accidentals = 0;

@@ -12,7 +12,8 @@ enum class NoteParse { kOk, kNotANote, kOutOfRange };
 // Reads `text` as a note and stores its number in `number` on kOk.
 // The number is 12 * octave + the letter's pitch class + the accidentals
 // ("#" and "+" up, "-" and "b" down), read greedily, so "C-1" is C flat in
-// octave 1 (11). kOutOfRange when a well-formed note falls outside 0 to 127.
-NoteParse ParseNote(std::string_view text, uint8_t* number);
+// octave 1 (11). kOutOfRange when a well-formed note falls outside 0 to 127,
+// a negative number ("-5") included.
+NoteParse ParseNote(std::string_view text, uint8_t& number);
 
 }  // namespace t2mf

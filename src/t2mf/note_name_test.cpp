@@ -19,25 +19,25 @@ TEST(NoteNameTest, ReadsNamesAndNumbers) {
   };
   for (const auto& c : cases) {
     uint8_t number = 255;
-    EXPECT_EQ(ParseNote(c.text, &number), NoteParse::kOk) << c.text;
+    EXPECT_EQ(ParseNote(c.text, number), NoteParse::kOk) << c.text;
     EXPECT_EQ(number, c.number) << c.text;
   }
 }
 
 TEST(NoteNameTest, RejectsWhatIsNotANote) {
-  for (const char* text : {"X5", "H5", "h5", "", "C", "C#", "#5", "5C", "C5x", "C 5", "-1", "+5",
-                           "C5.0", "1E2", "Cx5", "c-", "B#"}) {
+  for (const char* text : {"X5", "H5", "h5", "", "C", "C#", "#5", "5C", "C5x", "C 5", "-", "-x",
+                           "+5", "C5.0", "1E2", "Cx5", "c-", "B#"}) {
     uint8_t number = 7;
-    EXPECT_EQ(ParseNote(text, &number), NoteParse::kNotANote) << '"' << text << '"';
+    EXPECT_EQ(ParseNote(text, number), NoteParse::kNotANote) << '"' << text << '"';
     EXPECT_EQ(number, 7) << text;
   }
 }
 
 TEST(NoteNameTest, RejectsNotesOutside0To127) {
-  for (const char* text :
-       {"128", "99999999999", "G#10", "C11", "Cb0", "C-0", "A-----------0", "C99999999999"}) {
+  for (const char* text : {"128", "99999999999", "G#10", "C11", "Cb0", "C-0", "A-----------0",
+                           "C99999999999", "-1", "-0", "-99999999999"}) {
     uint8_t number = 7;
-    EXPECT_EQ(ParseNote(text, &number), NoteParse::kOutOfRange) << text;
+    EXPECT_EQ(ParseNote(text, number), NoteParse::kOutOfRange) << text;
   }
 }
 

@@ -1,6 +1,11 @@
-// The MIDI file being written: a temporary file beside the target, renamed
-// into place by Commit() only, so a failed run leaves the target untouched.
+// The MIDI file being written. A regular file, or a missing one, is written
+// to a temporary file beside it and renamed into place by Commit() only, so a
+// failed run leaves it untouched; the replaced file keeps its mode. A symbolic
+// link is followed and the file it names replaced. A device or FIFO, and "-"
+// for standard output, are written directly, in one go once the file is whole.
 #pragma once
+
+#include <sys/types.h>
 
 #include <string>
 #include <string_view>
@@ -18,26 +23,41 @@ class OutputFile : public SmfOutput {
   OutputFile(const OutputFile&) = delete;
   OutputFile& operator=(const OutputFile&) = delete;
 
-  // Creates the temporary file in the target's directory.
-  [[nodiscard]] bool Create();
+  // Creates the temporary file in the target's directory, or opens the
+  // device or FIFO.
+  [[nodiscard]] bool Open();
 
   [[nodiscard]] bool AppendTrack(std::string_view chunk) override;
   [[nodiscard]] bool WriteHeader(std::string_view chunk) override;
 
-  // Closes the temporary file and renames it to the target path.
+  // Closes the file; renames the temporary file to the target path.
   [[nodiscard]] bool Commit();
 
-  // What failed, such as "cannot write: No space left on device"; empty
-  // while nothing has.
+  // True when the MIDI file goes to this program's own standard output, so
+  // nothing else may be written there.
+  bool IsStandardOutput() const { return is_standard_output_; }
+
+  // What failed, such as "disk full" or "cannot create: Permission denied";
+  // empty while nothing has.
   const std::string& error() const { return error_; }
 
  private:
+  bool OpenDirect();
+  bool CreateTemporary(const std::string& target);
+  bool KeepModeOf(const std::string& target);
+  bool FailWrite();
   bool Fail(std::string_view what);
 
   std::string path_;
+  // Where the temporary file goes once renamed: `path_` with its links followed.
+  std::string target_;
   std::string temporary_path_;
   int fd_ = -1;
-  bool committed_ = false;
+  bool direct_ = false;
+  bool owns_fd_ = true;
+  bool is_standard_output_ = false;
+  // The tracks of a direct file, held until the header, which goes first, is known.
+  std::string held_tracks_;
   std::string error_;
 };
 

@@ -62,6 +62,9 @@ bool TakePreviewOptions(int argc, char** argv, std::vector<char*>* rest, Preview
 
 int ConvertWithPreviews(const PreviewRequest& request, const std::string& midi_path,
                         const PreviewFiles& files, const std::function<int()>& convert) {
+  // Without a picture or a sound nothing reads the MIDI file back, which a
+  // FIFO or standard output could not give.
+  if (files.roll.empty() && files.wav.empty()) return convert();
   Previews previews;
   std::string error;
   if (!previews.Prepare(request, &error)) {

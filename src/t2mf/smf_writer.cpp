@@ -17,10 +17,10 @@ void PutBigEndian(uint32_t value, int size, char* out) {
   }
 }
 
-void AppendBigEndian(uint32_t value, int size, std::string* out) {
+void AppendBigEndian(uint32_t value, int size, std::string& out) {
   char bytes[4];
   PutBigEndian(value, size, bytes);
-  out->append(bytes, static_cast<size_t>(size));
+  out.append(bytes, static_cast<size_t>(size));
 }
 
 // The most bytes `events` can take in a chunk: each event's own and the
@@ -58,8 +58,8 @@ char* PutTrackEvents(const std::vector<TrackEvent>& events, std::string_view byt
 
 }  // namespace
 
-void AppendHeaderChunk(uint16_t format, uint16_t tracks, uint16_t division, std::string* out) {
-  out->append("MThd");
+void AppendHeaderChunk(uint16_t format, uint16_t tracks, uint16_t division, std::string& out) {
+  out.append("MThd");
   AppendBigEndian(6, 4, out);
   AppendBigEndian(format, 2, out);
   AppendBigEndian(tracks, 2, out);
@@ -67,20 +67,20 @@ void AppendHeaderChunk(uint16_t format, uint16_t tracks, uint16_t division, std:
 }
 
 bool AppendTrackChunk(const std::vector<TrackEvent>& events, std::string_view bytes,
-                      std::string* out) {
-  const size_t chunk_start = out->size();
+                      std::string& out) {
+  const size_t chunk_start = out.size();
   // One resize for the whole chunk; what the deltas leave unused is cut off.
-  out->resize(chunk_start + kChunkHeaderSize + MaxEventsSize(events));
-  char* body = out->data() + chunk_start + kChunkHeaderSize;
+  out.resize(chunk_start + kChunkHeaderSize + MaxEventsSize(events));
+  char* body = out.data() + chunk_start + kChunkHeaderSize;
   const auto length = static_cast<size_t>(PutTrackEvents(events, bytes, body) - body);
   if (length > std::numeric_limits<uint32_t>::max()) {
-    out->resize(chunk_start);
+    out.resize(chunk_start);
     return false;
   }
-  char* chunk = out->data() + chunk_start;
+  char* chunk = out.data() + chunk_start;
   std::copy_n("MTrk", 4, chunk);
   PutBigEndian(static_cast<uint32_t>(length), 4, chunk + 4);
-  out->resize(chunk_start + kChunkHeaderSize + length);
+  out.resize(chunk_start + kChunkHeaderSize + length);
   return true;
 }
 

@@ -9,7 +9,7 @@ namespace {
 
 TEST(SmfWriterTest, HeaderChunkIsBigEndian) {
   std::string out;
-  AppendHeaderChunk(1, 0x0102, 480, &out);
+  AppendHeaderChunk(1, 0x0102, 480, out);
   EXPECT_EQ(out, std::string("MThd\0\0\0\x06\0\x01\x01\x02\x01\xE0", 14));
   EXPECT_EQ(out.size(), kHeaderChunkSize);
 }
@@ -27,7 +27,7 @@ TEST(SmfWriterTest, TrackChunkUsesDeltasAndRunningStatus) {
       {0, 0, 3}, {200, 3, 3}, {200, 6, 4}, {16584, 10, 3}, {16584, 13, 3}, {16584, 16, 3},
   };
   std::string out = "x";
-  ASSERT_TRUE(AppendTrackChunk(events, bytes, &out));
+  ASSERT_TRUE(AppendTrackChunk(events, bytes, out));
   const std::string body(
       "\x00\x90\x3C\x64"
       "\x81\x48\x3C\x00"

@@ -31,12 +31,12 @@ inline char* PutVarLen(uint32_t value, char* out) {
 
 // Appends `value` to `out`. Returns false, appending nothing, when `value`
 // is above kMaxVarLen.
-[[nodiscard]] bool AppendVarLen(uint32_t value, std::string* out);
+[[nodiscard]] bool AppendVarLen(uint32_t value, std::string& out);
 
 // Reads one quantity from the front of `input` and drops its bytes from it.
 // Returns false when the quantity is cut short or longer than four bytes;
 // `input` is then left as it was. The inverse of AppendVarLen, for checking
 // written chunks.
-[[nodiscard]] bool ReadVarLen(std::string_view* input, uint32_t* value);
+[[nodiscard]] bool ReadVarLen(std::string_view& input, uint32_t& value);
 
 }  // namespace t2mf

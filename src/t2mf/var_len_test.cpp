@@ -7,7 +7,7 @@ namespace {
 
 std::string Encode(uint32_t value) {
   std::string out;
-  EXPECT_TRUE(AppendVarLen(value, &out)) << value;
+  EXPECT_TRUE(AppendVarLen(value, out)) << value;
   return out;
 }
 
@@ -33,7 +33,7 @@ TEST(VarLenTest, EncodesEdgesOfEachLength) {
 TEST(VarLenTest, RejectsValuesBeyondFourBytes) {
   for (uint32_t value : {0x10000000u, 0x10000001u, 0xFFFFFFFFu}) {
     std::string out = "keep";
-    EXPECT_FALSE(AppendVarLen(value, &out)) << value;
+    EXPECT_FALSE(AppendVarLen(value, out)) << value;
     EXPECT_EQ(out, "keep");
   }
 }
@@ -48,7 +48,7 @@ TEST(VarLenTest, RoundTripsPowersOfTwoAndNeighbours) {
       std::string bytes = Encode(value) + "tail";
       std::string_view input = bytes;
       uint32_t decoded = 0;
-      ASSERT_TRUE(ReadVarLen(&input, &decoded)) << value;
+      ASSERT_TRUE(ReadVarLen(input, decoded)) << value;
       EXPECT_EQ(decoded, value);
       EXPECT_EQ(input, "tail");
     }
@@ -61,7 +61,7 @@ TEST(VarLenTest, RejectsEveryTruncatedPrefix) {
     for (size_t length = 0; length < bytes.size(); ++length) {
       std::string_view input(bytes.data(), length);
       uint32_t decoded = 0;
-      EXPECT_FALSE(ReadVarLen(&input, &decoded)) << value << " cut to " << length;
+      EXPECT_FALSE(ReadVarLen(input, decoded)) << value << " cut to " << length;
       EXPECT_EQ(input.size(), length);
     }
   }
@@ -71,7 +71,7 @@ TEST(VarLenTest, RejectsFiveByteQuantity) {
   const std::string bytes("\x81\x80\x80\x80\x00", 5);
   std::string_view input = bytes;
   uint32_t decoded = 0;
-  EXPECT_FALSE(ReadVarLen(&input, &decoded));
+  EXPECT_FALSE(ReadVarLen(input, decoded));
 }
 
 }  // namespace

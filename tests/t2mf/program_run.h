@@ -2,6 +2,8 @@
 // output, read and write whole files, and a scratch directory per test.
 #pragma once
 
+#include <sys/types.h>
+
 #include <string>
 #include <vector>
 
@@ -11,6 +13,24 @@ struct ProgramResult {
   int exit_code = -1;
   std::string out;
   std::string err;
+};
+
+// A program started with `arguments` (no shell), its standard output and
+// error captured, and the signals it may be sent at their default actions.
+class StartedProgram {
+ public:
+  StartedProgram(const std::string& program, const std::vector<std::string>& arguments);
+  StartedProgram(const StartedProgram&) = delete;
+  StartedProgram& operator=(const StartedProgram&) = delete;
+
+  pid_t pid() const { return pid_; }
+  // Waits for the end; exit_code stays -1 when a signal ended the program.
+  ProgramResult Wait();
+
+ private:
+  pid_t pid_ = -1;
+  int out_ = -1;
+  int err_ = -1;
 };
 
 // Runs `program` with `arguments` (no shell) and waits for it.

@@ -16,19 +16,30 @@ using Names = std::vector<std::string>;
 const std::string kFixtures = T2MF_FIXTURES_DIR;
 const std::string kUsage =
     "usage: t2mf EVENTS.TXT OUT.MID [--roll OUT.svg] [--wav OUT.wav] [--soundfont FILE]\n"
-    "       t2mf --help\n"
-    "Converts the event text EVENTS.TXT into the Standard MIDI File OUT.MID.\n"
+    "       t2mf -h | --help | --version\n"
+    "Converts the event text EVENTS.TXT into the Standard MIDI File OUT.MID\n"
+    "(\"-\" for standard output).\n"
     "  --roll OUT.svg    also draw the piece as a piano roll\n"
     "  --wav OUT.wav     also render it to sound (44,100 Hz, 16-bit stereo)\n"
     "  --soundfont FILE  the General MIDI SoundFont for --wav (default: $MUS_SOUNDFONT,\n"
     "                    else /usr/share/sounds/sf2/default-GM.sf2)\n";
 const std::string kValidText = "MFile 1 1 96\nMTrk\n0 On ch=1 note=C5 vol=1\nTrkEnd\n";
 
-TEST(T2mfCommandTest, HelpGoesToStandardOutput) {
-  const ProgramResult result = RunT2mf({"--help"});
-  EXPECT_EQ(result.exit_code, 0);
-  EXPECT_EQ(result.out, kUsage);
-  EXPECT_EQ(result.err, "");
+TEST(T2mfCommandTest, HelpAndVersionGoToStandardOutput) {
+  const struct {
+    const char* option;
+    std::string out;
+  } cases[] = {
+      {"-h", kUsage},
+      {"--help", kUsage},
+      {"--version", "t2mf 1.0.0\n"},
+  };
+  for (const auto& c : cases) {
+    const ProgramResult result = RunT2mf({c.option});
+    EXPECT_EQ(result.exit_code, 0) << c.option;
+    EXPECT_EQ(result.out, c.out) << c.option;
+    EXPECT_EQ(result.err, "") << c.option;
+  }
 }
 
 TEST(T2mfCommandTest, WrongArgumentsGiveUsageOnStandardError) {
@@ -41,6 +52,12 @@ TEST(T2mfCommandTest, WrongArgumentsGiveUsageOnStandardError) {
       {"--help", dir.Path("out.mid")},
       {"-x", dir.Path("out.mid")},
       {dir.Path("in.txt"), "--out"},
+      {"-x"},
+      {"-"},
+      {"--version", dir.Path("out.mid")},
+      {"-h", "--help"},
+      {"-", dir.Path("out.mid")},
+      {dir.Path("in.txt"), "-", "-"},
   };
   for (const auto& arguments : cases) {
     const ProgramResult result = RunT2mf(arguments);
@@ -137,6 +154,19 @@ TEST(T2mfCommandTest, BadInputIsRefusedNamingLineAndField) {
        "4: event after Meta TrkEnd: \"10 On ch=1 note=C5 vol=0\""},
       {"", "1: empty file"},
       {"MFile 1 1 96\nMTrk\nTrkEnd\n\nMTrk  x\n", "5: unexpected field: \"x\""},
+      {track + "0 ProgCh ch=1 prog=-1\r\nTrkEnd\r\n",
+       "3: program out of range 0 to 127: \"prog=-1\""},
+      {track + "-5 On ch=1 note=C5 vol=0\r\nTrkEnd\r\n", "3: time has a sign: \"-5\""},
+      {track + "0 TimeSig 4/6 24 8\r\nTrkEnd\r\n", "3: denominator is not a power of two: \"4/6\""},
+      {track + "0 TimeSig 4/" + std::string(78, '1') + " 24 8\r\nTrkEnd\r\n",
+       "3: denominator above 2^255: \"4/" + std::string(78, '1') + "\""},
+      {"MFile 1 -1 96\nMTrk\nTrkEnd\n", "1: track count has a sign: \"-1\""},
+      {"\xef\xbb\xbfMFile 1 1 96\nMTrk\nTrkEnd\n", R"(1: unknown keyword: "\xef\xbb\xbfMFile")"},
+      {std::string("MFile 1 1 96\nMTrk\n0 Tempo\0\nTrkEnd\n", 34),
+       R"(3: unknown keyword: "Tempo\x00")"},
+      {"MFile 1 1 96\nMTrk\nTrkEnd\n\x1a", R"(4: unknown keyword: "\x1a")"},
+      {track + "0 Meta TrkName \"a\rb\\\"\r\nTrkEnd\x1a\r\n",
+       R"(4: unknown keyword: "TrkEnd\x1a")"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.message);
