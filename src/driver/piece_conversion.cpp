@@ -1,0 +1,116 @@
+#include "driver/piece_conversion.h"
+
+#include <memory>
+
+#include "driver/interrupt.h"
+#include "driver/track_conversion.h"
+#include "runtime/run_time_error.h"
+#include "system/host_score_file.h"
+#include "t2mf/converter.h"
+#include "t2mf/output_file.h"
+
+namespace mus {
+
+namespace {
+
+constexpr const char* kRefused = "Event line refused";
+
+// The converter fed line by line, its MIDI file kept in memory.
+class InMemoryMidi : public EventLineSink, public t2mf::SmfOutput {
+ public:
+  InMemoryMidi() : converter_(this) {}
+
+  void TakeEventLine(std::string_view line_text) override {
+    StopIfInterrupted();
+    if (!converter_.ReadLine(line_text)) throw RunTimeError(kRefused, converter_.error().text);
+  }
+
+  [[nodiscard]] bool AppendTrack(std::string_view chunk) override {
+    tracks_.append(chunk);
+    return true;
+  }
+
+  [[nodiscard]] bool WriteHeader(std::string_view chunk) override {
+    header_ = chunk;
+    return true;
+  }
+
+  PieceMidi Finish() {
+    if (!converter_.Finish()) throw RunTimeError(kRefused, converter_.error().text);
+    PieceMidi midi;
+    midi.bytes = std::move(header_);
+    midi.header_size = midi.bytes.size();
+    midi.bytes += tracks_;
+    midi.summary = converter_.summary();
+    midi.division = converter_.division();
+    return midi;
+  }
+
+ private:
+  t2mf::Converter converter_;
+  std::string header_;
+  std::string tracks_;
+};
+
+// Shows nothing: the echo when no transcript is asked for.
+class NoEcho : public Echo {
+ public:
+  void ShowText(std::string_view, bool) override {}
+};
+
+// Runs `open` and names `path` in what it raises.
+template <typename Open>
+auto AtFile(const std::string& path, Open open) {
+  try {
+    return open();
+  } catch (RunTimeError& error) {
+    error.set_location({path, 0, std::nullopt});
+    throw;
+  }
+}
+
+}  // namespace
+
+PieceMidi ConvertPiece(const PiecePlan& piece, float tempo_multiplier, Console* transcript) {
+  InMemoryMidi midi;
+  std::unique_ptr<RecordFile> events_file;
+  if (!piece.events_path.empty()) {
+    events_file = AtFile(piece.events_path, [&piece] {
+      return std::make_unique<RecordFile>(piece.events_path, RecordFile::Mode::kWriteEmpty);
+    });
+  }
+  EventText event_text{events_file.get(), 1, &midi};
+  NoEcho no_echo;
+  Echo& echo = transcript != nullptr ? static_cast<Echo&>(*transcript) : no_echo;
+  CarriedNoteState carried;
+  TrackSettings settings;
+  TrackConverter tracks(carried, event_text, echo);
+  const auto track_count = static_cast<float>(piece.tracks.size());
+  for (size_t i = 0; i < piece.tracks.size(); ++i) {
+    const TrackPlan& track = piece.tracks[i];
+    const auto track_number = static_cast<float>(i + 1);
+    ApplyTrackAnswers(track_number, track.answers, settings);
+    std::unique_ptr<RecordFile> score =
+        AtFile(track.score_path, [&track] { return OpenHostScoreFile(track.score_path); });
+    TrackJob job{track_number, track_count, track.name, track.score_path, tempo_multiplier};
+    tracks.ConvertTrack(job, *score, settings);
+    // The end line's echo leaves its console line open.
+    if (transcript != nullptr) transcript->EndOpenLine();
+  }
+  if (events_file) AtFile(piece.events_path, [&events_file] { events_file->Close(); });
+  return midi.Finish();
+}
+
+std::string WriteMidiFile(const std::string& path, const PieceMidi& midi) {
+  std::string_view bytes = midi.bytes;
+  t2mf::OutputFile output(path);
+  if (!output.Create() || !output.AppendTrack(bytes.substr(midi.header_size)) ||
+      !output.WriteHeader(bytes.substr(0, midi.header_size))) {
+    return output.error();
+  }
+  StopIfInterrupted();
+  if (!output.Commit()) return output.error();
+  return {};
+}
+
+}  // namespace mus
