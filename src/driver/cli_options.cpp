@@ -12,8 +12,20 @@ namespace mus {
 namespace {
 
 enum class Option {
-  kHelp, kVersion, kEach, kOutput, kDirectory, kEvents, kTempo, kTranscript, kQuiet, kJobs,
-  kChannel, kProgram, kOctaveShift, kVolume,
+  kHelp,
+  kVersion,
+  kEach,
+  kOutput,
+  kDirectory,
+  kEvents,
+  kTempo,
+  kTranscript,
+  kQuiet,
+  kJobs,
+  kChannel,
+  kProgram,
+  kOctaveShift,
+  kVolume,
 };
 
 struct OptionName {
@@ -141,15 +153,33 @@ class Parser {
     const std::string& name = found.spelled;
     const std::string value = found.value.value_or("");
     switch (found.name->option) {
-      case Option::kHelp: options_.help = true; break;
-      case Option::kVersion: options_.version = true; break;
-      case Option::kEach: options_.each = true; break;
-      case Option::kOutput: options_.output = NonEmpty(name, value); break;
-      case Option::kDirectory: options_.directory = NonEmpty(name, value); break;
-      case Option::kEvents: options_.events = NonEmpty(name, value); break;
-      case Option::kTempo: options_.tempo_multiplier = ReadTempo(name, value); break;
-      case Option::kTranscript: options_.transcript = true; break;
-      case Option::kQuiet: options_.quiet = true; break;
+      case Option::kHelp:
+        options_.help = true;
+        break;
+      case Option::kVersion:
+        options_.version = true;
+        break;
+      case Option::kEach:
+        options_.each = true;
+        break;
+      case Option::kOutput:
+        options_.output = NonEmpty(name, value);
+        break;
+      case Option::kDirectory:
+        options_.directory = NonEmpty(name, value);
+        break;
+      case Option::kEvents:
+        options_.events = NonEmpty(name, value);
+        break;
+      case Option::kTempo:
+        options_.tempo_multiplier = ReadTempo(name, value);
+        break;
+      case Option::kTranscript:
+        options_.transcript = true;
+        break;
+      case Option::kQuiet:
+        options_.quiet = true;
+        break;
       case Option::kJobs:
         options_.jobs = std::stoi(CheckWhole(name, value, 1, 1024, "jobs must be 1 to 1024"));
         break;

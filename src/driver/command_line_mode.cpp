@@ -58,8 +58,8 @@ PieceReport RunPiece(const PiecePlan& piece, const CommandLineOptions& options,
   std::optional<Console> transcript;
   if (transcript_output != nullptr) transcript.emplace(*transcript_output, no_answers);
   try {
-    PieceMidi midi = ConvertPiece(piece, options.tempo_multiplier,
-                                  transcript ? &*transcript : nullptr);
+    PieceMidi midi =
+        ConvertPiece(piece, options.tempo_multiplier, transcript ? &*transcript : nullptr);
     std::string failure = WriteMidiFile(piece.midi_path, midi);
     if (!failure.empty()) {
       report.err = FileReport(piece.midi_path, failure);
@@ -106,7 +106,8 @@ class EachRun {
 
   int Run() {
     size_t processors = std::max(1u, std::thread::hardware_concurrency());
-    size_t workers = std::min(pieces_.size(), options_.jobs > 0 ? size_t(options_.jobs) : processors);
+    size_t workers =
+        std::min(pieces_.size(), options_.jobs > 0 ? size_t(options_.jobs) : processors);
     std::vector<std::thread> threads;
     for (size_t i = 0; i < workers; ++i) threads.emplace_back([this] { Work(); });
     ReportInOrder(workers);

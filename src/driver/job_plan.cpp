@@ -31,8 +31,8 @@ std::string SameFileKey(const std::string& path) {
 
 std::vector<PiecePlan> OnePiece(const CommandLineOptions& options) {
   PiecePlan piece;
-  piece.midi_path = options.output.empty() ? MidiPathFor(options.scores.front().path, "")
-                                           : options.output;
+  piece.midi_path =
+      options.output.empty() ? MidiPathFor(options.scores.front().path, "") : options.output;
   piece.events_path = options.events;
   for (const ScoreArgument& score : options.scores) {
     size_t track_number = piece.tracks.size() + 1;
@@ -76,7 +76,8 @@ void CheckOutputs(const std::vector<PiecePlan>& pieces) {
     auto [owner, added] = owners.emplace(SameFileKey(path), &score);
     if (added) return;
     if (owner->second == nullptr) throw UsageError(path + " would replace a score file");
-    if (owner->second == &score) throw UsageError("the MIDI file and the event text are both " + path);
+    if (owner->second == &score)
+      throw UsageError("the MIDI file and the event text are both " + path);
     throw UsageError(*owner->second + " and " + score + " would both write " + path);
   };
   for (const PiecePlan& piece : pieces) {

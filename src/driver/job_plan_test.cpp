@@ -37,9 +37,8 @@ TEST(JobPlanTest, OnePieceBesideTheFirstScoreWithNamesAsSpelled) {
 }
 
 TEST(JobPlanTest, EachPieceCarriesTheOptionsGivenBeforeIt) {
-  std::vector<PiecePlan> pieces =
-      Plan({"--each", "-d", "out", "-c", "3", "-p", "40", "-v", "0", "a/one.mus", "-s", "2",
-            "b/two.txt", "three"});
+  std::vector<PiecePlan> pieces = Plan({"--each", "-d", "out", "-c", "3", "-p", "40", "-v", "0",
+                                        "a/one.mus", "-s", "2", "b/two.txt", "three"});
   ASSERT_EQ(pieces.size(), 3u);
   EXPECT_EQ(pieces[0].midi_path, "out/one.mid");
   EXPECT_EQ(pieces[1].midi_path, "out/two.mid");

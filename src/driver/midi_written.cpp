@@ -2,7 +2,8 @@
 
 namespace mus {
 
-std::string AfterMidiWritten(const WrittenMidi& /*written*/, const CommandLineOptions& /*options*/) {
+std::string AfterMidiWritten(const WrittenMidi& /*written*/,
+                             const CommandLineOptions& /*options*/) {
   // No further output is built in yet; each one starts here when it is.
   return {};
 }
