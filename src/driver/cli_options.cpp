@@ -93,10 +93,11 @@ const std::string& CheckWhole(const std::string& option, const std::string& valu
   }
   bool plain = !digits.empty() && digits.size() <= 4 &&
                digits.find_first_not_of("0123456789") == std::string_view::npos;
+  if (!plain) Refuse(option, what, value);
   int number = 0;
   for (char c : digits) number = number * 10 + (c - '0');
   if (negative) number = -number;
-  if (!plain || number < low || number > high) Refuse(option, what, value);
+  if (number < low || number > high) Refuse(option, what, value);
   return value;
 }
 

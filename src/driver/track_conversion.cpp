@@ -29,8 +29,8 @@ void TrackConverter::ConvertScore(const TrackJob& job, ScoreReader& score,
                      settings.program_text);
   ApplyVolumeRule(settings);
   VoiceSettings voice{settings.channel_text, settings.octave_shift, settings.track_volume};
-  float running_time =
-      NoteConverter(voice, note_unit.text, carried_, event_text_, echo_).ConvertNoteLines(score);
+  float running_time = NoteConverter(voice, note_unit.text, carried_, event_text_, echo_, notes_)
+                           .ConvertNoteLines(score);
   WriteTrackEnd(event_text_, running_time);
 }
 

@@ -127,10 +127,10 @@ class CliTest : public ::testing::Test {
     ProcessResult run = Mus(args);
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.err, "");
-    EXPECT_EQ(run.out.rfind(Path("cli.mid") + ": " + std::to_string(piece.voices.size() + 1) +
-                                " tracks, ",
-                            0),
-              0u)
+    EXPECT_EQ(
+        run.out.rfind(
+            Path("cli.mid") + ": " + std::to_string(piece.voices.size() + 1) + " tracks, ", 0),
+        0u)
         << run.out;
     return {drive_.ReadFile("cli.txt"), drive_.ReadFile("cli.mid")};
   }
@@ -188,10 +188,10 @@ TEST_F(CliTest, EachScoreAloneIsTheDialogueRunOfThatScore) {
 }
 
 TEST_F(CliTest, TranscriptIsTheDialoguesEcho) {
-  drive_.WriteFile("MELDAK/TUNE.MUS", "1       120\r\n-x\r\nL04O4C\r\nMLL08O4EMN\r\nP04\r\nEND\r\n");
-  ProcessResult dialogue =
-      RunProcess({BuiltProgram("mus")}, "TUNE\n\n\n\n\n\n\n\n",
-                 {{"MUS_DRIVE_C", drive_.path()}, {"COMSPEC", "/bin/true"}});
+  drive_.WriteFile("MELDAK/TUNE.MUS",
+                   "1       120\r\n-x\r\nL04O4C\r\nMLL08O4EMN\r\nP04\r\nEND\r\n");
+  ProcessResult dialogue = RunProcess({BuiltProgram("mus")}, "TUNE\n\n\n\n\n\n\n\n",
+                                      {{"MUS_DRIVE_C", drive_.path()}, {"COMSPEC", "/bin/true"}});
   ProcessResult cli = Mus({"--transcript", "-o", Path("t.mid"), Path("MELDAK/TUNE.MUS")});
   ASSERT_EQ(cli.status, 0) << cli.err;
   std::string echo =
