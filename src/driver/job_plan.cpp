@@ -22,12 +22,25 @@ std::string MidiPathFor(const std::string& score_path, const std::string& direct
   return midi.replace_extension(".mid").string();
 }
 
-// One spelling for every path of the same file, whether it exists or not.
-std::string SameFileKey(const std::string& path) {
-  std::error_code ignored;
-  fs::path canonical = fs::weakly_canonical(fs::absolute(path), ignored);
-  return canonical.lexically_normal().string();
-}
+// One spelling for every path of the same file, whether it exists or not:
+// its directory resolved (once for each directory, as thousands of scores
+// usually share a few) and its name.
+class SameFileKeys {
+ public:
+  std::string KeyOf(const std::string& path) {
+    fs::path absolute = fs::absolute(path).lexically_normal();
+    std::string directory = absolute.parent_path().string();
+    auto [place, added] = directories_.try_emplace(directory);
+    if (added) {
+      std::error_code ignored;
+      place->second = fs::weakly_canonical(directory, ignored).string();
+    }
+    return place->second + "/" + absolute.filename().string();
+  }
+
+ private:
+  std::map<std::string, std::string> directories_;
+};
 
 std::vector<PiecePlan> OnePiece(const CommandLineOptions& options) {
   PiecePlan piece;
@@ -66,14 +79,14 @@ std::vector<PiecePlan> PieceEach(const CommandLineOptions& options) {
 }
 
 void CheckOutputs(const std::vector<PiecePlan>& pieces) {
+  SameFileKeys keys;
   std::map<std::string, const std::string*> owners;  // file key to the score that writes it
   for (const PiecePlan& piece : pieces) {
-    for (const TrackPlan& track : piece.tracks) {
-      owners.emplace(SameFileKey(track.score_path), nullptr);
-    }
+    for (const TrackPlan& track : piece.tracks)
+      owners.emplace(keys.KeyOf(track.score_path), nullptr);
   }
-  auto claim = [&owners](const std::string& path, const std::string& score) {
-    auto [owner, added] = owners.emplace(SameFileKey(path), &score);
+  auto claim = [&owners, &keys](const std::string& path, const std::string& score) {
+    auto [owner, added] = owners.emplace(keys.KeyOf(path), &score);
     if (added) return;
     if (owner->second == nullptr) throw UsageError(path + " would replace a score file");
     if (owner->second == &score)

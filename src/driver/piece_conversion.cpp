@@ -8,6 +8,7 @@
 #include "system/host_score_file.h"
 #include "t2mf/converter.h"
 #include "t2mf/output_file.h"
+#include "t2mf/smf_writer.h"
 
 namespace mus {
 
@@ -25,22 +26,24 @@ class InMemoryMidi : public EventLineSink, public t2mf::SmfOutput {
     if (!converter_.ReadLine(line_text)) throw RunTimeError(kRefused, converter_.error().text);
   }
 
-  [[nodiscard]] bool AppendTrack(std::string_view chunk) override {
-    tracks_.append(chunk);
+  // The header is called for once, after the tracks, and goes in front:
+  // into the room kept for it, so the file is never copied.
+  [[nodiscard]] bool WriteHeader(std::string_view chunk) override {
+    bytes_.replace(0, header_size_, chunk);
+    header_size_ = chunk.size();
     return true;
   }
 
-  [[nodiscard]] bool WriteHeader(std::string_view chunk) override {
-    header_ = chunk;
+  [[nodiscard]] bool AppendTrack(std::string_view chunk) override {
+    bytes_.append(chunk);
     return true;
   }
 
   PieceMidi Finish() {
     if (!converter_.Finish()) throw RunTimeError(kRefused, converter_.error().text);
     PieceMidi midi;
-    midi.bytes = std::move(header_);
-    midi.header_size = midi.bytes.size();
-    midi.bytes += tracks_;
+    midi.bytes = std::move(bytes_);
+    midi.header_size = header_size_;
     midi.summary = converter_.summary();
     midi.division = converter_.division();
     return midi;
@@ -48,8 +51,8 @@ class InMemoryMidi : public EventLineSink, public t2mf::SmfOutput {
 
  private:
   t2mf::Converter converter_;
-  std::string header_;
-  std::string tracks_;
+  std::string bytes_ = std::string(t2mf::kHeaderChunkSize, '\0');
+  size_t header_size_ = t2mf::kHeaderChunkSize;
 };
 
 // Shows nothing: the echo when no transcript is asked for.
