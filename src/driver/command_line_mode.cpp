@@ -1,11 +1,14 @@
 #include "driver/command_line_mode.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
+#include <cstring>
 #include <mutex>
 #include <new>
 #include <optional>
@@ -83,6 +86,20 @@ PieceReport RunPiece(const PiecePlan& piece, const CommandLineOptions& options,
 
 bool WantsTranscript(const CommandLineOptions& options) {
   return options.transcript && !options.quiet;
+}
+
+// Why --each cannot write into `directory`, empty when it can: told once,
+// before any work, rather than for every score.
+std::string UnusableDirectory(const std::string& directory) {
+  struct stat info;
+  if (stat(directory.c_str(), &info) != 0) {
+    return errno == ENOENT ? "no such directory" : std::strerror(errno);
+  }
+  if (!S_ISDIR(info.st_mode)) return "not a directory";
+  if (access(directory.c_str(), W_OK | X_OK) != 0) {
+    return std::string("cannot write: ") + std::strerror(errno);
+  }
+  return {};
 }
 
 int InterruptedStatus() { return 128 + InterruptSignal(); }
@@ -183,6 +200,13 @@ class EachRun {
 int RunCommandLineMode(const CommandLineOptions& options, const std::vector<PiecePlan>& pieces) {
   CatchInterrupts();
   if (!options.each) return RunOnePiece(options, pieces.front());
+  if (!options.directory.empty()) {
+    std::string unusable = UnusableDirectory(options.directory);
+    if (!unusable.empty()) {
+      Print(STDERR_FILENO, FileReport(options.directory, unusable));
+      return 1;
+    }
+  }
   return EachRun(options, pieces).Run();
 }
 

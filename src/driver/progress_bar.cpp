@@ -10,7 +10,6 @@ namespace mus {
 namespace {
 
 constexpr int kBarWidth = 40;
-constexpr auto kQuietTime = std::chrono::seconds(1);
 
 void WriteAll(int fd, std::string_view text) {
   while (!text.empty()) {
@@ -22,14 +21,14 @@ void WriteAll(int fd, std::string_view text) {
 
 }  // namespace
 
-ProgressBar::ProgressBar(int fd, size_t total, bool enabled)
+ProgressBar::ProgressBar(int fd, size_t total, bool enabled, std::chrono::milliseconds quiet_time)
     : fd_(fd),
       total_(total),
       enabled_(enabled && isatty(fd) == 1),
-      start_(std::chrono::steady_clock::now()) {}
+      shown_from_(std::chrono::steady_clock::now() + quiet_time) {}
 
 void ProgressBar::Show(size_t done) {
-  if (!enabled_ || total_ == 0 || std::chrono::steady_clock::now() - start_ < kQuietTime) return;
+  if (!enabled_ || total_ == 0 || std::chrono::steady_clock::now() < shown_from_) return;
   size_t filled = done * kBarWidth / total_;
   std::string line = "\r[";
   line.append(filled, '#');

@@ -10,8 +10,10 @@ namespace mus {
 
 class ProgressBar {
  public:
-  // Draws on `fd` when `enabled` and `fd` is a terminal; else does nothing.
-  ProgressBar(int fd, size_t total, bool enabled);
+  // Draws on `fd` when `enabled` and `fd` is a terminal, once `quiet_time`
+  // has passed; else does nothing.
+  ProgressBar(int fd, size_t total, bool enabled,
+              std::chrono::milliseconds quiet_time = std::chrono::seconds(1));
   ~ProgressBar() { Erase(); }
   ProgressBar(const ProgressBar&) = delete;
   ProgressBar& operator=(const ProgressBar&) = delete;
@@ -26,7 +28,7 @@ class ProgressBar {
   size_t total_;
   bool enabled_;
   bool shown_ = false;
-  std::chrono::steady_clock::time_point start_;
+  std::chrono::steady_clock::time_point shown_from_;
 };
 
 }  // namespace mus

@@ -204,6 +204,17 @@ TEST_F(CliTest, TranscriptIsTheDialoguesEcho) {
   EXPECT_NE(dialogue.out.find(echo), std::string::npos) << dialogue.out;
   EXPECT_EQ(cli.out, echo + Path("t.mid") + ": 2 tracks, 2 notes, 0:01\n");
   EXPECT_EQ(Mus({"-q", "--transcript", "-o", Path("t.mid"), Path("MELDAK/TUNE.MUS")}).out, "");
+  // With --each every file's transcript comes whole, in the order given.
+  drive_.WriteFile("a.mus", "1       120\r\nL04O4D\r\nEND\r\n");
+  drive_.MakeDirectory("out");
+  ProcessResult each = Mus({"--each", "-j", "2", "--transcript", "-d", Path("out"), Path("a.mus"),
+                            Path("MELDAK/TUNE.MUS")});
+  ASSERT_EQ(each.status, 0) << each.err;
+  EXPECT_EQ(each.out,
+            "4/4\n240\nL04O4D   ----->   0 On ch=1 note=D5 vol=100\n"
+            "        ----->107 On ch=1 note=D5 vol=0\nEND   ----->   \n" +
+                Path("out/a.mid") + ": 2 tracks, 1 note, 0:00\n" + echo + Path("out/TUNE.mid") +
+                ": 2 tracks, 2 notes, 0:01\n2 converted, 0 failed\n");
 }
 
 TEST_F(CliTest, FailuresNameTheScoreLineAndWriteNoMidiFile) {
@@ -244,6 +255,24 @@ TEST_F(CliTest, FailuresNameTheScoreLineAndWriteNoMidiFile) {
   ProcessResult unwritable = Mus({Path("high.mus"), "-o", Path("nowhere/out.mid")});
   EXPECT_EQ(unwritable.status, 1);
   EXPECT_EQ(unwritable.err.rfind("mus: " + Path("nowhere/out.mid") + ": cannot create: ", 0), 0u);
+  ProcessResult no_directory = Mus({"--each", "-d", Path("nowhere"), Path("high.mus")});
+  EXPECT_EQ(no_directory.status, 1);
+  EXPECT_EQ(no_directory.out, "");
+  EXPECT_EQ(no_directory.err, "mus: " + Path("nowhere") + ": no such directory\n");
+  // A size limit stands for a full disk: the write fails, and neither the
+  // MIDI file nor its temporary file stays.
+  std::string notes = "1       120\r\n";
+  for (int i = 0; i < 2000; ++i) notes += "L16O4C\r\n";
+  drive_.WriteFile("many.mus", notes + "END\r\n");
+  ProcessResult full = RunProcess({"/bin/sh", "-c", "ulimit -f 8 && exec \"$0\" \"$@\"",
+                                   BuiltProgram("mus"), Path("many.mus"), "-o", Path("full.mid")},
+                                  "");
+  EXPECT_EQ(full.status, 1);
+  EXPECT_EQ(full.err, "mus: " + Path("full.mid") + ": cannot write: File too large\n");
+  for (const fs::directory_entry& entry : fs::directory_iterator(drive_.path())) {
+    EXPECT_EQ(entry.path().extension().string().ends_with("mid"), false) << entry.path();
+    EXPECT_NE(entry.path().extension(), ".tmp") << entry.path();
+  }
 }
 
 TEST_F(CliTest, EachGoesOnAfterAFailureAndKeepsTheOlderFile) {
