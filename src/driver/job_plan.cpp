@@ -28,13 +28,12 @@ std::string MidiPathFor(const std::string& score_path, const std::string& direct
 class SameFileKeys {
  public:
   std::string KeyOf(const std::string& path) {
-    fs::path absolute = fs::absolute(path).lexically_normal();
+    // Without a working directory the path is compared as written.
+    std::error_code ignored;
+    fs::path absolute = fs::absolute(path, ignored).lexically_normal();
     std::string directory = absolute.parent_path().string();
     auto [place, added] = directories_.try_emplace(directory);
-    if (added) {
-      std::error_code ignored;
-      place->second = fs::weakly_canonical(directory, ignored).string();
-    }
+    if (added) place->second = fs::weakly_canonical(directory, ignored).string();
     return place->second + "/" + absolute.filename().string();
   }
 

@@ -74,7 +74,8 @@ auto AtFile(const std::string& path, Open open) {
 
 }  // namespace
 
-PieceMidi ConvertPiece(const PiecePlan& piece, float tempo_multiplier, Console* transcript) {
+PieceMidi ConvertPiece(const PiecePlan& piece, float tempo_multiplier, Console* transcript,
+                       NoteObserver* notes) {
   InMemoryMidi midi;
   std::unique_ptr<RecordFile> events_file;
   if (!piece.events_path.empty()) {
@@ -87,7 +88,7 @@ PieceMidi ConvertPiece(const PiecePlan& piece, float tempo_multiplier, Console* 
   Echo& echo = transcript != nullptr ? static_cast<Echo&>(*transcript) : no_echo;
   CarriedNoteState carried;
   TrackSettings settings;
-  TrackConverter tracks(carried, event_text, echo);
+  TrackConverter tracks(carried, event_text, echo, notes);
   const auto track_count = static_cast<float>(piece.tracks.size());
   for (size_t i = 0; i < piece.tracks.size(); ++i) {
     const TrackPlan& track = piece.tracks[i];

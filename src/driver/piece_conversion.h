@@ -10,6 +10,7 @@
 
 #include "console/console.h"
 #include "driver/job_plan.h"
+#include "events/note_events.h"
 #include "t2mf/piece_summary.h"
 
 namespace mus {
@@ -27,8 +28,10 @@ struct PieceMidi {
 // RunTimeError: in a score with its ScoreLocation (an event line that the
 // converter refuses as "Event line refused" with the converter's reason as
 // the detail, at the score line that made it), at a file with the file's
-// path and line 0; RunTimeError::Break() once interrupted.
-PieceMidi ConvertPiece(const PiecePlan& piece, float tempo_multiplier, Console* transcript);
+// path and line 0; RunTimeError::Break() once interrupted. `notes`, when
+// given, sees every note line of every track (for notation output).
+PieceMidi ConvertPiece(const PiecePlan& piece, float tempo_multiplier, Console* transcript,
+                       NoteObserver* notes = nullptr);
 
 // Writes `midi` to `path` through a temporary file renamed into place, so
 // a failure or an interrupt leaves no partial file and an older one as it
