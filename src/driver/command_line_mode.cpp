@@ -123,8 +123,8 @@ class EachRun {
 
   int Run() {
     size_t processors = std::max(1u, std::thread::hardware_concurrency());
-    size_t workers =
-        std::min(pieces_.size(), options_.jobs > 0 ? size_t(options_.jobs) : processors);
+    size_t workers = std::min(pieces_.size(),
+                              options_.jobs > 0 ? static_cast<size_t>(options_.jobs) : processors);
     std::vector<std::thread> threads;
     for (size_t i = 0; i < workers; ++i) threads.emplace_back([this] { Work(); });
     ReportInOrder(workers);
