@@ -1,6 +1,7 @@
 #include "driver/piece_conversion.h"
 
 #include <memory>
+#include <optional>
 
 #include "driver/interrupt.h"
 #include "driver/track_conversion.h"
@@ -55,6 +56,34 @@ class InMemoryMidi : public EventLineSink, public t2mf::SmfOutput {
   size_t header_size_ = t2mf::kHeaderChunkSize;
 };
 
+// The event text file kept by --events: each line with CR LF, as the
+// dialogue writes it, then on to the converter. A failed write names the
+// file, not the score line.
+class KeptEventText : public EventLineSink {
+ public:
+  // Both must remain live while lines are taken.
+  KeptEventText(const std::string& path, RecordFile& file, EventLineSink& next)
+      : path_(path), file_(file), next_(next) {}
+
+  void TakeEventLine(std::string_view line_text) override {
+    constexpr std::string_view kLineEnd = "\r\n";
+    try {
+      file_.WriteRecords(write_position_, line_text, kLineEnd);
+    } catch (RunTimeError& error) {
+      error.set_location({path_, 0, std::nullopt});
+      throw;
+    }
+    write_position_ += static_cast<int64_t>(line_text.size() + kLineEnd.size());
+    next_.TakeEventLine(line_text);
+  }
+
+ private:
+  const std::string& path_;
+  RecordFile& file_;
+  EventLineSink& next_;
+  int64_t write_position_ = 1;
+};
+
 // Shows nothing: the echo when no transcript is asked for.
 class NoEcho : public Echo {
  public:
@@ -78,12 +107,15 @@ PieceMidi ConvertPiece(const PiecePlan& piece, float tempo_multiplier, Console* 
                        NoteObserver* notes) {
   InMemoryMidi midi;
   std::unique_ptr<RecordFile> events_file;
+  std::optional<KeptEventText> kept;
   if (!piece.events_path.empty()) {
     events_file = AtFile(piece.events_path, [&piece] {
       return std::make_unique<RecordFile>(piece.events_path, RecordFile::Mode::kWriteEmpty);
     });
+    kept.emplace(piece.events_path, *events_file, midi);
   }
-  EventText event_text{events_file.get(), 1, &midi};
+  EventText event_text;
+  event_text.sink = kept ? static_cast<EventLineSink*>(&*kept) : &midi;
   NoEcho no_echo;
   Echo& echo = transcript != nullptr ? static_cast<Echo&>(*transcript) : no_echo;
   CarriedNoteState carried;

@@ -32,7 +32,9 @@ class TrackConverter {
       : carried_(carried), event_text_(event_text), echo_(echo), notes_(notes) {}
 
   // REQUIRES: `score` is open and has not been read. Applies the volume rule
-  // to `settings`. A RunTimeError leaves with its ScoreLocation set.
+  // to `settings`. A RunTimeError leaves with its ScoreLocation set: the
+  // line read last, the header line for the header track, or the place it
+  // already named (a kept event text file that failed).
   void ConvertTrack(const TrackJob& job, RecordFile& score, TrackSettings& settings);
 
  private:

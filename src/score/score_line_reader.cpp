@@ -10,7 +10,8 @@ constexpr uint8_t kLineFeed = 10;
 constexpr uint8_t kCtrlZ = 26;
 // Past the end of a file without its end line the reader meets zero bytes
 // until the line is this long, so that is the usual cause.
-constexpr const char* kNoLineEnd = "no line end within 32000 bytes (no END line?)";
+constexpr const char* kNoLineEnd =
+    "no line end within 32000 bytes: the file must end with END and a line end";
 
 // The length of the run of content bytes (not CR, Ctrl-Z or LF) at the
 // front of `bytes`.

@@ -223,6 +223,7 @@ TEST_F(CliTest, FailuresNameTheScoreLineAndWriteNoMidiFile) {
   drive_.WriteFile("zero.mus", "1       120\r\nL00O4C\r\nEND\r\n");
   drive_.WriteFile("long.mus", "1       120\r\nL01O4C\r\nL01O4C\r\nL01O4C\r\nL01O4C\r\nEND\r\n");
   drive_.WriteFile("open.mus", "1       120\r\nL04O4C\r\n");
+  drive_.WriteFile("zero_division.mus", "1          0\r\n-prelude\r\nL04O4C\r\nEND\r\n");
   drive_.MakeDirectory("dir.mus");
   struct Case {
     std::vector<std::string> args;
@@ -237,13 +238,18 @@ TEST_F(CliTest, FailuresNameTheScoreLineAndWriteNoMidiFile) {
       {{"-t", "0.0001", "long.mus"},
        "long.mus:4: Overflow: event time 13919999 needs more than 7 digits: \"L01O4C\""},
       {{"open.mus"},
-       "open.mus:3: Out of string space: no line end within 32000 bytes (no END line?)"},
+       "open.mus:3: Out of string space: no line end within 32000 bytes: the file must end with "
+       "END and a line end"},
+      {{"zero_division.mus"},
+       "zero_division.mus:1: Event line refused: division out of range 1 to 32767: \"0\": "
+       "\"1          0\""},
       {{"missing.mus"}, "missing.mus: File not found"},
+      {{"--events", "nowhere/e.txt", "high.mus"}, "nowhere/e.txt: Path not found"},
       {{"dir.mus"}, "dir.mus: Path/File access error: is a directory"},
   };
   for (Case& c : cases) {
     for (std::string& arg : c.args) {
-      if (arg.ends_with(".mus")) arg = Path(arg);
+      if (arg.ends_with(".mus") || arg.ends_with(".txt")) arg = Path(arg);
     }
     c.args.insert(c.args.end(), {"-o", Path("out.mid")});
     ProcessResult run = Mus(c.args);
