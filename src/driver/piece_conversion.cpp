@@ -1,5 +1,12 @@
 #include "driver/piece_conversion.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <optional>
 
@@ -137,9 +144,45 @@ PieceMidi ConvertPiece(const PiecePlan& piece, float tempo_multiplier, Console* 
   return midi.Finish();
 }
 
+namespace {
+
+// A device or a FIFO named as the MIDI file (/dev/null, /dev/stdout) is
+// written directly: renaming a file onto it would replace the device. A
+// FIFO without a reader is refused rather than waited for.
+std::string WriteToSpecialFile(const std::string& path, std::string_view bytes) {
+  int fd = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return std::string("cannot open: ") + std::strerror(errno);
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  std::string failure;
+  while (!bytes.empty() && failure.empty()) {
+    StopIfInterrupted();
+    ssize_t n = write(fd, bytes.data(), bytes.size());
+    if (n > 0) {
+      bytes.remove_prefix(static_cast<size_t>(n));
+    } else if (n == 0 || errno != EINTR) {
+      failure = std::string("cannot write: ") + std::strerror(n == 0 ? EIO : errno);
+    }
+  }
+  close(fd);
+  return failure;
+}
+
+}  // namespace
+
 std::string WriteMidiFile(const std::string& path, const PieceMidi& midi) {
   std::string_view bytes = midi.bytes;
-  t2mf::OutputFile output(path);
+  std::string target = path;
+  struct stat info;
+  if (stat(path.c_str(), &info) == 0) {
+    if (S_ISDIR(info.st_mode)) return "cannot write: Is a directory";
+    if (!S_ISREG(info.st_mode)) return WriteToSpecialFile(path, bytes);
+    // A symbolic link is followed: the file it names is replaced, not the link.
+    if (char* resolved = realpath(path.c_str(), nullptr)) {
+      target = resolved;
+      std::free(resolved);
+    }
+  }
+  t2mf::OutputFile output(target);
   if (!output.Create() || !output.AppendTrack(bytes.substr(midi.header_size)) ||
       !output.WriteHeader(bytes.substr(0, midi.header_size))) {
     return output.error();

@@ -4,6 +4,7 @@
 // located errors, --each with failures, collisions, Ctrl+C.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -279,6 +280,21 @@ TEST_F(CliTest, FailuresNameTheScoreLineAndWriteNoMidiFile) {
     EXPECT_EQ(entry.path().extension().string().ends_with("mid"), false) << entry.path();
     EXPECT_NE(entry.path().extension(), ".tmp") << entry.path();
   }
+}
+
+TEST_F(CliTest, ALinkIsFollowedAndAFifoIsNeverReplaced) {
+  drive_.WriteFile("a.mus", "1       120\r\nL04O4C\r\nEND\r\n");
+  drive_.WriteFile("real.mid", "older");
+  fs::create_symlink(Path("real.mid"), Path("link.mid"));
+  ProcessResult linked = Mus({Path("a.mus"), "-o", Path("link.mid")});
+  EXPECT_EQ(linked.status, 0) << linked.err;
+  EXPECT_TRUE(fs::is_symlink(Path("link.mid")));
+  EXPECT_EQ(drive_.ReadFile("real.mid").rfind("MThd", 0), 0u);
+  ASSERT_EQ(mkfifo(Path("fifo.mid").c_str(), 0666), 0);
+  ProcessResult unread = Mus({Path("a.mus"), "-o", Path("fifo.mid")});
+  EXPECT_EQ(unread.status, 1);
+  EXPECT_EQ(unread.err, "mus: " + Path("fifo.mid") + ": cannot open: No such device or address\n");
+  EXPECT_TRUE(fs::is_fifo(Path("fifo.mid")));
 }
 
 TEST_F(CliTest, EachGoesOnAfterAFailureAndKeepsTheOlderFile) {
