@@ -108,6 +108,27 @@ auto AtFile(const std::string& path, Open open) {
   }
 }
 
+// A device or a FIFO named as the MIDI file (/dev/null, /dev/stdout) is
+// written directly: renaming a file onto it would replace the device. A
+// FIFO without a reader is refused rather than waited for.
+std::string WriteToSpecialFile(const std::string& path, std::string_view bytes) {
+  int fd = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return std::string("cannot open: ") + std::strerror(errno);
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  std::string failure;
+  while (!bytes.empty() && failure.empty()) {
+    StopIfInterrupted();
+    ssize_t n = write(fd, bytes.data(), bytes.size());
+    if (n > 0) {
+      bytes.remove_prefix(static_cast<size_t>(n));
+    } else if (n == 0 || errno != EINTR) {
+      failure = std::string("cannot write: ") + std::strerror(n == 0 ? EIO : errno);
+    }
+  }
+  close(fd);
+  return failure;
+}
+
 }  // namespace
 
 PieceMidi ConvertPiece(const PiecePlan& piece, float tempo_multiplier, Console* transcript,
@@ -143,31 +164,6 @@ PieceMidi ConvertPiece(const PiecePlan& piece, float tempo_multiplier, Console* 
   if (events_file) AtFile(piece.events_path, [&events_file] { events_file->Close(); });
   return midi.Finish();
 }
-
-namespace {
-
-// A device or a FIFO named as the MIDI file (/dev/null, /dev/stdout) is
-// written directly: renaming a file onto it would replace the device. A
-// FIFO without a reader is refused rather than waited for.
-std::string WriteToSpecialFile(const std::string& path, std::string_view bytes) {
-  int fd = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return std::string("cannot open: ") + std::strerror(errno);
-  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-  std::string failure;
-  while (!bytes.empty() && failure.empty()) {
-    StopIfInterrupted();
-    ssize_t n = write(fd, bytes.data(), bytes.size());
-    if (n > 0) {
-      bytes.remove_prefix(static_cast<size_t>(n));
-    } else if (n == 0 || errno != EINTR) {
-      failure = std::string("cannot write: ") + std::strerror(n == 0 ? EIO : errno);
-    }
-  }
-  close(fd);
-  return failure;
-}
-
-}  // namespace
 
 std::string WriteMidiFile(const std::string& path, const PieceMidi& midi) {
   std::string_view bytes = midi.bytes;
