@@ -165,6 +165,7 @@ class EachRun {
 
   void ReportInOrder(size_t workers) {
     ProgressBar bar(STDERR_FILENO, pieces_.size(), !options_.quiet);
+    const bool stdout_is_terminal = isatty(STDOUT_FILENO) == 1;
     for (size_t i = 0; i < pieces_.size(); ++i) {
       std::unique_lock<std::mutex> lock(mutex_);
       while (!done_[i] && workers_finished_ < workers) {
@@ -175,7 +176,9 @@ class EachRun {
       PieceReport report = std::move(reports_[i]);
       lock.unlock();
       if (report.interrupted) return;
-      bar.Erase();
+      // The bar on standard error gives way to anything that reaches the
+      // terminal.
+      if (!report.err.empty() || (!report.out.empty() && stdout_is_terminal)) bar.Erase();
       Print(STDOUT_FILENO, report.out);
       Print(STDERR_FILENO, report.err);
       ++(report.written && report.err.empty() ? converted_ : failed_);

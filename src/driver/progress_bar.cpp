@@ -10,6 +10,9 @@ namespace mus {
 namespace {
 
 constexpr int kBarWidth = 40;
+// A bar that is shown is redrawn at most this often: a terminal need not
+// take ten thousand redraws of a fast run.
+constexpr auto kRedrawInterval = std::chrono::milliseconds(100);
 
 void WriteAll(int fd, std::string_view text) {
   while (!text.empty()) {
@@ -28,7 +31,10 @@ ProgressBar::ProgressBar(int fd, size_t total, bool enabled, std::chrono::millis
       shown_from_(std::chrono::steady_clock::now() + quiet_time) {}
 
 void ProgressBar::Show(size_t done) {
-  if (!enabled_ || total_ == 0 || std::chrono::steady_clock::now() < shown_from_) return;
+  auto now = std::chrono::steady_clock::now();
+  if (!enabled_ || total_ == 0 || now < shown_from_) return;
+  if (shown_ && now - drawn_at_ < kRedrawInterval) return;
+  drawn_at_ = now;
   size_t filled = done * kBarWidth / total_;
   std::string line = "\r[";
   line.append(filled, '#');

@@ -18,7 +18,8 @@ class ProgressBar {
   ProgressBar(const ProgressBar&) = delete;
   ProgressBar& operator=(const ProgressBar&) = delete;
 
-  // Shows `done` of the total, once the first second has passed.
+  // Shows `done` of the total once the quiet time has passed, redrawing a
+  // shown bar at most ten times a second.
   void Show(size_t done);
   // Removes the bar from the screen, if it is shown.
   void Erase();
@@ -29,6 +30,7 @@ class ProgressBar {
   bool enabled_;
   bool shown_ = false;
   std::chrono::steady_clock::time_point shown_from_;
+  std::chrono::steady_clock::time_point drawn_at_;
 };
 
 }  // namespace mus
