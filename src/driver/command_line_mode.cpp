@@ -104,12 +104,23 @@ std::string UnusableDirectory(const std::string& directory) {
 
 int InterruptedStatus() { return 128 + InterruptSignal(); }
 
+// True when `path` names the file that standard output writes to, as with
+// "-o /dev/stdout | player": the MIDI bytes must come through alone.
+bool IsStandardOutput(const std::string& path) {
+  struct stat file;
+  struct stat out;
+  return stat(path.c_str(), &file) == 0 && fstat(STDOUT_FILENO, &out) == 0 &&
+         file.st_dev == out.st_dev && file.st_ino == out.st_ino;
+}
+
 int RunOnePiece(const CommandLineOptions& options, const PiecePlan& piece) {
+  const bool midi_to_stdout = IsStandardOutput(piece.midi_path);
   StdoutOutput output;
-  PieceReport report = RunPiece(piece, options, WantsTranscript(options) ? &output : nullptr);
+  bool transcript = WantsTranscript(options) && !midi_to_stdout;
+  PieceReport report = RunPiece(piece, options, transcript ? &output : nullptr);
   output.Flush();
   if (report.interrupted) return InterruptedStatus();
-  Print(STDOUT_FILENO, report.out);
+  Print(midi_to_stdout ? STDERR_FILENO : STDOUT_FILENO, report.out);
   Print(STDERR_FILENO, report.err);
   return report.written && report.err.empty() ? 0 : 1;
 }
