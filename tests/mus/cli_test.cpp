@@ -64,7 +64,9 @@ std::string GeneratedScore(std::mt19937& random, int notes) {
   return score + "END\r\n";
 }
 
-Piece GeneratedPiece(unsigned seed) {
+// `voices` 0: two to five. Voices after the 16th get a channel, as the
+// command line needs one there.
+Piece GeneratedPiece(unsigned seed, int voices = 0) {
   std::mt19937 random(seed);
   auto pick = [&random](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
   const char* tempos[] = {"", "0.5", "3", "2", "1"};
@@ -72,12 +74,12 @@ Piece GeneratedPiece(unsigned seed) {
   const char* volumes[] = {"", "", "0", "64", "127"};
   Piece piece;
   piece.tempo = tempos[seed % 5];
-  int voices = 2 + pick(4);
+  if (voices == 0) voices = 2 + pick(4);
   for (int v = 1; v <= voices; ++v) {
     Voice voice;
     voice.name = "V" + std::to_string(v);
     voice.score = GeneratedScore(random, 20 + pick(60));
-    if (pick(3) == 0) voice.channel = std::to_string(1 + pick(16));
+    if (pick(3) == 0 || v > 16) voice.channel = std::to_string(1 + pick(16));
     if (pick(2) == 0) voice.program = std::to_string(pick(128));
     voice.octave_shift = shifts[pick(5)];
     voice.volume = volumes[pick(5)];
@@ -149,6 +151,7 @@ TEST_F(CliTest, SameBytesAsTheDialogueForTheExamplesAndGeneratedPieces) {
   }
   std::vector<Piece> pieces = {example};
   for (unsigned seed = 1; seed <= 12; ++seed) pieces.push_back(GeneratedPiece(seed));
+  pieces.push_back(GeneratedPiece(13, 18));
   for (size_t i = 0; i < pieces.size(); ++i) {
     auto [dialogue_text, dialogue_midi] = ByDialogue(pieces[i]);
     auto [cli_text, cli_midi] = ByCommandLine(pieces[i]);
