@@ -1,6 +1,6 @@
 // mus: combines score files into one event text file and runs the MIDI
-// converter on it. Everything comes from the console dialogue; the only
-// arguments are --help and --version.
+// converter on it. Without arguments everything comes from the console
+// dialogue; with score files the command line gives the same answers.
 #include <signal.h>
 #include <unistd.h>
 
@@ -8,23 +8,29 @@
 #include <memory>
 #include <new>
 #include <string_view>
+#include <vector>
 
 #include "console/console.h"
 #include "console/pipe_answers.h"
 #include "console/run_time_report.h"
 #include "console/terminal.h"
 #include "console/terminal_answers.h"
+#include "driver/cli_options.h"
+#include "driver/command_line_mode.h"
 #include "driver/conversion.h"
+#include "driver/job_plan.h"
 
 namespace {
 
 constexpr const char* kUsage =
-    "usage: mus\n"
+    "usage: mus                              the dialogue\n"
+    "       mus [OPTIONS] SCORE...           the scores become tracks 1..N of one MIDI file\n"
+    "       mus --each [OPTIONS] SCORE...    every score becomes a MIDI file of its own\n"
     "       mus --help | --version\n"
     "\n"
-    "Combines score files (C:\\MELDAK\\<name>.MUS) into one MIDI file. The names,\n"
-    "the MIDI name, the tempo multiplier and the settings of every track are asked\n"
-    "on the console; answers may be typed or piped in, one per line. The event\n"
+    "Without arguments mus asks on the console for the score names\n"
+    "(C:\\MELDAK\\<name>.MUS), the MIDI name, the tempo multiplier and the settings\n"
+    "of every track; answers may be typed or piped in, one per line. The event\n"
     "text goes to C:\\MELDAK\\<midi name>.TXT, then \"T2MF <text> <midi>\" runs.\n"
     "\n"
     "Drive C: is the directory $MUS_DRIVE_C (default: the current directory).\n"
@@ -33,41 +39,63 @@ constexpr const char* kUsage =
     "set, names the program that runs the converter command as \"/C <command>\".\n"
     "A variable that is set but empty counts as unset.\n"
     "\n"
-    "Exit status: 0 done, 1 a run-time error or a failed converter, 2 bad\n"
-    "arguments, 130 Ctrl+C.\n";
+    "With score files (host paths, any folder and name) nothing is asked: the\n"
+    "options give the answers, and the event text and MIDI bytes are those the\n"
+    "dialogue writes for the same answers.\n"
+    "  -o, --output FILE        the MIDI file (default: beside the first score, .mid)\n"
+    "  -d, --directory DIR      where --each writes (default: beside each score)\n"
+    "  -t, --tempo X            tempo multiplier (default 1; 0 gives 1)\n"
+    "      --events FILE        keep the event text in FILE\n"
+    "      --transcript         show every score line with its event lines\n"
+    "  -q, --quiet              print nothing but errors\n"
+    "  -j, --jobs N             --each: scores converted at once (default: processors)\n"
+    "Track options, before the score they apply to:\n"
+    "  -c, --channel N          1-16, this score only (default: its track number;\n"
+    "                           a score after the 16th needs its own)\n"
+    "  -p, --program N          0-127 (default 0), carried to the scores after it\n"
+    "  -s, --octave-shift N     -10 to 10 (default 0), carried\n"
+    "  -v, --volume N           0-127 (default 100; 0 gives 100), carried\n"
+    "\n"
+    "Examples:\n"
+    "  mus -p 40 tune.mus -p 32 -s -1 bass.mus -o song.mid\n"
+    "  mus --each -d midi/ scores/*.mus\n"
+    "\n"
+    "Exit status: 0 done, 1 a failure (a run-time error, a score that failed,\n"
+    "a failed converter), 2 bad arguments, 130 Ctrl+C.\n";
 
 constexpr const char* kVersion = "mus 1.0.0\n";
 
-bool IsOption(std::string_view argument) { return argument.size() > 1 && argument.front() == '-'; }
+constexpr const char* kShortUsage =
+    "usage: mus [OPTIONS] SCORE...\n"
+    "       mus --each [OPTIONS] SCORE...\n"
+    "Try 'mus --help' for more.\n";
 
-// Returns the exit status for arguments that end the program before the dialogue.
-int HandleArguments(int argc, char** argv) {
-  std::string_view first = argv[1];
-  if (argc == 2 && (first == "-h" || first == "--help")) {
-    std::fputs(kUsage, stdout);
-    return 0;
-  }
-  if (argc == 2 && first == "--version") {
-    std::fputs(kVersion, stdout);
-    return 0;
-  }
-  for (int i = 1; i < argc; ++i) {
-    std::string_view argument = argv[i];
-    if (IsOption(argument) && argument != "-h" && argument != "--help" && argument != "--version") {
-      std::fprintf(stderr, "mus: unknown option '%s'\n", argv[i]);
-      break;
+// Runs the command-line mode; returns the exit status.
+int RunWithArguments(int argc, char** argv) {
+  try {
+    mus::CommandLineOptions options = mus::ParseCommandLine(argc, argv);
+    if (options.help) {
+      std::fputs(kUsage, stdout);
+      return 0;
     }
+    if (options.version) {
+      std::fputs(kVersion, stdout);
+      return 0;
+    }
+    std::vector<mus::PiecePlan> pieces = mus::PlanPieces(options);
+    return mus::RunCommandLineMode(options, pieces);
+  } catch (const mus::UsageError& error) {
+    std::fprintf(stderr, "mus: %s\n%s", error.what(), kShortUsage);
+    return 2;
   }
-  std::fputs(kUsage, stderr);
-  return 2;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc > 1) return HandleArguments(argc, argv);
   // A size limit must fail the write ("Disk full"), not kill the program.
   signal(SIGXFSZ, SIG_IGN);
+  if (argc > 1) return RunWithArguments(argc, argv);
 
   bool interactive = mus::StdinAndStdoutAreTerminals();
   mus::StdoutOutput output;

@@ -25,13 +25,16 @@ struct TrackJob {
 // Converts score files one after another into the tracks of one piece.
 class TrackConverter {
  public:
-  // Every reference must remain live while the converter is in use;
-  // `carried` runs on from track to track.
-  TrackConverter(CarriedNoteState& carried, EventText& event_text, Echo& echo)
-      : carried_(carried), event_text_(event_text), echo_(echo) {}
+  // Every reference must remain live while the converter is in use, and
+  // `notes` when given; `carried` runs on from track to track.
+  TrackConverter(CarriedNoteState& carried, EventText& event_text, Echo& echo,
+                 NoteObserver* notes = nullptr)
+      : carried_(carried), event_text_(event_text), echo_(echo), notes_(notes) {}
 
   // REQUIRES: `score` is open and has not been read. Applies the volume rule
-  // to `settings`. A RunTimeError leaves with its ScoreLocation set.
+  // to `settings`. A RunTimeError leaves with its ScoreLocation set: the
+  // line read last, the header line for the header track, or the place it
+  // already named (a kept event text file that failed).
   void ConvertTrack(const TrackJob& job, RecordFile& score, TrackSettings& settings);
 
  private:
@@ -40,6 +43,7 @@ class TrackConverter {
   CarriedNoteState& carried_;
   EventText& event_text_;
   Echo& echo_;
+  NoteObserver* notes_;
 };
 
 }  // namespace mus

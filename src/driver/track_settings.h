@@ -17,6 +17,20 @@ struct TrackSettings {
   float track_volume = 100;
 };
 
+// The four answers of a track as texts, empty for "keep the default". The
+// dialogue reads them from the console, the command line takes them from
+// its options; both apply them through ApplyTrackAnswers.
+struct TrackAnswers {
+  std::string channel;
+  std::string program;
+  std::string octave_shift;
+  std::string volume;
+};
+
+// Sets `settings` from the answers of track `track_number`, as the dialogue
+// does with what is typed.
+void ApplyTrackAnswers(float track_number, const TrackAnswers& answers, TrackSettings& settings);
+
 // Shows the banner of `track_number` (naming slot `track_number` of `names`,
 // numbered from 1) and asks the four questions, changing `settings`.
 void AskTrackSettings(float track_number, const std::vector<std::string>& names,

@@ -14,12 +14,14 @@ constexpr float kNoteOffFraction = 0.9f;  // the single-precision 0.9, as the ti
 }  // namespace
 
 NoteConverter::NoteConverter(const VoiceSettings& settings, std::string_view note_unit_text,
-                             CarriedNoteState& carried, EventText& event_text, Echo& echo)
+                             CarriedNoteState& carried, EventText& event_text, Echo& echo,
+                             NoteObserver* observer)
     : settings_(settings),
       durations_(note_unit_text),
       carried_(carried),
       event_text_(event_text),
-      echo_(echo) {}
+      echo_(echo),
+      observer_(observer) {}
 
 float NoteConverter::ConvertNoteLines(ScoreReader& score) {
   // The prelude scan leaves the length code at 0 for every track.
@@ -31,6 +33,7 @@ float NoteConverter::ConvertNoteLines(ScoreReader& score) {
     echo_.ShowText(kLineArrow, false);
     if (current_line == "END") return running_time_;
     ParseNoteLine(current_line, settings_.track_volume, carried_.fields);
+    score_line_ = score.line_number();
     WriteNoteEvents(current_line);
     // A line that reads "END" only once taken apart ("END$" without its "$",
     // or the pitch text of "L04O4END") has its events like any note line and
@@ -49,6 +52,9 @@ void NoteConverter::WriteNoteEvents(const std::string& pitch_text) {
   float duration = durations_.Duration(fields.length_code, fields.dot_factor);
   bool tie =
       carried_.previous_kind == NoteKind::kLegato && pitch_text == carried_.previous_pitch_text;
+  if (observer_ != nullptr) {
+    observer_->NoteConverted({score_line_, fields, pitch_text, octave_number, duration, tie});
+  }
   if (!tie) {
     if (carried_.previous_kind == NoteKind::kLegato && carried_.pending) {
       WriteEventLine(event_text_, carried_.pending_note_off);

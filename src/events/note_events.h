@@ -3,6 +3,7 @@
 // note-offs held back until the next sounding line, ties; echoed line by line.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -31,13 +32,34 @@ struct VoiceSettings {
   float track_volume = 100;
 };
 
+// One note line as converted, for outputs that need the notes themselves
+// (notation): valid during the observer's call only.
+struct ConvertedNote {
+  int64_t score_line = 0;
+  const NoteFields& fields;     // kind (M, L, P), length code, dot factor, octave digit
+  std::string_view pitch_text;  // letter and accidentals, or "A" for a rest
+  float octave_number = 0;      // after the octave shift
+  float duration = 0;           // in ticks
+  bool tie = false;             // the pitch held on from an M line before: no new note-on
+};
+
+// Receives every note line as it is converted, before its event lines are
+// written.
+class NoteObserver {
+ public:
+  virtual ~NoteObserver() = default;
+  virtual void NoteConverted(const ConvertedNote& note) = 0;
+};
+
 // The note lines of one track: everything they read, change and write.
 class NoteConverter {
  public:
   // Every reference must remain live while the converter is in use;
   // `carried` is the run's, handed on from track to track.
+  // `observer`, when given, must remain live as well.
   NoteConverter(const VoiceSettings& settings, std::string_view note_unit_text,
-                CarriedNoteState& carried, EventText& event_text, Echo& echo);
+                CarriedNoteState& carried, EventText& event_text, Echo& echo,
+                NoteObserver* observer = nullptr);
 
   // Reads note lines from `score` up to the end line, writes their event
   // lines and echoes them. Returns the running time after the last note line
@@ -53,6 +75,8 @@ class NoteConverter {
   CarriedNoteState& carried_;
   EventText& event_text_;
   Echo& echo_;
+  NoteObserver* observer_;
+  int64_t score_line_ = 0;
   float running_time_ = 0;
   // Formed anew for every line; kept to build each line in place.
   std::string note_text_;

@@ -120,6 +120,32 @@ TEST_F(NoteEventsTest, FailuresKeepWhatWasWritten) {
             "        ----->107 On ch=1 note=C5 vol=0\nP4   ----->   L04O   ----->   ");
 }
 
+// Keeps what the observer is told, one text per note line.
+class NoteLog : public NoteObserver {
+ public:
+  void NoteConverted(const ConvertedNote& note) override {
+    log_ += std::to_string(note.score_line) + " " + static_cast<char>(note.fields.note_kind) +
+            std::string(note.pitch_text) + std::to_string(static_cast<int>(note.octave_number)) +
+            " " + std::to_string(static_cast<int>(note.duration)) + (note.tie ? " tie" : "") +
+            (note.fields.dot_factor != 1 ? " dot" : "") + "\n";
+  }
+  std::string log_;
+};
+
+TEST(NoteObserverTest, SeesEveryNoteLineWithItsDurationAndTie) {
+  TestDirectory dir;
+  dir.WriteFile("S.MUS", "L04O4C#.\r\nMLL08O4DMN\r\nMLL08O4DMN\r\nP02\r\nEND\r\n");
+  RecordFile score(dir.path() + "/S.MUS", RecordFile::Mode::kReadExisting);
+  EventText event_text;  // no file: the lines go nowhere
+  CarriedNoteState carried;
+  TextEcho echo;
+  VoiceSettings settings{"1", -1, 100};
+  ScoreReader reader(score);
+  NoteLog log;
+  NoteConverter(settings, "120", carried, event_text, echo, &log).ConvertNoteLines(reader);
+  EXPECT_EQ(log.log_, "1 LC#4 180 dot\n2 MD4 60\n3 MD4 60 tie\n4 PA4 240\n");
+}
+
 // An event time of 8 digits is refused where its line is formed: every note
 // line's note-on first (a tie's too, before its duration and before a
 // pending note-off is written), then its note-off, held back or not.

@@ -4,8 +4,11 @@ namespace mus {
 
 void WriteEventLine(EventText& event_text, std::string_view line_text, std::source_location where) {
   constexpr std::string_view kLineEnd = "\r\n";
-  event_text.file->WriteRecords(event_text.write_position, line_text, kLineEnd, where);
+  if (event_text.file != nullptr) {
+    event_text.file->WriteRecords(event_text.write_position, line_text, kLineEnd, where);
+  }
   event_text.write_position += static_cast<int64_t>(line_text.size() + kLineEnd.size());
+  if (event_text.sink != nullptr) event_text.sink->TakeEventLine(line_text);
 }
 
 }  // namespace mus

@@ -1,5 +1,7 @@
 // Writes the lines of the event text file: each line's text followed by CR
 // LF, back to back from the write position, which runs on across all tracks.
+// A sink may take every line as well, so the MIDI conversion can run in the
+// same pass without the file.
 #pragma once
 
 #include <cstdint>
@@ -10,14 +12,25 @@
 
 namespace mus {
 
-// The event text file and the record number of its next byte.
+// Receives each event line as it is written, without its line end. May
+// raise RunTimeError to end the conversion at the line that caused it.
+class EventLineSink {
+ public:
+  virtual ~EventLineSink() = default;
+  virtual void TakeEventLine(std::string_view line_text) = 0;
+};
+
+// The event text file and the record number of its next byte; either the
+// file or the sink may be absent.
 struct EventText {
   RecordFile* file = nullptr;  // must remain live while lines are written
   int64_t write_position = 1;
+  EventLineSink* sink = nullptr;  // likewise
 };
 
 // Writes `line_text` and CR LF at the write position and advances it by
-// the length of the line plus 2. A failed write ends the run ("Disk full").
+// the length of the line plus 2, then hands the line to the sink. A failed
+// write ends the run ("Disk full").
 void WriteEventLine(EventText& event_text, std::string_view line_text,
                     std::source_location where = std::source_location::current());
 

@@ -1,10 +1,25 @@
 #include "eventtext/event_lines.h"
 
+#include <cmath>
+#include <cstdio>
+
 #include "runtime/number.h"
 #include "runtime/number_text.h"
 #include "runtime/run_time_error.h"
 
 namespace mus {
+
+namespace {
+
+// Says why a time cannot be written, with the time in full digits.
+std::string TimeTooLong(float time) {
+  char digits[64];
+  std::snprintf(digits, sizeof digits, std::fabs(time) >= 1e7f ? "%.0f" : "%.9g",
+                static_cast<double>(time));
+  return std::string("event time ") + digits + " needs more than 7 digits";
+}
+
+}  // namespace
 
 std::string EventTimeText(float time, std::source_location where) {
   std::string text;
@@ -16,7 +31,7 @@ void StartEventLine(std::string& line, float time, std::source_location where) {
   line.clear();
   AppendNumberText(line, time);
   if (!IsPlainWholeNumber(time) && line.find('E') != std::string::npos) {
-    throw RunTimeError("Overflow", where);
+    throw RunTimeError("Overflow", TimeTooLong(time), where);
   }
 }
 

@@ -29,6 +29,9 @@ uint32_t PlaceHash(const std::source_location& where) {
 RunTimeError::RunTimeError(std::string message, std::source_location where)
     : message_(std::move(message)), place_(PlaceHash(where)) {}
 
+RunTimeError::RunTimeError(std::string message, std::string detail, std::source_location where)
+    : message_(std::move(message)), detail_(std::move(detail)), place_(PlaceHash(where)) {}
+
 RunTimeError RunTimeError::Break() {
   RunTimeError error("*Break*");
   error.is_break_ = true;

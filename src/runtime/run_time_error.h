@@ -27,15 +27,22 @@ class RunTimeError : public std::exception {
   // caller pass the caller's location on, so the address tells them apart.
   explicit RunTimeError(std::string message,
                         std::source_location where = std::source_location::current());
+  // `detail` says what was wrong in terms of the score ("event time 10000020
+  // needs more than 7 digits"), for the located report; the dialogue's own
+  // report shows the message alone.
+  RunTimeError(std::string message, std::string detail,
+               std::source_location where = std::source_location::current());
 
   // Ctrl+C typed while an answer is edited: the run ends without a message line.
   static RunTimeError Break();
 
   const char* what() const noexcept override { return message_.c_str(); }
   const std::string& message() const { return message_; }
+  const std::string& detail() const { return detail_; }
   bool is_break() const { return is_break_; }
   const std::optional<ScoreLocation>& location() const { return location_; }
   void set_location(ScoreLocation location) { location_ = std::move(location); }
+  void set_detail(std::string detail) { detail_ = std::move(detail); }
 
   // The place as four hex digits, ":" and four hex digits ("0A1F:03C4"); the
   // same for the same raising place in every run and every build directory.
@@ -43,6 +50,7 @@ class RunTimeError : public std::exception {
 
  private:
   std::string message_;
+  std::string detail_;
   uint32_t place_ = 0;
   bool is_break_ = false;
   std::optional<ScoreLocation> location_;

@@ -8,6 +8,10 @@ namespace {
 constexpr uint8_t kCarriageReturn = 13;
 constexpr uint8_t kLineFeed = 10;
 constexpr uint8_t kCtrlZ = 26;
+// Past the end of a file without its end line the reader meets zero bytes
+// until the line is this long, so that is the usual cause.
+constexpr const char* kNoLineEnd =
+    "no line end within 32000 bytes: the file must end with END and a line end";
 
 // The length of the run of content bytes (not CR, Ctrl-Z or LF) at the
 // front of `bytes`.
@@ -29,7 +33,8 @@ std::string ScoreReader::ReadScoreLine(std::source_location where) {
     // goes through the rules below like any other.
     size_t run = ContentRun(score_.BufferedFrom(read_position));
     if (run > 0) {
-      if (line.size() + run >= kLongestScoreLine) throw RunTimeError("Out of string space", where);
+      if (line.size() + run >= kLongestScoreLine)
+        throw RunTimeError("Out of string space", kNoLineEnd, where);
       line.append(score_.BufferedFrom(read_position).substr(0, run));
       read_position += static_cast<int64_t>(run);
     }
@@ -43,7 +48,8 @@ std::string ScoreReader::ReadScoreLine(std::source_location where) {
       read_position += 1;
       return line;
     }
-    if (line.size() + 1 >= kLongestScoreLine) throw RunTimeError("Out of string space", where);
+    if (line.size() + 1 >= kLongestScoreLine)
+      throw RunTimeError("Out of string space", kNoLineEnd, where);
     line += static_cast<char>(byte);
     read_position += 1;
   }

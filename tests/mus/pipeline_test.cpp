@@ -92,34 +92,39 @@ TEST_F(PipelineTest, FailingConverterFailsTheRunAndLeavesNoMidiFile) {
   EXPECT_FALSE(fs::exists(drive_.path() + "/MELDAK/SONG.MID"));
 }
 
-TEST(ArgumentsTest, HelpVersionAndAnythingElse) {
+TEST(ArgumentsTest, HelpVersionAndRefusedCommandLines) {
   ProcessResult help = RunProcess({BuiltProgram("mus"), "--help"}, "");
   EXPECT_EQ(help.status, 0);
-  EXPECT_EQ(help.out.rfind("usage: mus\n", 0), 0u);
+  EXPECT_EQ(help.out.rfind("usage: mus  ", 0), 0u);
+  EXPECT_NE(help.out.find("mus --each [OPTIONS] SCORE..."), std::string::npos);
   EXPECT_EQ(help.err, "");
-  ProcessResult short_help = RunProcess({BuiltProgram("mus"), "-h"}, "");
-  EXPECT_EQ(short_help.status, 0);
-  EXPECT_EQ(short_help.out, help.out);
+  for (const char* also_help : {"-h", "x"}) {
+    ProcessResult other = RunProcess({BuiltProgram("mus"), also_help, "--help"}, "");
+    EXPECT_EQ(other.status, 0);
+    EXPECT_EQ(other.out, help.out);
+  }
   ProcessResult version = RunProcess({BuiltProgram("mus"), "--version"}, "");
   EXPECT_EQ(version.status, 0);
   EXPECT_EQ(version.out, "mus 1.0.0\n");
+  const std::string short_usage =
+      "usage: mus [OPTIONS] SCORE...\n"
+      "       mus --each [OPTIONS] SCORE...\n"
+      "Try 'mus --help' for more.\n";
   struct Case {
     std::vector<std::string> args;
     std::string message;
   } cases[] = {
-      {{"SONG"}, ""},
-      {{"--help", "x"}, ""},
-      {{"-"}, ""},
       {{"-x"}, "mus: unknown option '-x'\n"},
-      {{"--help", "--tempo"}, "mus: unknown option '--tempo'\n"},
+      {{"--tempo"}, "mus: option --tempo needs a value\n"},
       {{"SONG", "-x", "-y"}, "mus: unknown option '-x'\n"},
+      {{"-c", "17", "SONG"}, "mus: option -c: channel must be 1 to 16, not '17'\n"},
   };
   for (Case& c : cases) {
     c.args.insert(c.args.begin(), BuiltProgram("mus"));
     ProcessResult wrong = RunProcess(c.args, "SONG\n");
     EXPECT_EQ(wrong.status, 2) << c.args[1];
     EXPECT_EQ(wrong.out, "") << c.args[1];
-    EXPECT_EQ(wrong.err, c.message + help.out) << c.args[1];
+    EXPECT_EQ(wrong.err, c.message + short_usage) << c.args[1];
   }
 }
 

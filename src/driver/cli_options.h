@@ -1,0 +1,47 @@
+// The command line of mus in its command-line mode: the options, each
+// checked, and the score files with the per-track options given before
+// each. Knows nothing of files; a wrong command line is a UsageError.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "driver/track_settings.h"
+
+namespace mus {
+
+// A command line that cannot be run; the message names the option.
+class UsageError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// A score and the track options given since the score before it, as the
+// answers of its track dialogue (empty: none given, the dialogue's Enter).
+struct ScoreArgument {
+  std::string path;
+  TrackAnswers answers;
+};
+
+struct CommandLineOptions {
+  bool help = false;
+  bool version = false;
+  bool each = false;
+  std::string output;     // -o; empty: beside the first score
+  std::string directory;  // -d; empty: beside each score
+  std::string events;     // --events; empty: the event text is not kept
+  float tempo_multiplier = 1;
+  bool transcript = false;
+  bool quiet = false;
+  int jobs = 0;  // 0: one per processor
+  std::vector<ScoreArgument> scores;
+};
+
+// Reads argv[1..argc-1]. Values are checked: channel 1 to 16, program and
+// volume 0 to 127, octave shift a whole number from -10 to 10, a tempo that
+// reads as a number (0 gives 1), jobs 1 to 1024. A per-track option must be
+// followed by a score; "--" ends the options.
+CommandLineOptions ParseCommandLine(int argc, const char* const* argv);
+
+}  // namespace mus

@@ -1,0 +1,191 @@
+#include "driver/piece_conversion.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <optional>
+
+#include "driver/interrupt.h"
+#include "driver/track_conversion.h"
+#include "runtime/run_time_error.h"
+#include "system/host_score_file.h"
+#include "t2mf/converter.h"
+#include "t2mf/output_file.h"
+#include "t2mf/smf_writer.h"
+
+namespace mus {
+
+namespace {
+
+constexpr const char* kRefused = "Event line refused";
+
+// The converter fed line by line, its MIDI file kept in memory.
+class InMemoryMidi : public EventLineSink, public t2mf::SmfOutput {
+ public:
+  InMemoryMidi() : converter_(*this) {}
+
+  void TakeEventLine(std::string_view line_text) override {
+    StopIfInterrupted();
+    if (!converter_.ReadLine(line_text)) throw RunTimeError(kRefused, converter_.error().text);
+  }
+
+  // The header is called for once, after the tracks, and goes in front:
+  // into the room kept for it, so the file is never copied.
+  [[nodiscard]] bool WriteHeader(std::string_view chunk) override {
+    bytes_.replace(0, header_size_, chunk);
+    header_size_ = chunk.size();
+    return true;
+  }
+
+  [[nodiscard]] bool AppendTrack(std::string_view chunk) override {
+    bytes_.append(chunk);
+    return true;
+  }
+
+  PieceMidi Finish() {
+    if (!converter_.Finish()) throw RunTimeError(kRefused, converter_.error().text);
+    PieceMidi midi;
+    midi.bytes = std::move(bytes_);
+    midi.header_size = header_size_;
+    midi.summary = converter_.summary();
+    midi.division = converter_.division();
+    return midi;
+  }
+
+ private:
+  t2mf::Converter converter_;
+  std::string bytes_ = std::string(t2mf::kHeaderChunkSize, '\0');
+  size_t header_size_ = t2mf::kHeaderChunkSize;
+};
+
+// The event text file kept by --events: each line with CR LF, as the
+// dialogue writes it, then on to the converter. A failed write names the
+// file, not the score line.
+class KeptEventText : public EventLineSink {
+ public:
+  // Both must remain live while lines are taken.
+  KeptEventText(const std::string& path, RecordFile& file, EventLineSink& next)
+      : path_(path), file_(file), next_(next) {}
+
+  void TakeEventLine(std::string_view line_text) override {
+    constexpr std::string_view kLineEnd = "\r\n";
+    try {
+      file_.WriteRecords(write_position_, line_text, kLineEnd);
+    } catch (RunTimeError& error) {
+      error.set_location({path_, 0, std::nullopt});
+      throw;
+    }
+    write_position_ += static_cast<int64_t>(line_text.size() + kLineEnd.size());
+    next_.TakeEventLine(line_text);
+  }
+
+ private:
+  const std::string& path_;
+  RecordFile& file_;
+  EventLineSink& next_;
+  int64_t write_position_ = 1;
+};
+
+// Shows nothing: the echo when no transcript is asked for.
+class NoEcho : public Echo {
+ public:
+  void ShowText(std::string_view, bool) override {}
+};
+
+// Runs `open` and names `path` in what it raises.
+template <typename Open>
+auto AtFile(const std::string& path, Open open) {
+  try {
+    return open();
+  } catch (RunTimeError& error) {
+    error.set_location({path, 0, std::nullopt});
+    throw;
+  }
+}
+
+// A device or a FIFO named as the MIDI file (/dev/null, /dev/stdout) is
+// written directly: renaming a file onto it would replace the device. A
+// FIFO without a reader is refused rather than waited for.
+std::string WriteToSpecialFile(const std::string& path, std::string_view bytes) {
+  int fd = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return std::string("cannot open: ") + std::strerror(errno);
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  std::string failure;
+  while (!bytes.empty() && failure.empty()) {
+    StopIfInterrupted();
+    ssize_t n = write(fd, bytes.data(), bytes.size());
+    if (n > 0) {
+      bytes.remove_prefix(static_cast<size_t>(n));
+    } else if (n == 0 || errno != EINTR) {
+      failure = std::string("cannot write: ") + std::strerror(n == 0 ? EIO : errno);
+    }
+  }
+  close(fd);
+  return failure;
+}
+
+}  // namespace
+
+PieceMidi ConvertPiece(const PiecePlan& piece, float tempo_multiplier, Console* transcript,
+                       NoteObserver* notes) {
+  InMemoryMidi midi;
+  std::unique_ptr<RecordFile> events_file;
+  std::optional<KeptEventText> kept;
+  if (!piece.events_path.empty()) {
+    events_file = AtFile(piece.events_path, [&piece] {
+      return std::make_unique<RecordFile>(piece.events_path, RecordFile::Mode::kWriteEmpty);
+    });
+    kept.emplace(piece.events_path, *events_file, midi);
+  }
+  EventText event_text;
+  event_text.sink = kept ? static_cast<EventLineSink*>(&*kept) : &midi;
+  NoEcho no_echo;
+  Echo& echo = transcript != nullptr ? static_cast<Echo&>(*transcript) : no_echo;
+  CarriedNoteState carried;
+  TrackSettings settings;
+  TrackConverter tracks(carried, event_text, echo, notes);
+  const auto track_count = static_cast<float>(piece.tracks.size());
+  for (size_t i = 0; i < piece.tracks.size(); ++i) {
+    const TrackPlan& track = piece.tracks[i];
+    const auto track_number = static_cast<float>(i + 1);
+    ApplyTrackAnswers(track_number, track.answers, settings);
+    std::unique_ptr<RecordFile> score =
+        AtFile(track.score_path, [&track] { return OpenHostScoreFile(track.score_path); });
+    TrackJob job{track_number, track_count, track.name, track.score_path, tempo_multiplier};
+    tracks.ConvertTrack(job, *score, settings);
+    // The end line's echo leaves its console line open.
+    if (transcript != nullptr) transcript->EndOpenLine();
+  }
+  if (events_file) AtFile(piece.events_path, [&events_file] { events_file->Close(); });
+  return midi.Finish();
+}
+
+std::string WriteMidiFile(const std::string& path, const PieceMidi& midi) {
+  std::string_view bytes = midi.bytes;
+  std::string target = path;
+  struct stat info;
+  if (stat(path.c_str(), &info) == 0) {
+    if (S_ISDIR(info.st_mode)) return "cannot write: Is a directory";
+    if (!S_ISREG(info.st_mode)) return WriteToSpecialFile(path, bytes);
+    // A symbolic link is followed: the file it names is replaced, not the link.
+    if (char* resolved = realpath(path.c_str(), nullptr)) {
+      target = resolved;
+      std::free(resolved);
+    }
+  }
+  t2mf::OutputFile output(target);
+  if (!output.Open() || !output.AppendTrack(bytes.substr(midi.header_size)) ||
+      !output.WriteHeader(bytes.substr(0, midi.header_size))) {
+    return output.error();
+  }
+  StopIfInterrupted();
+  if (!output.Commit()) return output.error();
+  return {};
+}
+
+}  // namespace mus
