@@ -24,6 +24,14 @@ namespace {
 
 constexpr const char* kRefused = "Event line refused";
 
+// An event line the converter refused. The dialogue would only learn of it
+// once the whole event text was written, after every run-time rule had had
+// its say, so it is held back until the rest of the piece is known to pass.
+class EventLineRefused : public RunTimeError {
+ public:
+  explicit EventLineRefused(std::string reason) : RunTimeError(kRefused, std::move(reason)) {}
+};
+
 // The converter fed line by line, its MIDI file kept in memory.
 class InMemoryMidi : public EventLineSink, public t2mf::SmfOutput {
  public:
@@ -31,7 +39,7 @@ class InMemoryMidi : public EventLineSink, public t2mf::SmfOutput {
 
   void TakeEventLine(std::string_view line_text) override {
     StopIfInterrupted();
-    if (!converter_.ReadLine(line_text)) throw RunTimeError(kRefused, converter_.error().text);
+    if (!converter_.ReadLine(line_text)) throw EventLineRefused(converter_.error().text);
   }
 
   // The header is called for once, after the tracks, and goes in front:
@@ -91,10 +99,41 @@ class KeptEventText : public EventLineSink {
   int64_t write_position_ = 1;
 };
 
-// Shows nothing: the echo when no transcript is asked for.
-class NoEcho : public Echo {
+// Takes every event line and keeps none: the second pass after a refusal.
+class DiscardedEventLines : public EventLineSink {
  public:
-  void ShowText(std::string_view, bool) override {}
+  void TakeEventLine(std::string_view) override { StopIfInterrupted(); }
+};
+
+// The echo of the piece on the transcript, when one is asked for. It counts
+// what it shows, so that a second pass over the same scores can pass over
+// what the first one showed and go on from where that one stopped.
+class TranscriptEcho : public Echo {
+ public:
+  // `transcript` may be null (nothing shown); it must outlive this echo.
+  TranscriptEcho(Console* transcript, int64_t already_shown)
+      : transcript_(transcript), to_pass_over_(already_shown) {}
+
+  void ShowText(std::string_view text, bool line_end) override {
+    if (Take()) transcript_->ShowText(text, line_end);
+  }
+
+  // The end line's echo leaves its console line open.
+  void EndTrack() {
+    if (Take()) transcript_->EndOpenLine();
+  }
+
+  int64_t shown() const { return shown_; }
+
+ private:
+  bool Take() {
+    ++shown_;
+    return transcript_ != nullptr && shown_ > to_pass_over_;
+  }
+
+  Console* transcript_;
+  int64_t to_pass_over_;
+  int64_t shown_ = 0;
 };
 
 // Runs `open` and names `path` in what it raises.
@@ -131,21 +170,22 @@ std::string WriteToSpecialFile(const std::string& path, std::string_view bytes) 
 
 }  // namespace
 
-PieceMidi ConvertPiece(const PiecePlan& piece, float tempo_multiplier, Console* transcript,
-                       NoteObserver* notes) {
-  InMemoryMidi midi;
+namespace {
+
+// One pass over the scores of `piece`, its event lines into `sink` (and into
+// the kept event text file); raises what the conversion raises.
+void ConvertScores(const PiecePlan& piece, float tempo_multiplier, EventLineSink& sink,
+                   TranscriptEcho& echo, NoteObserver* notes) {
   std::unique_ptr<RecordFile> events_file;
   std::optional<KeptEventText> kept;
   if (!piece.events_path.empty()) {
     events_file = AtFile(piece.events_path, [&piece] {
       return std::make_unique<RecordFile>(piece.events_path, RecordFile::Mode::kWriteEmpty);
     });
-    kept.emplace(piece.events_path, *events_file, midi);
+    kept.emplace(piece.events_path, *events_file, sink);
   }
   EventText event_text;
-  event_text.sink = kept ? static_cast<EventLineSink*>(&*kept) : &midi;
-  NoEcho no_echo;
-  Echo& echo = transcript != nullptr ? static_cast<Echo&>(*transcript) : no_echo;
+  event_text.sink = kept ? static_cast<EventLineSink*>(&*kept) : &sink;
   CarriedNoteState carried;
   TrackSettings settings;
   TrackConverter tracks(carried, event_text, echo, notes);
@@ -158,10 +198,28 @@ PieceMidi ConvertPiece(const PiecePlan& piece, float tempo_multiplier, Console* 
         AtFile(track.score_path, [&track] { return OpenHostScoreFile(track.score_path); });
     TrackJob job{track_number, track_count, track.name, track.score_path, tempo_multiplier};
     tracks.ConvertTrack(job, *score, settings);
-    // The end line's echo leaves its console line open.
-    if (transcript != nullptr) transcript->EndOpenLine();
+    echo.EndTrack();
   }
   if (events_file) AtFile(piece.events_path, [&events_file] { events_file->Close(); });
+}
+
+}  // namespace
+
+PieceMidi ConvertPiece(const PiecePlan& piece, float tempo_multiplier, Console* transcript,
+                       NoteObserver* notes) {
+  InMemoryMidi midi;
+  TranscriptEcho echo(transcript, 0);
+  try {
+    ConvertScores(piece, tempo_multiplier, midi, echo, notes);
+  } catch (const EventLineRefused& refused) {
+    // The rest of the piece, with no converter, as the dialogue would go on
+    // writing the event text: a run-time error there is what it reports.
+    // The echo goes on where the first pass stopped.
+    DiscardedEventLines discarded;
+    TranscriptEcho rest(transcript, echo.shown());
+    ConvertScores(piece, tempo_multiplier, discarded, rest, nullptr);
+    throw;
+  }
   return midi.Finish();
 }
 

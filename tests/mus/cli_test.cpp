@@ -208,6 +208,18 @@ TEST_F(CliTest, TranscriptIsTheDialoguesEcho) {
   EXPECT_NE(dialogue.out.find(echo), std::string::npos) << dialogue.out;
   EXPECT_EQ(cli.out, echo + Path("t.mid") + ": 2 tracks, 2 notes, 0:01\n");
   EXPECT_EQ(Mus({"-q", "--transcript", "-o", Path("t.mid"), Path("MELDAK/TUNE.MUS")}).out, "");
+  // Past a refused event line (H names no note) the echo goes on, once,
+  // to the run-time error that ends the piece, as on the dialogue's screen.
+  drive_.WriteFile("MELDAK/BAD.MUS", "1       120\r\nL04O4H\r\nL04O4C\r\nL00O4C\r\nEND\r\n");
+  ProcessResult failed = Mus({"--transcript", "-o", Path("t.mid"), Path("MELDAK/BAD.MUS")});
+  EXPECT_EQ(failed.status, 1);
+  EXPECT_EQ(failed.out,
+            "4/4\n240\n"
+            "L04O4H   ----->   0 On ch=1 note=H5 vol=100\n"
+            "        ----->107 On ch=1 note=H5 vol=0\n"
+            "L04O4C   ----->   120 On ch=1 note=C5 vol=100\n"
+            "        ----->227 On ch=1 note=C5 vol=0\n"
+            "L00O4C   ----->   ");
   // With --each every file's transcript comes whole, in the order given.
   drive_.WriteFile("a.mus", "1       120\r\nL04O4D\r\nEND\r\n");
   drive_.MakeDirectory("out");
@@ -228,6 +240,10 @@ TEST_F(CliTest, FailuresNameTheScoreLineAndWriteNoMidiFile) {
   drive_.WriteFile("long.mus", "1       120\r\nL01O4C\r\nL01O4C\r\nL01O4C\r\nL01O4C\r\nEND\r\n");
   drive_.WriteFile("open.mus", "1       120\r\nL04O4C\r\n");
   drive_.WriteFile("zero_division.mus", "1          0\r\n-prelude\r\nL04O4C\r\nEND\r\n");
+  // A refused event line is reported only when the rest of the piece runs
+  // through: a run-time error after it is what the dialogue would report.
+  drive_.WriteFile("big.mus", "1      5000000\r\nP04\r\nMLL04O4CMN\r\nMLL00O4CMN\r\nEND\r\n");
+  drive_.WriteFile("bad_zero.mus", "1       120\r\nL04O4H\r\nL00O4C\r\nEND\r\n");
   drive_.MakeDirectory("dir.mus");
   struct Case {
     std::vector<std::string> args;
@@ -247,6 +263,9 @@ TEST_F(CliTest, FailuresNameTheScoreLineAndWriteNoMidiFile) {
       {{"zero_division.mus"},
        "zero_division.mus:1: Event line refused: division out of range 1 to 32767: \"0\": "
        "\"1          0\""},
+      {{"big.mus"},
+       "big.mus:4: Overflow: event time 10000000 needs more than 7 digits: \"MLL00O4CMN\""},
+      {{"bad_zero.mus"}, "bad_zero.mus:3: Division by zero: length code 0: \"L00O4C\""},
       {{"missing.mus"}, "missing.mus: File not found"},
       {{"--events", "nowhere/e.txt", "high.mus"}, "nowhere/e.txt: Path not found"},
       {{"dir.mus"}, "dir.mus: Path/File access error: is a directory"},
