@@ -21,4 +21,12 @@ struct EventText {
 void WriteEventLine(EventText& event_text, std::string_view line_text,
                     std::source_location where = std::source_location::current());
 
+// Writes `ended_line`, which already ends in CR LF, in one piece: the note
+// lines, built whole in place.
+inline void WriteEndedEventLine(EventText& event_text, std::string_view ended_line,
+                                std::source_location where = std::source_location::current()) {
+  event_text.file->WriteRecords(event_text.write_position, ended_line, {}, where);
+  event_text.write_position += static_cast<int64_t>(ended_line.size());
+}
+
 }  // namespace mus

@@ -7,33 +7,36 @@
 namespace mus {
 
 std::string EventTimeText(float time, std::source_location where) {
-  std::string text;
+  LineBuffer text;
   StartEventLine(text, time, where);
-  return text;
+  return std::string(text.text());
 }
 
-void StartEventLine(std::string& line, float time, std::source_location where) {
-  line.clear();
-  AppendNumberText(line, time);
-  if (!IsPlainWholeNumber(time) && line.find('E') != std::string::npos) {
+void StartEventLine(LineBuffer& line, float time, std::source_location where) {
+  line.Clear();
+  line.AppendNumberText(time);
+  if (!IsPlainWholeNumber(time) && line.text().find('E') != std::string_view::npos) {
     throw RunTimeError("Overflow", where);
   }
 }
 
-void FormNoteText(std::string& note_text, std::string_view channel_text,
-                  std::string_view pitch_text, float octave_number) {
-  note_text = " On ch=";
-  note_text += channel_text;
-  note_text += " note=";
-  note_text += pitch_text;
-  AppendNumberText(note_text, octave_number);
-  note_text += " vol=";
+void FormNoteText(LineBuffer& note_text, std::string_view channel_text, std::string_view pitch_text,
+                  float octave_number) {
+  note_text.Clear();
+  note_text.Append(" On ch=");
+  note_text.Append(channel_text);
+  note_text.Append(" note=");
+  note_text.Append(pitch_text);
+  note_text.AppendNumberText(octave_number);
+  note_text.Append(" vol=");
 }
 
-void FormNoteLine(std::string& line, float time, std::string_view note_text, float velocity) {
-  StartEventLine(line, time);
-  line += note_text;
-  AppendNumberText(line, velocity);
+void FormNoteLine(LineBuffer& line, float time, std::string_view note_text, float velocity,
+                  std::source_location where) {
+  StartEventLine(line, time, where);
+  line.Append(note_text);
+  line.AppendNumberText(velocity);
+  line.AppendLineEnd();
 }
 
 void WriteHeaderTrack(EventText& event_text, float name_count, std::string_view time_signature_text,

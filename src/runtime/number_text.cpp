@@ -1,5 +1,6 @@
 #include "runtime/number_text.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -64,33 +65,63 @@ std::string ExponentForm(const DecimalDigits& d) {
   return text + tail;
 }
 
+// The digits of 0 to 99 in pairs: a whole number is written two digits per
+// division, the usual event time taking four divisions instead of seven.
+constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+int DigitCount(uint32_t magnitude) {
+  int count = 1;
+  for (uint32_t bound = 10; count < 10 && magnitude >= bound; bound *= 10) ++count;
+  return count;
+}
+
+// Writes the decimal digits of `magnitude` at `out`; returns their end.
+char* WriteDigits(char* out, uint32_t magnitude) {
+  char* end = out + DigitCount(magnitude);
+  char* next = end;
+  while (magnitude >= 100) {
+    uint32_t pair = magnitude % 100;
+    magnitude /= 100;
+    next -= 2;
+    next[0] = kDigitPairs[2 * pair];
+    next[1] = kDigitPairs[2 * pair + 1];
+  }
+  if (magnitude >= 10) {
+    next -= 2;
+    next[0] = kDigitPairs[2 * magnitude];
+    next[1] = kDigitPairs[2 * magnitude + 1];
+  } else {
+    *--next = static_cast<char>('0' + magnitude);
+  }
+  return end;
+}
+
 }  // namespace
 
-void AppendNumberText(std::string& text, float value) {
+char* WriteNumberText(char* out, float value) {
   // Whole numbers below ten million, the usual case, are their plain digits.
   if (IsPlainWholeNumber(value)) {
-    long whole = static_cast<long>(value);
-    char digits[16];
-    char* end = digits + sizeof digits;
-    char* first = end;
-    unsigned long magnitude = static_cast<unsigned long>(whole < 0 ? -whole : whole);
-    do {
-      *--first = static_cast<char>('0' + magnitude % 10);
-      magnitude /= 10;
-    } while (magnitude != 0);
-    if (whole < 0) *--first = '-';
-    text.append(first, end);
-    return;
+    int32_t whole = static_cast<int32_t>(value);
+    if (whole < 0) *out++ = '-';
+    return WriteDigits(out, static_cast<uint32_t>(whole < 0 ? -whole : whole));
   }
-  text += NumberText(value);
+  std::string text = NumberText(value);
+  return std::copy(text.begin(), text.end(), out);
+}
+
+void AppendNumberText(std::string& text, float value) {
+  char digits[kLongestNumberText];
+  text.append(digits, WriteNumberText(digits, value));
 }
 
 std::string NumberText(float value) {
   if (value == 0) return "0";
   if (IsPlainWholeNumber(value)) {
-    std::string text;
-    AppendNumberText(text, value);
-    return text;
+    char digits[kLongestNumberText];
+    return std::string(digits, WriteNumberText(digits, value));
   }
   DecimalDigits d = RoundToSevenDigits(std::fabs(value));
   int n = static_cast<int>(d.digits.size());

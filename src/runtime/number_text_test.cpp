@@ -39,7 +39,12 @@ TEST(NumberTextTest, Table) {
       {0.75f, ".75"},
       {2.5e-7f, "2.5E-07"},
   };
-  for (const Case& c : cases) EXPECT_EQ(NumberText(c.value), c.text) << c.text;
+  for (const Case& c : cases) {
+    EXPECT_EQ(NumberText(c.value), c.text) << c.text;
+    // Written in place, into no more room than the longest text needs.
+    char written[kLongestNumberText];
+    EXPECT_EQ(std::string(written, WriteNumberText(written, c.value)), c.text) << c.text;
+  }
 }
 
 TEST(NumberTextTest, ShownNumberHasSignPositionAndTrailingBlank) {

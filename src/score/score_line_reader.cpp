@@ -20,10 +20,16 @@ size_t ContentRun(std::string_view bytes) {
 }  // namespace
 
 std::string ScoreReader::ReadScoreLine(std::source_location where) {
+  std::string line;
+  ReadScoreLine(line, where);
+  return line;
+}
+
+void ScoreReader::ReadScoreLine(std::string& line, std::source_location where) {
   int64_t& read_position = place_.read_position;
   place_.line_start = read_position;
   ++place_.line_number;
-  std::string line;
+  line.clear();
   for (;;) {
     // Content already in memory is taken as a whole run; the byte after it
     // goes through the rules below like any other.
@@ -36,12 +42,15 @@ std::string ScoreReader::ReadScoreLine(std::source_location where) {
     uint8_t byte = score_.ReadRecord(read_position, where);
     if (byte == kCarriageReturn) {
       read_position += 2;
-      return line;
+      return;
     }
-    if (byte == kCtrlZ) return "END";
+    if (byte == kCtrlZ) {
+      line = "END";
+      return;
+    }
     if (byte == kLineFeed) {
       read_position += 1;
-      return line;
+      return;
     }
     if (line.size() + 1 >= kLongestScoreLine) throw RunTimeError("Out of string space", where);
     line += static_cast<char>(byte);

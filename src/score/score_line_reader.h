@@ -34,6 +34,9 @@ class ScoreReader {
   // a file that ends without its end line stops the run with "Out of string
   // space".
   std::string ReadScoreLine(std::source_location where = std::source_location::current());
+  // The same into `line`, whose storage is kept from line to line.
+  void ReadScoreLine(std::string& line,
+                     std::source_location where = std::source_location::current());
 
   const Place& place() const { return place_; }
   void ReturnTo(const Place& place) { place_ = place; }

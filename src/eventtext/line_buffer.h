@@ -1,0 +1,47 @@
+// A line of text built in place, for the event lines that every note makes:
+// appends are copies into storage kept from line to line, so that building a
+// line makes no allocation and the finished line goes out in one piece.
+#pragma once
+
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "runtime/number_text.h"
+
+namespace mus {
+
+class LineBuffer {
+ public:
+  void Clear() { size_ = 0; }
+
+  void Append(std::string_view text) {
+    MakeRoom(text.size());
+    if (!text.empty()) std::memcpy(storage_.data() + size_, text.data(), text.size());
+    size_ += text.size();
+  }
+
+  void AppendNumberText(float value) {
+    MakeRoom(kLongestNumberText);
+    size_ = static_cast<size_t>(WriteNumberText(storage_.data() + size_, value) - storage_.data());
+  }
+
+  // The line end of the event text file, CR LF.
+  void AppendLineEnd() { Append("\r\n"); }
+
+  std::string_view text() const { return std::string_view(storage_.data(), size_); }
+
+ private:
+  // Lines longer than this are rare (a long pitch text or channel text):
+  // they grow the storage once.
+  static constexpr size_t kUsualRoom = 256;
+
+  void MakeRoom(size_t more) {
+    if (more > storage_.size() - size_) storage_.resize(2 * (size_ + more));
+  }
+
+  std::string storage_ = std::string(kUsualRoom, '\0');
+  size_t size_ = 0;
+};
+
+}  // namespace mus
