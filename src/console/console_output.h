@@ -4,10 +4,11 @@
 // a terminal shows text in code page 437 (code_page_437.h).
 #pragma once
 
-#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
+
+#include "runtime/copy_bytes.h"
 
 namespace mus {
 
@@ -23,7 +24,7 @@ class ConsoleOutput {
       WriteOutsideBuffer(bytes);
       return;
     }
-    if (!bytes.empty()) std::memcpy(buffer_.get() + used_, bytes.data(), bytes.size());
+    CopyBytes(buffer_.get() + used_, bytes.data(), bytes.size());
     used_ += bytes.size();
   }
   // Sends text to be shown. On a terminal every byte appears as its code

@@ -26,19 +26,19 @@ float NoteConverter::ConvertNoteLines(ScoreReader& score) {
   carried_.fields.length_code = 0;
   for (;;) {
     carried_.fields.dot_factor = 1;
-    score.ReadScoreLine(score_line_);
+    // The line stays in the score's buffer while its events are made.
+    std::string_view score_line = score.ReadScoreLineInPlace();
     echo_size_ = 0;
-    AddToEcho(score_line_, false);
+    AddToEcho(score_line, false);
     AddToEcho(kLineArrow, false);
-    if (score_line_ == "END") {
+    if (score_line == "END") {
       ShowEcho();
       return running_time_;
     }
-    // Taken apart in a copy, so that the echo still shows the line as read.
-    pitch_text_ = score_line_;
+    std::string_view pitch_text;
     try {
-      ParseNoteLine(pitch_text_, settings_.track_volume, carried_.fields);
-      WriteNoteEvents(pitch_text_);
+      pitch_text = ParseNoteLine(score_line, settings_.track_volume, carried_.fields);
+      WriteNoteEvents(pitch_text);
     } catch (...) {
       // A failure shows what the line had shown up to it.
       ShowEcho();
@@ -48,13 +48,13 @@ float NoteConverter::ConvertNoteLines(ScoreReader& score) {
     // A line that reads "END" only once taken apart ("END$" without its "$",
     // or the pitch text of "L04O4END") has its events like any note line and
     // then ends the track as well.
-    if (pitch_text_ == "END") return running_time_;
+    if (pitch_text == "END") return running_time_;
   }
 }
 
 void NoteConverter::ShowEcho() { echo_.Show({echo_line_, echo_size_}); }
 
-void NoteConverter::WriteNoteEvents(const std::string& pitch_text) {
+void NoteConverter::WriteNoteEvents(std::string_view pitch_text) {
   const NoteFields& fields = carried_.fields;
   float octave_number = Store(fields.octave_digit + 1.0L + settings_.octave_shift);
   FormNoteText(note_text_, settings_.channel_text, pitch_text, octave_number);
@@ -73,13 +73,13 @@ void NoteConverter::WriteNoteEvents(const std::string& pitch_text) {
     AddToEcho(WithoutLineEnd(note_on_line_.text()), true);
   }
   if (fields.note_kind == NoteKind::kLegato) {
-    FormNoteLine(note_off_line_, Store(running_time_ + static_cast<Extended>(duration) - 1),
-                 note_text_.text(), 0);
+    FormNoteOffLine(note_off_line_, Store(running_time_ + static_cast<Extended>(duration) - 1),
+                    note_text_.text());
     carried_.pending_note_off = WithoutLineEnd(note_off_line_.text());
     carried_.pending = true;
   } else if (fields.note_kind == NoteKind::kNote) {
     Extended offset = Floor(static_cast<Extended>(duration) * kNoteOffFraction);
-    FormNoteLine(note_off_line_, Store(running_time_ + offset), note_text_.text(), 0);
+    FormNoteOffLine(note_off_line_, Store(running_time_ + offset), note_text_.text());
     AddToEcho(kOffArrow, false);
     AddToEcho(WithoutLineEnd(note_off_line_.text()), true);
     WriteEndedEventLine(event_text_, note_off_line_.text());

@@ -47,7 +47,7 @@ class NoteConverter {
 
  private:
   // The events of one note line that is not the end line, once it is parsed.
-  void WriteNoteEvents(const std::string& pitch_text);
+  void WriteNoteEvents(std::string_view pitch_text);
   // A text of the line's echo, shown with the rest of it once the line is done.
   void AddToEcho(std::string_view text, bool line_end) {
     echo_line_[echo_size_++] = {text, line_end};
@@ -61,8 +61,6 @@ class NoteConverter {
   Echo& echo_;
   float running_time_ = 0;
   // Formed anew for every line; kept to build each line in place.
-  std::string score_line_;
-  std::string pitch_text_;
   LineBuffer note_text_;
   LineBuffer note_on_line_;
   LineBuffer note_off_line_;

@@ -39,6 +39,13 @@ void FormNoteLine(LineBuffer& line, float time, std::string_view note_text, floa
   line.AppendLineEnd();
 }
 
+void FormNoteOffLine(LineBuffer& line, float time, std::string_view note_text,
+                     std::source_location where) {
+  StartEventLine(line, time, where);
+  line.Append(note_text);
+  line.Append("0\r\n");
+}
+
 void WriteHeaderTrack(EventText& event_text, float name_count, std::string_view time_signature_text,
                       std::string_view division_text) {
   WriteEventLine(event_text, "MFile 1 " + NumberText(Store(name_count + 1.0L)) + " " +

@@ -29,6 +29,10 @@ void FormNoteText(LineBuffer& note_text, std::string_view channel_text, std::str
 void FormNoteLine(LineBuffer& line, float time, std::string_view note_text, float velocity,
                   std::source_location where = std::source_location::current());
 
+// The same with velocity 0: a note-off line.
+void FormNoteOffLine(LineBuffer& line, float time, std::string_view note_text,
+                     std::source_location where = std::source_location::current());
+
 // The text of an ended line without its CR LF, as the echo shows it.
 inline std::string_view WithoutLineEnd(std::string_view ended_line) {
   return ended_line.substr(0, ended_line.size() - 2);

@@ -51,6 +51,9 @@ TEST_F(EventLinesTest, NoteLines) {
   FormNoteLine(line, 53, note_text.text(), 0);
   EXPECT_EQ(line.text(), "53 On ch=1 note=C#5 vol=0\r\n");
   EXPECT_EQ(WithoutLineEnd(line.text()), "53 On ch=1 note=C#5 vol=0");
+  line.Append("more");
+  FormNoteOffLine(line, 107, note_text.text());
+  EXPECT_EQ(line.text(), "107 On ch=1 note=C#5 vol=0\r\n");
   FormNoteText(note_text, "a", "", -1);
   FormNoteLine(line, 9999999, note_text.text(), 64.5f);
   EXPECT_EQ(line.text(), "9999999 On ch=a note=-1 vol=64.5\r\n");
@@ -75,8 +78,11 @@ TEST_F(EventLinesTest, LongNoteLinesGrowTheBuffer) {
 TEST_F(EventLinesTest, TimesOfEightDigitsAreRefused) {
   EXPECT_EQ(EventTimeText(9999999), "9999999");
   EXPECT_EQ(EventTimeText(-9999999), "-9999999");
+  LineBuffer line;
   for (float time : {10000000.0f, -10000000.0f, 16777216.0f}) {
     EXPECT_EQ(FailureOf([time] { EventTimeText(time); }), "Overflow") << time;
+    EXPECT_EQ(FailureOf([&] { FormNoteLine(line, time, " On", 1); }), "Overflow") << time;
+    EXPECT_EQ(FailureOf([&] { FormNoteOffLine(line, time, " On"); }), "Overflow") << time;
   }
 }
 

@@ -3,10 +3,10 @@
 // line makes no allocation and the finished line goes out in one piece.
 #pragma once
 
-#include <cstring>
 #include <string>
 #include <string_view>
 
+#include "runtime/copy_bytes.h"
 #include "runtime/number_text.h"
 
 namespace mus {
@@ -17,7 +17,7 @@ class LineBuffer {
 
   void Append(std::string_view text) {
     MakeRoom(text.size());
-    if (!text.empty()) std::memcpy(storage_.data() + size_, text.data(), text.size());
+    CopyBytes(storage_.data() + size_, text.data(), text.size());
     size_ += text.size();
   }
 

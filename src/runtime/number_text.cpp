@@ -101,7 +101,7 @@ char* WriteDigits(char* out, uint32_t magnitude) {
 
 }  // namespace
 
-char* WriteNumberText(char* out, float value) {
+char* WriteOtherNumberText(char* out, float value) {
   // Whole numbers below ten million, the usual case, are their plain digits.
   if (IsPlainWholeNumber(value)) {
     int32_t whole = static_cast<int32_t>(value);

@@ -58,7 +58,7 @@ TEST(NumberTextTest, EveryWholeNumberBelowTenMillionIsPlainDigits) {
   for (int v = -9999999; v <= 9999999; v += 997) {
     ASSERT_EQ(NumberText(static_cast<float>(v)), std::to_string(v));
   }
-  for (int v : {-9999999, -1, 1, 9, 10, 99, 100, 999999, 1000000, 9999998, 9999999}) {
+  for (int v : {-9999999, -1, 1, 9, 10, 99, 100, 999, 1000, 999999, 1000000, 9999998, 9999999}) {
     EXPECT_EQ(NumberText(static_cast<float>(v)), std::to_string(v));
   }
 }

@@ -19,16 +19,30 @@ size_t ContentRun(std::string_view bytes) {
 
 }  // namespace
 
-std::string ScoreReader::ReadScoreLine(std::source_location where) {
-  std::string line;
-  ReadScoreLine(line, where);
-  return line;
+std::string_view ScoreReader::ReadScoreLineInPlace(std::source_location where) {
+  place_.line_start = place_.read_position;
+  ++place_.line_number;
+  // The usual case: the line and the byte that ends it are in the buffer.
+  std::string_view buffered = score_.BufferedFrom(place_.read_position);
+  size_t run = ContentRun(buffered);
+  if (run == buffered.size() || run >= kLongestScoreLine) return ReadPiecedLine(where);
+  place_.read_position += static_cast<int64_t>(run);
+  switch (static_cast<uint8_t>(buffered[run])) {
+    case kCarriageReturn:
+      place_.read_position += 2;
+      break;
+    case kLineFeed:
+      place_.read_position += 1;
+      break;
+    default:  // Ctrl-Z
+      return "END";
+  }
+  return buffered.substr(0, run);
 }
 
-void ScoreReader::ReadScoreLine(std::string& line, std::source_location where) {
+std::string_view ScoreReader::ReadPiecedLine(const std::source_location& where) {
   int64_t& read_position = place_.read_position;
-  place_.line_start = read_position;
-  ++place_.line_number;
+  std::string& line = pieced_line_;
   line.clear();
   for (;;) {
     // Content already in memory is taken as a whole run; the byte after it
@@ -42,15 +56,12 @@ void ScoreReader::ReadScoreLine(std::string& line, std::source_location where) {
     uint8_t byte = score_.ReadRecord(read_position, where);
     if (byte == kCarriageReturn) {
       read_position += 2;
-      return;
+      return line;
     }
-    if (byte == kCtrlZ) {
-      line = "END";
-      return;
-    }
+    if (byte == kCtrlZ) return "END";
     if (byte == kLineFeed) {
       read_position += 1;
-      return;
+      return line;
     }
     if (line.size() + 1 >= kLongestScoreLine) throw RunTimeError("Out of string space", where);
     line += static_cast<char>(byte);

@@ -5,12 +5,13 @@
 #pragma once
 
 #include <cstdint>
-#include <cstring>
 #include <memory>
 #include <source_location>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "runtime/copy_bytes.h"
 
 namespace mus {
 
@@ -85,8 +86,7 @@ class RecordFile {
   void WriteRecordsOutsideBuffer(int64_t number, std::string_view bytes, std::string_view more,
                                  const std::source_location& where);
   void Buffer(std::string_view bytes) {
-    if (bytes.empty()) return;
-    std::memcpy(pending_.get() + pending_size_, bytes.data(), bytes.size());
+    CopyBytes(pending_.get() + pending_size_, bytes.data(), bytes.size());
     pending_size_ += bytes.size();
   }
   void Flush(const std::source_location& where);
