@@ -9,11 +9,18 @@ constexpr uint8_t kCarriageReturn = 13;
 constexpr uint8_t kLineFeed = 10;
 constexpr uint8_t kCtrlZ = 26;
 
+// True for the bytes that end a run of content: CR, Ctrl-Z and LF. All three
+// are below 27, so one comparison clears any printable byte.
+bool EndsContent(char c) {
+  auto byte = static_cast<uint8_t>(c);
+  return byte <= kCtrlZ && (byte == kCarriageReturn || byte == kCtrlZ || byte == kLineFeed);
+}
+
 // The length of the run of content bytes (not CR, Ctrl-Z or LF) at the
 // front of `bytes`.
 size_t ContentRun(std::string_view bytes) {
   size_t n = 0;
-  while (n < bytes.size() && bytes[n] != '\r' && bytes[n] != '\x1a' && bytes[n] != '\n') ++n;
+  while (n < bytes.size() && !EndsContent(bytes[n])) ++n;
   return n;
 }
 
