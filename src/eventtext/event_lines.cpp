@@ -12,38 +12,58 @@ std::string EventTimeText(float time, std::source_location where) {
   return std::string(text.text());
 }
 
-void StartEventLine(LineBuffer& line, float time, std::source_location where) {
-  line.Clear();
-  line.AppendNumberText(time);
-  if (!IsPlainWholeNumber(time) && line.text().find('E') != std::string_view::npos) {
+namespace {
+
+constexpr std::string_view kLineEnd = "\r\n";
+
+// Writes the event time text of `time` at `out`; "Overflow" for a time that
+// would need the exponent form.
+char* WriteEventTime(char* out, float time, const std::source_location& where) {
+  char* end = WriteNumberText(out, time);
+  if (!IsPlainWholeNumber(time) &&
+      std::string_view(out, static_cast<size_t>(end - out)).find('E') != std::string_view::npos) {
     throw RunTimeError("Overflow", where);
   }
+  return end;
+}
+
+}  // namespace
+
+void StartEventLine(LineBuffer& line, float time, std::source_location where) {
+  line.SetEnd(WriteEventTime(line.Restart(kLongestNumberText), time, where));
 }
 
 void FormNoteText(LineBuffer& note_text, std::string_view channel_text, std::string_view pitch_text,
                   float octave_number) {
-  note_text.Clear();
-  note_text.Append(" On ch=");
-  note_text.Append(channel_text);
-  note_text.Append(" note=");
-  note_text.Append(pitch_text);
-  note_text.AppendNumberText(octave_number);
-  note_text.Append(" vol=");
+  constexpr std::string_view kChannel = " On ch=";
+  constexpr std::string_view kNote = " note=";
+  constexpr std::string_view kVelocity = " vol=";
+  char* out = note_text.Restart(kChannel.size() + channel_text.size() + kNote.size() +
+                                pitch_text.size() + kLongestNumberText + kVelocity.size());
+  out = CopyText(out, kChannel);
+  out = CopyText(out, channel_text);
+  out = CopyText(out, kNote);
+  out = CopyText(out, pitch_text);
+  out = WriteNumberText(out, octave_number);
+  note_text.SetEnd(CopyText(out, kVelocity));
 }
 
 void FormNoteLine(LineBuffer& line, float time, std::string_view note_text, float velocity,
                   std::source_location where) {
-  StartEventLine(line, time, where);
-  line.Append(note_text);
-  line.AppendNumberText(velocity);
-  line.AppendLineEnd();
+  char* out = line.Restart(2 * kLongestNumberText + note_text.size() + kLineEnd.size());
+  out = WriteEventTime(out, time, where);
+  out = CopyText(out, note_text);
+  out = WriteNumberText(out, velocity);
+  line.SetEnd(CopyText(out, kLineEnd));
 }
 
 void FormNoteOffLine(LineBuffer& line, float time, std::string_view note_text,
                      std::source_location where) {
-  StartEventLine(line, time, where);
-  line.Append(note_text);
-  line.Append("0\r\n");
+  constexpr std::string_view kOffEnd = "0\r\n";
+  char* out = line.Restart(kLongestNumberText + note_text.size() + kOffEnd.size());
+  out = WriteEventTime(out, time, where);
+  out = CopyText(out, note_text);
+  line.SetEnd(CopyText(out, kOffEnd));
 }
 
 void WriteHeaderTrack(EventText& event_text, float name_count, std::string_view time_signature_text,

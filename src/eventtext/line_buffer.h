@@ -29,6 +29,17 @@ class LineBuffer {
   // The line end of the event text file, CR LF.
   void AppendLineEnd() { Append("\r\n"); }
 
+  // For a line built through a cursor, which keeps the buffer's own state
+  // out of the way of the copies: the text is emptied and room made for
+  // `most` bytes; returns where they go. SetEnd then ends the text at the
+  // cursor, inside that room.
+  char* Restart(size_t most) {
+    size_ = 0;
+    MakeRoom(most);
+    return storage_.data();
+  }
+  void SetEnd(const char* end) { size_ = static_cast<size_t>(end - storage_.data()); }
+
   std::string_view text() const { return std::string_view(storage_.data(), size_); }
 
  private:

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstring>
+#include <string_view>
 
 namespace mus {
 
@@ -30,6 +31,12 @@ inline void CopyBytes(char* to, const char* from, size_t size) {
   } else {
     for (size_t i = 0; i < size; ++i) to[i] = from[i];
   }
+}
+
+// Copies `text` to `out`; returns the end of the copy.
+inline char* CopyText(char* out, std::string_view text) {
+  CopyBytes(out, text.data(), text.size());
+  return out + text.size();
 }
 
 }  // namespace mus

@@ -112,13 +112,12 @@ char* WriteDigits(char* out, uint32_t magnitude) {
 
 }  // namespace
 
+char* WriteWholeNumber(char* out, int32_t whole) {
+  if (whole < 0) *out++ = '-';
+  return WriteDigits(out, static_cast<uint32_t>(whole < 0 ? -whole : whole));
+}
+
 char* WriteOtherNumberText(char* out, float value) {
-  // Whole numbers below ten million, the usual case, are their plain digits.
-  if (IsPlainWholeNumber(value)) {
-    int32_t whole = static_cast<int32_t>(value);
-    if (whole < 0) *out++ = '-';
-    return WriteDigits(out, static_cast<uint32_t>(whole < 0 ? -whole : whole));
-  }
   std::string text = NumberText(value);
   return std::copy(text.begin(), text.end(), out);
 }
@@ -132,7 +131,7 @@ std::string NumberText(float value) {
   if (value == 0) return "0";
   if (IsPlainWholeNumber(value)) {
     char digits[kLongestNumberText];
-    return std::string(digits, WriteNumberText(digits, value));
+    return std::string(digits, WriteWholeNumber(digits, static_cast<int32_t>(value)));
   }
   DecimalDigits d = RoundToSevenDigits(std::fabs(value));
   int n = static_cast<int>(d.digits.size());

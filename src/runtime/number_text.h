@@ -22,28 +22,18 @@ inline bool IsPlainWholeNumber(float value) {
   return std::fabs(value) < 1e7f && static_cast<float>(static_cast<int32_t>(value)) == value;
 }
 
-// WriteNumberText for the values that are not small whole numbers.
+// Writes the plain digits of `whole`, below ten million in magnitude, with
+// its sign; returns their end.
+char* WriteWholeNumber(char* out, int32_t whole);
+
+// WriteNumberText for the values that are not plain whole numbers.
 char* WriteOtherNumberText(char* out, float value);
 
 // Writes the number text of `value` at `out`, which has room for
 // kLongestNumberText bytes, and returns the end of what it wrote: for lines
 // built in place.
 inline char* WriteNumberText(char* out, float value) {
-  // Whole numbers from 0 to 999, as velocities and octaves are, inline.
-  if (value >= 0 && value < 1000) {
-    int whole = static_cast<int>(value);
-    if (static_cast<float>(whole) == value) {
-      if (whole >= 100) {
-        *out++ = static_cast<char>('0' + whole / 100);
-        whole %= 100;
-        *out++ = static_cast<char>('0' + whole / 10);
-      } else if (whole >= 10) {
-        *out++ = static_cast<char>('0' + whole / 10);
-      }
-      *out++ = static_cast<char>('0' + whole % 10);
-      return out;
-    }
-  }
+  if (IsPlainWholeNumber(value)) return WriteWholeNumber(out, static_cast<int32_t>(value));
   return WriteOtherNumberText(out, value);
 }
 
