@@ -76,12 +76,21 @@ void Console::NoteShown(std::string_view text) {
 
 void Console::ShowFitted(std::string_view text, bool line_end) {
   size_t room = static_cast<size_t>(kWidth - used_columns_);
-  if (text.size() > room && used_columns_ != 0) NewLine();
-  WriteWrapped(text);
+  if (text.size() <= room) {
+    // The usual case: the text fits on the line and goes out in one piece
+    // (at exactly the room left, the cursor waits in column 80).
+    output_.WriteText(text);
+    used_columns_ += static_cast<int>(text.size());
+  } else {
+    if (used_columns_ != 0) NewLine();
+    WriteWrapped(text);
+  }
   if (line_end) NewLine();
 }
 
-void Console::ShowText(std::string_view text, bool line_end) { ShowFitted(text, line_end); }
+void Console::Show(std::span<const ShownText> texts) {
+  for (const ShownText& shown : texts) ShowFitted(shown.text, shown.line_end);
+}
 
 void Console::ShowNumber(float value, bool line_end) { ShowFitted(ShownNumber(value), line_end); }
 

@@ -31,7 +31,9 @@ class Console : public Echo {
   Console(ConsoleOutput& output, AnswerSource& answers);
 
   void ClearScreen();
-  void ShowText(std::string_view text, bool line_end) override;
+  // Each text with the fit test: a text longer than the room left on a
+  // line that is not empty starts on a new line. ShowText (from Echo) shows one.
+  void Show(std::span<const ShownText> texts) override;
   void ShowNumber(float value, bool line_end);
   std::string AskText(std::string_view prompt);
   float AskNumber(std::string_view prompt);

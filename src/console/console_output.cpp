@@ -13,6 +13,8 @@ namespace mus {
 
 namespace {
 
+constexpr size_t kStdoutBufferSize = 1 << 16;
+
 // Writes all of `bytes` to standard output. A console that cannot take
 // output (a closed pipe) loses it; the run goes on, since its files are what
 // matters.
@@ -30,8 +32,23 @@ bool IsPrintableAscii(char c) { return c >= 0x20 && c < 0x7F; }
 
 }  // namespace
 
-void ConsoleOutput::WriteText(std::string_view text) {
-  if (!IsTerminal() || std::all_of(text.begin(), text.end(), IsPrintableAscii)) {
+ConsoleOutput::ConsoleOutput(bool is_terminal, size_t buffer_size)
+    : is_terminal_(is_terminal),
+      buffer_size_(buffer_size),
+      buffer_(buffer_size == 0 ? nullptr : std::make_unique<char[]>(buffer_size)) {}
+
+void ConsoleOutput::WriteOutsideBuffer(std::string_view bytes) {
+  Flush();
+  if (bytes.size() > buffer_size_) {
+    Send(bytes);
+    return;
+  }
+  std::memcpy(buffer_.get(), bytes.data(), bytes.size());
+  used_ = bytes.size();
+}
+
+void ConsoleOutput::WriteShownOnTerminal(std::string_view text) {
+  if (std::all_of(text.begin(), text.end(), IsPrintableAscii)) {
     Write(text);
     return;
   }
@@ -40,25 +57,10 @@ void ConsoleOutput::WriteText(std::string_view text) {
   Write(shown);
 }
 
-StdoutOutput::StdoutOutput() : is_terminal_(isatty(STDOUT_FILENO) == 1) {}
+StdoutOutput::StdoutOutput() : ConsoleOutput(isatty(STDOUT_FILENO) == 1, kStdoutBufferSize) {}
 
 StdoutOutput::~StdoutOutput() { Flush(); }
 
-void StdoutOutput::Write(std::string_view bytes) {
-  if (bytes.size() > kBufferSize - used_) {
-    Flush();
-    if (bytes.size() > kBufferSize) {
-      WriteToStdout(bytes.data(), bytes.size());
-      return;
-    }
-  }
-  std::memcpy(buffer_ + used_, bytes.data(), bytes.size());
-  used_ += bytes.size();
-}
-
-void StdoutOutput::Flush() {
-  WriteToStdout(buffer_, used_);
-  used_ = 0;
-}
+void StdoutOutput::Send(std::string_view bytes) { WriteToStdout(bytes.data(), bytes.size()); }
 
 }  // namespace mus

@@ -1,58 +1,89 @@
 // Where the console's bytes go: standard output in the program, a string in
-// tests. The console itself keeps the 80-column cursor model; a sink stores
-// or sends bytes, says whether it is a terminal, and on a terminal shows
-// text in code page 437 (code_page_437.h).
+// tests. The console itself keeps the 80-column cursor model; the output
+// keeps bytes in a buffer until Flush, says whether it is a terminal, and on
+// a terminal shows text in code page 437 (code_page_437.h).
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
+
+#include "runtime/copy_bytes.h"
 
 namespace mus {
 
 class ConsoleOutput {
  public:
   virtual ~ConsoleOutput() = default;
+  ConsoleOutput(const ConsoleOutput&) = delete;
+  ConsoleOutput& operator=(const ConsoleOutput&) = delete;
+
   // Sends `bytes` as they are: line ends, control sequences, the beep.
-  virtual void Write(std::string_view bytes) = 0;
+  void Write(std::string_view bytes) {
+    if (bytes.size() > buffer_size_ - used_) {
+      WriteOutsideBuffer(bytes);
+      return;
+    }
+    CopyBytes(buffer_.get() + used_, bytes.data(), bytes.size());
+    used_ += bytes.size();
+  }
   // Sends text to be shown. On a terminal every byte appears as its code
   // page 437 character in UTF-8, one column each, control bytes as their
   // glyphs, so that no byte of a file reaches the terminal raw; anywhere
   // else the bytes go as they are.
-  void WriteText(std::string_view text);
+  void WriteText(std::string_view text) {
+    if (is_terminal_) {
+      WriteShownOnTerminal(text);
+    } else {
+      Write(text);
+    }
+  }
   // Sends everything written so far; called before an answer is read,
   // before a child program runs and at the end of the run.
-  virtual void Flush() = 0;
-  virtual bool IsTerminal() const = 0;
+  void Flush() {
+    if (used_ == 0) return;
+    size_t size = used_;
+    used_ = 0;
+    Send(std::string_view(buffer_.get(), size));
+  }
+  bool IsTerminal() const { return is_terminal_; }
+
+ protected:
+  // Keeps up to `buffer_size` bytes before it sends them; 0 sends every
+  // write at once.
+  ConsoleOutput(bool is_terminal, size_t buffer_size);
+  // Takes the bytes, in the order they were written.
+  virtual void Send(std::string_view bytes) = 0;
+
+ private:
+  void WriteOutsideBuffer(std::string_view bytes);
+  void WriteShownOnTerminal(std::string_view text);
+
+  bool is_terminal_;
+  size_t buffer_size_;
+  std::unique_ptr<char[]> buffer_;
+  size_t used_ = 0;
 };
 
-// Standard output (file descriptor 1), buffered until Flush or a full buffer.
+// Standard output (file descriptor 1), buffered 64 KiB at a time.
 class StdoutOutput : public ConsoleOutput {
  public:
   StdoutOutput();
   ~StdoutOutput() override;
-  void Write(std::string_view bytes) override;
-  void Flush() override;
-  bool IsTerminal() const override { return is_terminal_; }
 
  private:
-  static constexpr size_t kBufferSize = 1 << 16;
-  char buffer_[kBufferSize];
-  size_t used_ = 0;
-  bool is_terminal_;
+  void Send(std::string_view bytes) override;
 };
 
 // Collects the bytes in memory, for tests.
 class StringOutput : public ConsoleOutput {
  public:
-  explicit StringOutput(bool is_terminal = false) : is_terminal_(is_terminal) {}
-  void Write(std::string_view bytes) override { text_.append(bytes); }
-  void Flush() override {}
-  bool IsTerminal() const override { return is_terminal_; }
+  explicit StringOutput(bool is_terminal = false) : ConsoleOutput(is_terminal, 0) {}
   const std::string& text() const { return text_; }
 
  private:
+  void Send(std::string_view bytes) override { text_.append(bytes); }
   std::string text_;
-  bool is_terminal_;
 };
 
 }  // namespace mus

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <vector>
+
 #include "console/pipe_answers.h"
 #include "console/run_time_report.h"
 #include "runtime/number_text.h"
@@ -68,6 +70,69 @@ TEST_F(ConsoleFixture, TextAtColumnEightyWaitsForTheNextCharacter) {
   console().ShowText(std::string(79, 'z'), false);
   console().NewLine();
   EXPECT_EQ(transcript(), std::string(80, 'x') + "\ny" + std::string(79, 'z') + "\n");
+}
+
+// A score line's echo comes as one call of many texts; each has the fit test
+// and the deferred wrap as if it were shown alone.
+TEST_F(ConsoleFixture, ManyTextsInOneCallShowAsOneByOne) {
+  Answer("");
+  std::string long_line(70, 'L');
+  std::string wide(81, 'w');
+  std::vector<ShownText> texts = {
+      {"MLL04O5CMN", false},
+      {"   ----->   ", false},
+      {long_line, true},  // moves to a new line
+      {std::string_view(long_line).substr(0, 68), false},
+      {"   ----->   ", false},  // fills column 80 exactly
+      {"", true},               // one line end, not two
+      {"", false},
+      {wide, true},
+      {"END", false},
+      {"   ----->   ", false},
+  };
+  console().Show(texts);
+  std::string together = transcript();
+  StringOutput one_by_one_output;
+  Console one_by_one(one_by_one_output, *answers_);
+  for (const ShownText& shown : texts) one_by_one.ShowText(shown.text, shown.line_end);
+  EXPECT_EQ(together, one_by_one_output.text());
+  EXPECT_EQ(together, "MLL04O5CMN   ----->   \n" + long_line + "\n" + long_line.substr(0, 68) +
+                          "   ----->   \n" + std::string(80, 'w') + "\nw\nEND   ----->   ");
+  EXPECT_EQ(console().used_columns(), 15);
+}
+
+// Keeps what it is sent, and how often it was sent something.
+class CountingOutput : public ConsoleOutput {
+ public:
+  explicit CountingOutput(size_t buffer_size) : ConsoleOutput(false, buffer_size) {}
+  std::string sent;
+  int sends = 0;
+
+ private:
+  void Send(std::string_view bytes) override {
+    sent += bytes;
+    ++sends;
+  }
+};
+
+TEST(ConsoleOutputTest, KeepsBytesUntilFlushOrAFullBuffer) {
+  CountingOutput output(8);
+  output.Write("abc");
+  output.WriteText("def");
+  EXPECT_EQ(output.sends, 0);
+  output.Write("gh");  // fills the buffer exactly
+  EXPECT_EQ(output.sends, 0);
+  output.Write("i");  // sends the full buffer first
+  EXPECT_EQ(output.sent, "abcdefgh");
+  output.Write("0123456789");  // larger than the buffer: goes out whole, in order
+  EXPECT_EQ(output.sent, "abcdefghi0123456789");
+  output.Write("");
+  output.Flush();
+  output.Flush();
+  EXPECT_EQ(output.sends, 3);
+  output.Write("end");
+  output.Flush();
+  EXPECT_EQ(output.sent, "abcdefghi0123456789end");
 }
 
 TEST_F(ConsoleFixture, TextAnswers) {

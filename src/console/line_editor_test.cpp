@@ -43,16 +43,15 @@ class ScriptedKeys : public KeyInput {
 // Shows the editor's bytes on a screen as it writes them.
 class ScreenOutput : public ConsoleOutput {
  public:
-  explicit ScreenOutput(ScreenEmulator& screen) : screen_(screen) {}
-  void Write(std::string_view bytes) override {
-    screen_.Feed(bytes);
-    bytes_.append(bytes);
-  }
-  void Flush() override {}
-  bool IsTerminal() const override { return true; }
+  explicit ScreenOutput(ScreenEmulator& screen) : ConsoleOutput(true, 0), screen_(screen) {}
   const std::string& bytes() const { return bytes_; }
 
  private:
+  void Send(std::string_view bytes) override {
+    screen_.Feed(bytes);
+    bytes_.append(bytes);
+  }
+
   ScreenEmulator& screen_;
   std::string bytes_;
 };

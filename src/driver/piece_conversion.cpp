@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -106,29 +107,36 @@ class DiscardedEventLines : public EventLineSink {
 };
 
 // The echo of the piece on the transcript, when one is asked for. It counts
-// what it shows, so that a second pass over the same scores can pass over
-// what the first one showed and go on from where that one stopped.
+// the texts it shows (a line that fails shows the first texts of its echo),
+// so that a second pass over the same scores can pass over what the first
+// one showed and go on from where that one stopped.
 class TranscriptEcho : public Echo {
  public:
   // `transcript` may be null (nothing shown); it must outlive this echo.
   TranscriptEcho(Console* transcript, int64_t already_shown)
       : transcript_(transcript), to_pass_over_(already_shown) {}
 
-  void ShowText(std::string_view text, bool line_end) override {
-    if (Take()) transcript_->ShowText(text, line_end);
+  void Show(std::span<const ShownText> texts) override {
+    const size_t passed_over = Take(texts.size());
+    if (passed_over < texts.size()) transcript_->Show(texts.subspan(passed_over));
   }
 
   // The end line's echo leaves its console line open.
   void EndTrack() {
-    if (Take()) transcript_->EndOpenLine();
+    if (Take(1) == 0) transcript_->EndOpenLine();
   }
 
   int64_t shown() const { return shown_; }
 
  private:
-  bool Take() {
-    ++shown_;
-    return transcript_ != nullptr && shown_ > to_pass_over_;
+  // Counts `count` more texts; returns how many of them to pass over (all
+  // of them when there is no transcript).
+  size_t Take(size_t count) {
+    const int64_t first = shown_;
+    shown_ += static_cast<int64_t>(count);
+    if (transcript_ == nullptr) return count;
+    const int64_t left_over = std::max<int64_t>(0, to_pass_over_ - first);
+    return static_cast<size_t>(std::min<int64_t>(left_over, static_cast<int64_t>(count)));
   }
 
   Console* transcript_;

@@ -6,20 +6,22 @@
 namespace mus {
 
 NoteDurations::NoteDurations(std::string_view note_unit_text)
-    : unit_(Floor(TextToNumber(note_unit_text))) {}
+    : unit_(Floor(TextToNumber(note_unit_text))) {
+  known_.fill(std::numeric_limits<float>::quiet_NaN());
+}
 
-float NoteDurations::Duration(float length_code, float dot_factor) {
-  // Code 0 is never kept, so that every line of code 0 divides and fails.
-  if (length_code != plain_length_code_ || length_code == 0) {
-    try {
-      plain_duration_ = Floor(unit_ * Divide(4, length_code));
-    } catch (RunTimeError& error) {
-      error.set_detail("length code 0");
-      throw;
-    }
-    plain_length_code_ = length_code;
+float NoteDurations::WorkOutDuration(float length_code, float dot_factor) {
+  Extended plain_duration = 0;
+  try {
+    plain_duration = Floor(unit_ * Divide(4, length_code));
+  } catch (RunTimeError& error) {
+    error.set_detail("length code 0");
+    throw;
   }
-  return Store(Floor(plain_duration_ * dot_factor));
+  float duration = Store(Floor(plain_duration * dot_factor));
+  size_t slot = KnownSlot(length_code, dot_factor);
+  if (slot < known_.size()) known_[slot] = duration;
+  return duration;
 }
 
 }  // namespace mus

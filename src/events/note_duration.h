@@ -1,10 +1,13 @@
 // The note durations of one track: floor(floor(floor(u) x (4 / length code))
 // x dot factor), u being the number value of the track's note-unit text, the
-// quotient and products in extended precision. The plain duration of the
-// last length code is kept, since most lines repeat it and the quotient is
-// the costly part.
+// quotient and products in extended precision. A duration depends on the
+// length code and the dot factor alone, and scores use few of them: each one
+// is worked out once and then looked up.
 #pragma once
 
+#include <array>
+#include <cstddef>
+#include <limits>
 #include <string_view>
 
 #include "runtime/number.h"
@@ -16,12 +19,32 @@ class NoteDurations {
   explicit NoteDurations(std::string_view note_unit_text);
 
   // "Division by zero" for length code 0, however often it comes.
-  float Duration(float length_code, float dot_factor);
+  float Duration(float length_code, float dot_factor) {
+    size_t slot = KnownSlot(length_code, dot_factor);
+    if (slot < known_.size() && known_[slot] == known_[slot]) return known_[slot];
+    return WorkOutDuration(length_code, dot_factor);
+  }
 
  private:
+  // Whole length codes from 1 to 99 (two columns of digits), plain or dotted.
+  static constexpr int kKnownCodes = 100;
+
+  // Where the duration of the pair is kept, or past the end for a pair that
+  // is not kept (code 0 among them, so that each of its lines fails).
+  static size_t KnownSlot(float length_code, float dot_factor) {
+    if (!(length_code >= 1 && length_code < kKnownCodes)) return kNotKept;
+    int code = static_cast<int>(length_code);
+    if (static_cast<float>(code) != length_code) return kNotKept;
+    if (dot_factor == 1) return 2 * static_cast<size_t>(code);
+    if (dot_factor == 1.5f) return 2 * static_cast<size_t>(code) + 1;
+    return kNotKept;
+  }
+  float WorkOutDuration(float length_code, float dot_factor);
+
+  static constexpr size_t kNotKept = 2 * kKnownCodes;
   Extended unit_;
-  float plain_length_code_ = 0;
-  Extended plain_duration_ = 0;
+  // NaN: not worked out yet (a duration is never NaN).
+  std::array<float, 2 * kKnownCodes> known_;
 };
 
 }  // namespace mus

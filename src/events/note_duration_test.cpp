@@ -14,8 +14,8 @@ TEST(NoteDurationsTest, Table) {
   } cases[] = {{1, 480, 720, 400, 600}, {2, 240, 360, 200, 300}, {3, 160, 240, 133, 199},
                {4, 120, 180, 100, 150}, {6, 80, 120, 66, 99},    {8, 60, 90, 50, 75},
                {12, 40, 60, 33, 49},    {16, 30, 45, 25, 37}};
-  // One track's durations in the order of the table, so the kept plain
-  // duration is both used (dotted after plain) and renewed (a new code).
+  // One track's durations in the order of the table: each is worked out,
+  // then looked up.
   NoteDurations at_120("120");
   NoteDurations at_100("100");
   for (const Case& c : cases) {
@@ -33,6 +33,31 @@ TEST(NoteDurationsTest, UnitFromItsTextAndOddCodes) {
   EXPECT_EQ(NoteDurations("120").Duration(-4, 1), -120);
   EXPECT_EQ(NoteDurations("1.234568E+07").Duration(4, 1), 12345680);
   EXPECT_EQ(NoteDurations("120.9").Duration(4, 1), 120);  // the unit's value is floored
+}
+
+TEST(NoteDurationsTest, LookedUpDurationsAreTheWorkedOutOnes) {
+  for (const char* unit : {"120", "41", "7", "1.234568E+07", "333"}) {
+    NoteDurations durations(unit);
+    for (int round = 0; round < 2; ++round) {
+      for (float code = -3; code <= 120; code += 0.5f) {
+        if (code == 0) continue;
+        for (float dot_factor : {1.0f, 1.5f}) {
+          EXPECT_EQ(durations.Duration(code, dot_factor),
+                    NoteDurations(unit).Duration(code, dot_factor))
+              << unit << " " << code << " " << dot_factor;
+        }
+      }
+    }
+  }
+}
+
+TEST(NoteDurationsTest, OverflowFailsEveryTime) {
+  NoteDurations durations("1E+38");
+  EXPECT_EQ(durations.Duration(8, 1), 5e37f);
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_EQ(FailureOf([&] { durations.Duration(1, 1); }), "Overflow");
+    EXPECT_EQ(FailureOf([&] { durations.Duration(1, 1.5f); }), "Overflow");
+  }
 }
 
 TEST(NoteDurationsTest, LengthCodeZeroFailsEveryTime) {

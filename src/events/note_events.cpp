@@ -28,27 +28,42 @@ float NoteConverter::ConvertNoteLines(ScoreReader& score) {
   carried_.fields.length_code = 0;
   for (;;) {
     carried_.fields.dot_factor = 1;
-    std::string current_line = score.ReadScoreLine();
-    echo_.ShowText(current_line, false);
-    echo_.ShowText(kLineArrow, false);
-    if (current_line == "END") return running_time_;
-    ParseNoteLine(current_line, settings_.track_volume, carried_.fields);
-    score_line_ = score.line_number();
-    WriteNoteEvents(current_line);
+    // The line stays in the score's buffer while its events are made.
+    std::string_view score_line = score.ReadScoreLineInPlace();
+    echo_size_ = 0;
+    AddToEcho(score_line, false);
+    AddToEcho(kLineArrow, false);
+    if (score_line == "END") {
+      ShowEcho();
+      return running_time_;
+    }
+    std::string_view pitch_text;
+    try {
+      pitch_text = ParseNoteLine(score_line, settings_.track_volume, carried_.fields);
+      score_line_ = score.line_number();
+      WriteNoteEvents(pitch_text);
+    } catch (...) {
+      // A failure shows what the line had shown up to it.
+      ShowEcho();
+      throw;
+    }
+    ShowEcho();
     // A line that reads "END" only once taken apart ("END$" without its "$",
     // or the pitch text of "L04O4END") has its events like any note line and
     // then ends the track as well.
-    if (current_line == "END") return running_time_;
+    if (pitch_text == "END") return running_time_;
   }
 }
 
-void NoteConverter::WriteNoteEvents(const std::string& pitch_text) {
+void NoteConverter::ShowEcho() { echo_.Show({echo_line_, echo_size_}); }
+
+void NoteConverter::WriteNoteEvents(std::string_view pitch_text) {
   const NoteFields& fields = carried_.fields;
   float octave_number = Store(fields.octave_digit + 1.0L + settings_.octave_shift);
   FormNoteText(note_text_, settings_.channel_text, pitch_text, octave_number);
   // Every line's note-on line is formed, a tie's too, before anything else
   // can fail or be written: a time too large for it stops the run here.
-  FormNoteLine(line_, running_time_, note_text_, fields.note_velocity);
+  FormNoteLine(note_on_line_, running_time_, note_text_.text(), fields.note_velocity);
   float duration = durations_.Duration(fields.length_code, fields.dot_factor);
   bool tie =
       carried_.previous_kind == NoteKind::kLegato && pitch_text == carried_.previous_pitch_text;
@@ -60,23 +75,20 @@ void NoteConverter::WriteNoteEvents(const std::string& pitch_text) {
       WriteEventLine(event_text_, carried_.pending_note_off);
       carried_.pending = false;
     }
-    WriteEventLine(event_text_, line_);
-    echo_.ShowText(line_, true);
+    WriteEndedEventLine(event_text_, note_on_line_.text());
+    AddToEcho(WithoutLineEnd(note_on_line_.text()), true);
   }
   if (fields.note_kind == NoteKind::kLegato) {
-    StartEventLine(carried_.pending_note_off,
-                   Store(running_time_ + static_cast<Extended>(duration) - 1));
-    carried_.pending_note_off += note_text_;
-    carried_.pending_note_off += '0';
+    FormNoteOffLine(note_off_line_, Store(running_time_ + static_cast<Extended>(duration) - 1),
+                    note_text_.text());
+    carried_.pending_note_off = WithoutLineEnd(note_off_line_.text());
     carried_.pending = true;
   } else if (fields.note_kind == NoteKind::kNote) {
     Extended offset = Floor(static_cast<Extended>(duration) * kNoteOffFraction);
-    StartEventLine(line_, Store(running_time_ + offset));
-    line_ += note_text_;
-    line_ += '0';
-    echo_.ShowText(kOffArrow, false);
-    echo_.ShowText(line_, true);
-    WriteEventLine(event_text_, line_);
+    FormNoteOffLine(note_off_line_, Store(running_time_ + offset), note_text_.text());
+    AddToEcho(kOffArrow, false);
+    AddToEcho(WithoutLineEnd(note_off_line_.text()), true);
+    WriteEndedEventLine(event_text_, note_off_line_.text());
   }
   running_time_ = Store(static_cast<Extended>(running_time_) + duration);
   carried_.previous_kind = fields.note_kind;

@@ -9,6 +9,7 @@
 
 #include "events/note_duration.h"
 #include "eventtext/event_line_writer.h"
+#include "eventtext/line_buffer.h"
 #include "runtime/echo.h"
 #include "score/note_line.h"
 #include "score/score_line_reader.h"
@@ -68,7 +69,12 @@ class NoteConverter {
 
  private:
   // The events of one note line that is not the end line, once it is parsed.
-  void WriteNoteEvents(const std::string& pitch_text);
+  void WriteNoteEvents(std::string_view pitch_text);
+  // A text of the line's echo, shown with the rest of it once the line is done.
+  void AddToEcho(std::string_view text, bool line_end) {
+    echo_line_[echo_size_++] = {text, line_end};
+  }
+  void ShowEcho();
 
   const VoiceSettings& settings_;
   NoteDurations durations_;
@@ -79,8 +85,13 @@ class NoteConverter {
   int64_t score_line_ = 0;
   float running_time_ = 0;
   // Formed anew for every line; kept to build each line in place.
-  std::string note_text_;
-  std::string line_;
+  LineBuffer note_text_;
+  LineBuffer note_on_line_;
+  LineBuffer note_off_line_;
+  // A line's echo: the line, the arrow, the note-on, the note-off arrow and
+  // the note-off at most, views of the texts above.
+  ShownText echo_line_[5];
+  size_t echo_size_ = 0;
 };
 
 }  // namespace mus

@@ -152,6 +152,7 @@ TEST(NoteObserverTest, SeesEveryNoteLineWithItsDurationAndTie) {
 struct FirstTrack {
   std::string failure;
   std::string written;
+  std::string shown;
 };
 
 // Converts `note_lines` as the first track of a run; the failure it meets
@@ -171,25 +172,38 @@ FirstTrack ConvertAlone(const std::string& note_lines, const std::string& unit) 
       [&] { NoteConverter(settings, unit, carried, event_text, echo).ConvertNoteLines(reader); });
   file.Close();
   run.written = dir.ReadFile("E.TXT");
+  run.shown = echo.text();
   return run;
 }
 
 TEST(NoteEventTimesTest, EightDigitsStopTheRunWhereTheLineIsFormed) {
   const std::string kRestThenM = "P04\r\nMLL04O4CMN\r\n";
   const std::string kFirstLines = "0 On ch=1 note=A5 vol=0\r\n5000000 On ch=1 note=C5 vol=100\r\n";
+  const std::string kFirstShown =
+      "P04   ----->   0 On ch=1 note=A5 vol=0\nMLL04O4CMN   ----->   5000000 On ch=1 note=C5 "
+      "vol=100\n";
+  // The echo shows the failing line up to the failure.
   struct Case {
     std::string note_lines;
     std::string written;
+    std::string shown;
   } cases[] = {
-      {"L01O4C\r\nEND\r\n", "0 On ch=1 note=C5 vol=100\r\n"},      // its note-off at 18,000,000
-      {"MLL01O4CMN\r\nEND\r\n", "0 On ch=1 note=C5 vol=100\r\n"},  // held back, never written
-      {kRestThenM + "MLL00O4CMN\r\n", kFirstLines},                // a tie: before Division by zero
-      {kRestThenM + "L04O4D\r\n", kFirstLines},  // before the pending note-off is written
+      // its note-off at 18,000,000
+      {"L01O4C\r\nEND\r\n", "0 On ch=1 note=C5 vol=100\r\n",
+       "L01O4C   ----->   0 On ch=1 note=C5 vol=100\n"},
+      // held back, never written
+      {"MLL01O4CMN\r\nEND\r\n", "0 On ch=1 note=C5 vol=100\r\n",
+       "MLL01O4CMN   ----->   0 On ch=1 note=C5 vol=100\n"},
+      // a tie: before Division by zero
+      {kRestThenM + "MLL00O4CMN\r\n", kFirstLines, kFirstShown + "MLL00O4CMN   ----->   "},
+      // before the pending note-off is written
+      {kRestThenM + "L04O4D\r\n", kFirstLines, kFirstShown + "L04O4D   ----->   "},
   };
   for (const Case& c : cases) {
     FirstTrack run = ConvertAlone(c.note_lines, "5000000");
     EXPECT_EQ(run.failure, "Overflow") << c.note_lines;
     EXPECT_EQ(run.written, c.written) << c.note_lines;
+    EXPECT_EQ(run.shown, c.shown) << c.note_lines;
   }
 }
 

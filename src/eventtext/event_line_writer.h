@@ -34,4 +34,17 @@ struct EventText {
 void WriteEventLine(EventText& event_text, std::string_view line_text,
                     std::source_location where = std::source_location::current());
 
+// Writes `ended_line`, which already ends in CR LF, in one piece: the note
+// lines, built whole in place. The sink gets it without its line end.
+inline void WriteEndedEventLine(EventText& event_text, std::string_view ended_line,
+                                std::source_location where = std::source_location::current()) {
+  if (event_text.file != nullptr) {
+    event_text.file->WriteRecords(event_text.write_position, ended_line, {}, where);
+  }
+  event_text.write_position += static_cast<int64_t>(ended_line.size());
+  if (event_text.sink != nullptr) {
+    event_text.sink->TakeEventLine(ended_line.substr(0, ended_line.size() - 2));
+  }
+}
+
 }  // namespace mus

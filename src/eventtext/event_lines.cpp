@@ -22,33 +22,63 @@ std::string TimeTooLong(float time) {
 }  // namespace
 
 std::string EventTimeText(float time, std::source_location where) {
-  std::string text;
+  LineBuffer text;
   StartEventLine(text, time, where);
-  return text;
+  return std::string(text.text());
 }
 
-void StartEventLine(std::string& line, float time, std::source_location where) {
-  line.clear();
-  AppendNumberText(line, time);
-  if (!IsPlainWholeNumber(time) && line.find('E') != std::string::npos) {
+namespace {
+
+constexpr std::string_view kLineEnd = "\r\n";
+
+// Writes the event time text of `time` at `out`; "Overflow" for a time that
+// would need the exponent form.
+char* WriteEventTime(char* out, float time, const std::source_location& where) {
+  char* end = WriteNumberText(out, time);
+  if (!IsPlainWholeNumber(time) &&
+      std::string_view(out, static_cast<size_t>(end - out)).find('E') != std::string_view::npos) {
     throw RunTimeError("Overflow", TimeTooLong(time), where);
   }
+  return end;
 }
 
-void FormNoteText(std::string& note_text, std::string_view channel_text,
-                  std::string_view pitch_text, float octave_number) {
-  note_text = " On ch=";
-  note_text += channel_text;
-  note_text += " note=";
-  note_text += pitch_text;
-  AppendNumberText(note_text, octave_number);
-  note_text += " vol=";
+}  // namespace
+
+void StartEventLine(LineBuffer& line, float time, std::source_location where) {
+  line.SetEnd(WriteEventTime(line.Restart(kLongestNumberText), time, where));
 }
 
-void FormNoteLine(std::string& line, float time, std::string_view note_text, float velocity) {
-  StartEventLine(line, time);
-  line += note_text;
-  AppendNumberText(line, velocity);
+void FormNoteText(LineBuffer& note_text, std::string_view channel_text, std::string_view pitch_text,
+                  float octave_number) {
+  constexpr std::string_view kChannel = " On ch=";
+  constexpr std::string_view kNote = " note=";
+  constexpr std::string_view kVelocity = " vol=";
+  char* out = note_text.Restart(kChannel.size() + channel_text.size() + kNote.size() +
+                                pitch_text.size() + kLongestNumberText + kVelocity.size());
+  out = CopyText(out, kChannel);
+  out = CopyText(out, channel_text);
+  out = CopyText(out, kNote);
+  out = CopyText(out, pitch_text);
+  out = WriteNumberText(out, octave_number);
+  note_text.SetEnd(CopyText(out, kVelocity));
+}
+
+void FormNoteLine(LineBuffer& line, float time, std::string_view note_text, float velocity,
+                  std::source_location where) {
+  char* out = line.Restart(2 * kLongestNumberText + note_text.size() + kLineEnd.size());
+  out = WriteEventTime(out, time, where);
+  out = CopyText(out, note_text);
+  out = WriteNumberText(out, velocity);
+  line.SetEnd(CopyText(out, kLineEnd));
+}
+
+void FormNoteOffLine(LineBuffer& line, float time, std::string_view note_text,
+                     std::source_location where) {
+  constexpr std::string_view kOffEnd = "0\r\n";
+  char* out = line.Restart(kLongestNumberText + note_text.size() + kOffEnd.size());
+  out = WriteEventTime(out, time, where);
+  out = CopyText(out, note_text);
+  line.SetEnd(CopyText(out, kOffEnd));
 }
 
 void WriteHeaderTrack(EventText& event_text, float name_count, std::string_view time_signature_text,

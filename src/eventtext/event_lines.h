@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "eventtext/event_line_writer.h"
+#include "eventtext/line_buffer.h"
 
 namespace mus {
 
@@ -15,17 +16,27 @@ namespace mus {
 std::string EventTimeText(float time, std::source_location where = std::source_location::current());
 
 // Sets `line` to the event time text of `time`, to build a line in place.
-void StartEventLine(std::string& line, float time,
+void StartEventLine(LineBuffer& line, float time,
                     std::source_location where = std::source_location::current());
 
 // Sets `note_text` to " On ch=" + channel + " note=" + pitch text + octave
 // number + " vol=". The texts are built in place, since every note needs them.
-void FormNoteText(std::string& note_text, std::string_view channel_text,
-                  std::string_view pitch_text, float octave_number);
+void FormNoteText(LineBuffer& note_text, std::string_view channel_text, std::string_view pitch_text,
+                  float octave_number);
 
-// Sets `line` to time, note text and velocity: a note-on line (a note-off
-// line is one of velocity 0).
-void FormNoteLine(std::string& line, float time, std::string_view note_text, float velocity);
+// Sets `line` to time, note text, velocity and CR LF: a note-on line (a
+// note-off line is one of velocity 0), whole for WriteEndedEventLine.
+void FormNoteLine(LineBuffer& line, float time, std::string_view note_text, float velocity,
+                  std::source_location where = std::source_location::current());
+
+// The same with velocity 0: a note-off line.
+void FormNoteOffLine(LineBuffer& line, float time, std::string_view note_text,
+                     std::source_location where = std::source_location::current());
+
+// The text of an ended line without its CR LF, as the echo shows it.
+inline std::string_view WithoutLineEnd(std::string_view ended_line) {
+  return ended_line.substr(0, ended_line.size() - 2);
+}
 
 // The file header ("MFile 1 " + track count + " " + division) and the header
 // track with time signature, key signature and tempo: seven lines.

@@ -42,22 +42,47 @@ TEST_F(EventLinesTest, HeaderTrackPreambleAndTrackEnd) {
 }
 
 TEST_F(EventLinesTest, NoteLines) {
-  std::string note_text = "old text";
+  LineBuffer note_text;
+  note_text.Append("old text");
   FormNoteText(note_text, "1", "C#", 5);
-  EXPECT_EQ(note_text, " On ch=1 note=C#5 vol=");
-  std::string line = "an older and much longer line";
-  FormNoteLine(line, 53, note_text, 0);
-  EXPECT_EQ(line, "53 On ch=1 note=C#5 vol=0");
+  EXPECT_EQ(note_text.text(), " On ch=1 note=C#5 vol=");
+  LineBuffer line;
+  line.Append("an older and much longer line");
+  FormNoteLine(line, 53, note_text.text(), 0);
+  EXPECT_EQ(line.text(), "53 On ch=1 note=C#5 vol=0\r\n");
+  EXPECT_EQ(WithoutLineEnd(line.text()), "53 On ch=1 note=C#5 vol=0");
+  line.Append("more");
+  FormNoteOffLine(line, 107, note_text.text());
+  EXPECT_EQ(line.text(), "107 On ch=1 note=C#5 vol=0\r\n");
   FormNoteText(note_text, "a", "", -1);
-  FormNoteLine(line, 9999999, note_text, 64.5f);
-  EXPECT_EQ(line, "9999999 On ch=a note=-1 vol=64.5");
+  FormNoteLine(line, 9999999, note_text.text(), 64.5f);
+  EXPECT_EQ(line.text(), "9999999 On ch=a note=-1 vol=64.5\r\n");
+}
+
+TEST_F(EventLinesTest, LongNoteLinesGrowTheBuffer) {
+  // A pitch text as long as a score line may be, a channel text as long as
+  // an answer: the lines stay whole.
+  std::string pitch(31999, 'C');
+  std::string channel(255, '9');
+  LineBuffer note_text;
+  FormNoteText(note_text, channel, pitch, 1.5f);
+  EXPECT_EQ(note_text.text(), " On ch=" + channel + " note=" + pitch + "1.5 vol=");
+  LineBuffer line;
+  FormNoteLine(line, -9999999, note_text.text(), 3.4028235e38f);
+  EXPECT_EQ(line.text(), "-9999999" + std::string(note_text.text()) + "3.402823E+38\r\n");
+  WriteEndedEventLine(event_text_, line.text());
+  WriteEndedEventLine(event_text_, "0\r\n");
+  EXPECT_EQ(Written(), std::string(line.text()) + "0\r\n");
 }
 
 TEST_F(EventLinesTest, TimesOfEightDigitsAreRefused) {
   EXPECT_EQ(EventTimeText(9999999), "9999999");
   EXPECT_EQ(EventTimeText(-9999999), "-9999999");
+  LineBuffer line;
   for (float time : {10000000.0f, -10000000.0f, 16777216.0f}) {
     EXPECT_EQ(FailureOf([time] { EventTimeText(time); }), "Overflow") << time;
+    EXPECT_EQ(FailureOf([&] { FormNoteLine(line, time, " On", 1); }), "Overflow") << time;
+    EXPECT_EQ(FailureOf([&] { FormNoteOffLine(line, time, " On"); }), "Overflow") << time;
   }
 }
 

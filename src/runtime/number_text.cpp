@@ -1,5 +1,6 @@
 #include "runtime/number_text.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -64,33 +65,73 @@ std::string ExponentForm(const DecimalDigits& d) {
   return text + tail;
 }
 
+// The digits of 0 to 99 in pairs: a whole number is written two digits per
+// division.
+constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// Writes the two digits of `pair` (0 to 99) at `out`.
+char* WritePair(char* out, uint32_t pair) {
+  out[0] = kDigitPairs[2 * pair];
+  out[1] = kDigitPairs[2 * pair + 1];
+  return out + 2;
+}
+
+// Writes `magnitude` (below 10,000) without leading zeros.
+char* WriteUpToFourDigits(char* out, uint32_t magnitude) {
+  uint32_t high = magnitude / 100;
+  uint32_t low = magnitude % 100;
+  if (high == 0) {
+    if (low < 10) {
+      *out = static_cast<char>('0' + low);
+      return out + 1;
+    }
+    return WritePair(out, low);
+  }
+  if (high < 10) {
+    *out++ = static_cast<char>('0' + high);
+  } else {
+    out = WritePair(out, high);
+  }
+  return WritePair(out, low);
+}
+
+// Writes the decimal digits of `magnitude` (below 100,000,000) at `out`;
+// returns their end. The two halves of four digits are independent of each
+// other, so that their divisions overlap instead of following one another.
+char* WriteDigits(char* out, uint32_t magnitude) {
+  if (magnitude < 10000) return WriteUpToFourDigits(out, magnitude);
+  uint32_t high = magnitude / 10000;
+  uint32_t low = magnitude % 10000;
+  out = WriteUpToFourDigits(out, high);
+  out = WritePair(out, low / 100);
+  return WritePair(out, low % 100);
+}
+
 }  // namespace
 
+char* WriteWholeNumber(char* out, int32_t whole) {
+  if (whole < 0) *out++ = '-';
+  return WriteDigits(out, static_cast<uint32_t>(whole < 0 ? -whole : whole));
+}
+
+char* WriteOtherNumberText(char* out, float value) {
+  std::string text = NumberText(value);
+  return std::copy(text.begin(), text.end(), out);
+}
+
 void AppendNumberText(std::string& text, float value) {
-  // Whole numbers below ten million, the usual case, are their plain digits.
-  if (IsPlainWholeNumber(value)) {
-    long whole = static_cast<long>(value);
-    char digits[16];
-    char* end = digits + sizeof digits;
-    char* first = end;
-    unsigned long magnitude = static_cast<unsigned long>(whole < 0 ? -whole : whole);
-    do {
-      *--first = static_cast<char>('0' + magnitude % 10);
-      magnitude /= 10;
-    } while (magnitude != 0);
-    if (whole < 0) *--first = '-';
-    text.append(first, end);
-    return;
-  }
-  text += NumberText(value);
+  char digits[kLongestNumberText];
+  text.append(digits, WriteNumberText(digits, value));
 }
 
 std::string NumberText(float value) {
   if (value == 0) return "0";
   if (IsPlainWholeNumber(value)) {
-    std::string text;
-    AppendNumberText(text, value);
-    return text;
+    char digits[kLongestNumberText];
+    return std::string(digits, WriteWholeNumber(digits, static_cast<int32_t>(value)));
   }
   DecimalDigits d = RoundToSevenDigits(std::fabs(value));
   int n = static_cast<int>(d.digits.size());

@@ -39,7 +39,12 @@ TEST(NumberTextTest, Table) {
       {0.75f, ".75"},
       {2.5e-7f, "2.5E-07"},
   };
-  for (const Case& c : cases) EXPECT_EQ(NumberText(c.value), c.text) << c.text;
+  for (const Case& c : cases) {
+    EXPECT_EQ(NumberText(c.value), c.text) << c.text;
+    // Written in place, into no more room than the longest text needs.
+    char written[kLongestNumberText];
+    EXPECT_EQ(std::string(written, WriteNumberText(written, c.value)), c.text) << c.text;
+  }
 }
 
 TEST(NumberTextTest, ShownNumberHasSignPositionAndTrailingBlank) {
@@ -53,7 +58,7 @@ TEST(NumberTextTest, EveryWholeNumberBelowTenMillionIsPlainDigits) {
   for (int v = -9999999; v <= 9999999; v += 997) {
     ASSERT_EQ(NumberText(static_cast<float>(v)), std::to_string(v));
   }
-  for (int v : {-9999999, -1, 1, 9, 10, 99, 100, 999999, 1000000, 9999998, 9999999}) {
+  for (int v : {-9999999, -1, 1, 9, 10, 99, 100, 999, 1000, 999999, 1000000, 9999998, 9999999}) {
     EXPECT_EQ(NumberText(static_cast<float>(v)), std::to_string(v));
   }
 }

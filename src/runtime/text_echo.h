@@ -11,9 +11,11 @@ namespace mus {
 
 class TextEcho : public Echo {
  public:
-  void ShowText(std::string_view text, bool line_end) override {
-    text_ += text;
-    if (line_end) text_ += '\n';
+  void Show(std::span<const ShownText> texts) override {
+    for (const ShownText& shown : texts) {
+      text_ += shown.text;
+      if (shown.line_end) text_ += '\n';
+    }
   }
   const std::string& text() const { return text_; }
 

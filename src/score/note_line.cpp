@@ -8,25 +8,34 @@ namespace mus {
 
 namespace {
 
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
 // The floor of the number that the text-to-number rule reads in `columns`.
-float LengthCode(std::string_view columns) { return Store(Floor(TextToNumber(columns))); }
+// Two digits, as nearly every line has them, are that number at once.
+float LengthCode(std::string_view columns) {
+  if (columns.size() == 2 && IsDigit(columns[0]) && IsDigit(columns[1])) {
+    return static_cast<float>((columns[0] - '0') * 10 + (columns[1] - '0'));
+  }
+  return Store(Floor(TextToNumber(columns)));
+}
 
 // A digit character gives its value; anything else, or nothing, gives 0.
 float OctaveDigit(std::string_view column) {
-  bool is_digit = column.size() == 1 && column[0] >= '0' && column[0] <= '9';
+  bool is_digit = column.size() == 1 && IsDigit(column[0]);
   return is_digit ? static_cast<float>(column[0] - '0') : 0.0F;
 }
 
 // A pitch text that ends in "." loses that one point and makes the note dotted.
-void ApplyDotRule(std::string& pitch_text, NoteFields& fields) {
+std::string_view ApplyDotRule(std::string_view pitch_text, NoteFields& fields) {
   if (!pitch_text.empty() && pitch_text.back() == '.') {
-    pitch_text.pop_back();
+    pitch_text.remove_suffix(1);
     fields.dot_factor = 1.5f;
   }
+  return pitch_text;
 }
 
 // The kind that the first character of the line gives.
-NoteKind LineKind(const std::string& line) {
+NoteKind LineKind(std::string_view line) {
   if (line.empty()) return NoteKind::kOther;
   switch (line.front()) {
     case 'P':
@@ -40,44 +49,37 @@ NoteKind LineKind(const std::string& line) {
   }
 }
 
-long Length(const std::string& text) { return static_cast<long>(text.size()); }
-
-// `line` becomes its own right or left part, with the text operations' rules.
-void KeepRightPart(std::string& line, long count, Where where = Where::current()) {
-  line.erase(0, line.size() - RightPart(line, count, where).size());
-}
-
-void KeepLeftPart(std::string& line, long count, Where where = Where::current()) {
-  line.resize(LeftPart(line, count, where).size());
-}
+long Length(std::string_view text) { return static_cast<long>(text.size()); }
 
 }  // namespace
 
-void ParseNoteLine(std::string& current_line, float track_volume, NoteFields& fields) {
-  if (!current_line.empty() && current_line.back() == '$') current_line.pop_back();
-  fields.line_kind = LineKind(current_line);
+std::string_view ParseNoteLine(std::string_view line, float track_volume, NoteFields& fields) {
+  if (!line.empty() && line.back() == '$') line.remove_suffix(1);
+  fields.line_kind = LineKind(line);
   if (fields.line_kind == NoteKind::kRest) {
     fields.note_velocity = 0;
-    fields.length_code = LengthCode(RightPart(current_line, 2));
+    fields.length_code = LengthCode(RightPart(line, 2));
     fields.octave_digit = 4;
-    current_line = "A";
     fields.note_kind = NoteKind::kRest;
-  } else if (fields.line_kind == NoteKind::kLegato) {
+    return "A";
+  }
+  if (fields.line_kind == NoteKind::kLegato) {
     fields.note_velocity = track_volume;
-    fields.length_code = LengthCode(MiddlePart(current_line, 4, 2));
-    fields.octave_digit = OctaveDigit(MiddlePart(current_line, 7, 1));
-    KeepRightPart(current_line, Length(current_line) - 7);
-    KeepLeftPart(current_line, Length(current_line) - 2);
-    ApplyDotRule(current_line, fields);
+    fields.length_code = LengthCode(MiddlePart(line, 4, 2));
+    fields.octave_digit = OctaveDigit(MiddlePart(line, 7, 1));
+    line = RightPart(line, Length(line) - 7);
+    line = LeftPart(line, Length(line) - 2);
+    line = ApplyDotRule(line, fields);
     fields.note_kind = NoteKind::kLegato;
   } else if (fields.line_kind == NoteKind::kNote) {
     fields.note_velocity = track_volume;
-    fields.length_code = LengthCode(MiddlePart(current_line, 2, 2));
-    fields.octave_digit = OctaveDigit(MiddlePart(current_line, 5, 1));
-    KeepRightPart(current_line, Length(current_line) - 5);
-    ApplyDotRule(current_line, fields);
+    fields.length_code = LengthCode(MiddlePart(line, 2, 2));
+    fields.octave_digit = OctaveDigit(MiddlePart(line, 5, 1));
+    line = RightPart(line, Length(line) - 5);
+    line = ApplyDotRule(line, fields);
     fields.note_kind = NoteKind::kNote;
   }
+  return line;
 }
 
 }  // namespace mus

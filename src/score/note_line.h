@@ -1,9 +1,9 @@
 // Takes a note line apart by fixed columns: the line kind (P rest, M legato
 // note, L note, or another kind) and the length code, octave digit, note
-// velocity, note kind and dot factor; the line becomes its pitch text.
+// velocity, note kind and dot factor, and the line's pitch text.
 #pragma once
 
-#include <string>
+#include <string_view>
 
 namespace mus {
 
@@ -23,9 +23,10 @@ struct NoteFields {
   float dot_factor = 1;
 };
 
-// Drops one trailing "$", then sets `fields` by the line kind and replaces
-// `current_line` by its pitch text. An M line of 8 characters or fewer or an
-// L line of 4 or fewer is "Illegal function call".
-void ParseNoteLine(std::string& current_line, float track_volume, NoteFields& fields);
+// Drops one trailing "$", then sets `fields` by the line kind and returns
+// the pitch text: a part of `line` (which it must not outlive), or "A" for a
+// rest. An M line of 8 characters or fewer or an L line of 4 or fewer is
+// "Illegal function call".
+std::string_view ParseNoteLine(std::string_view line, float track_volume, NoteFields& fields);
 
 }  // namespace mus

@@ -36,12 +36,11 @@ TEST(ParseNoteLineTest, FieldsByLineKind) {
   };
   for (const Case& c : cases) {
     NoteFields fields;
-    std::string line = c.line;
-    ParseNoteLine(line, 64, fields);
+    std::string_view pitch_text = ParseNoteLine(c.line, 64, fields);
     EXPECT_EQ(fields.line_kind, c.note_kind) << c.line;
     EXPECT_EQ(fields.length_code, c.length_code) << c.line;
     EXPECT_EQ(fields.octave_digit, c.octave_digit) << c.line;
-    EXPECT_EQ(line, c.pitch_text) << c.line;
+    EXPECT_EQ(pitch_text, c.pitch_text) << c.line;
     EXPECT_EQ(fields.dot_factor, c.dot_factor) << c.line;
     EXPECT_EQ(fields.note_velocity, c.velocity) << c.line;
     EXPECT_EQ(fields.note_kind, c.note_kind) << c.line;
@@ -50,12 +49,10 @@ TEST(ParseNoteLineTest, FieldsByLineKind) {
 
 TEST(ParseNoteLineTest, OtherKindsKeepTheLastFieldsAndTheWholeLine) {
   NoteFields fields;
-  std::string line = "L08O3C";
-  ParseNoteLine(line, 90, fields);
-  for (std::string other : {"", " ", "l04o4c", "END$", "B", "X."}) {
-    std::string pitch = other;
-    ParseNoteLine(pitch, 10, fields);
-    std::string expected = other == "END$" ? "END" : other;
+  ParseNoteLine("L08O3C", 90, fields);
+  for (std::string_view other : {"", " ", "l04o4c", "END$", "B", "X."}) {
+    std::string_view pitch = ParseNoteLine(other, 10, fields);
+    std::string_view expected = other == "END$" ? "END" : other;
     EXPECT_EQ(pitch, expected) << '"' << other << '"';
     EXPECT_EQ(fields.length_code, 8);
     EXPECT_EQ(fields.octave_digit, 3);

@@ -13,21 +13,48 @@ constexpr uint8_t kCtrlZ = 26;
 constexpr const char* kNoLineEnd =
     "no line end within 32000 bytes: the file must end with END and a line end";
 
+// True for the bytes that end a run of content: CR, Ctrl-Z and LF. All three
+// are below 27, so one comparison clears any printable byte.
+bool EndsContent(char c) {
+  auto byte = static_cast<uint8_t>(c);
+  return byte <= kCtrlZ && (byte == kCarriageReturn || byte == kCtrlZ || byte == kLineFeed);
+}
+
 // The length of the run of content bytes (not CR, Ctrl-Z or LF) at the
 // front of `bytes`.
 size_t ContentRun(std::string_view bytes) {
   size_t n = 0;
-  while (n < bytes.size() && bytes[n] != '\r' && bytes[n] != '\x1a' && bytes[n] != '\n') ++n;
+  while (n < bytes.size() && !EndsContent(bytes[n])) ++n;
   return n;
 }
 
 }  // namespace
 
-std::string ScoreReader::ReadScoreLine(std::source_location where) {
-  int64_t& read_position = place_.read_position;
-  place_.line_start = read_position;
+std::string_view ScoreReader::ReadScoreLineInPlace(std::source_location where) {
+  place_.line_start = place_.read_position;
   ++place_.line_number;
-  std::string line;
+  // The usual case: the line and the byte that ends it are in the buffer.
+  std::string_view buffered = score_.BufferedFrom(place_.read_position);
+  size_t run = ContentRun(buffered);
+  if (run == buffered.size() || run >= kLongestScoreLine) return ReadPiecedLine(where);
+  place_.read_position += static_cast<int64_t>(run);
+  switch (static_cast<uint8_t>(buffered[run])) {
+    case kCarriageReturn:
+      place_.read_position += 2;
+      break;
+    case kLineFeed:
+      place_.read_position += 1;
+      break;
+    default:  // Ctrl-Z
+      return "END";
+  }
+  return buffered.substr(0, run);
+}
+
+std::string_view ScoreReader::ReadPiecedLine(const std::source_location& where) {
+  int64_t& read_position = place_.read_position;
+  std::string& line = pieced_line_;
+  line.clear();
   for (;;) {
     // Content already in memory is taken as a whole run; the byte after it
     // goes through the rules below like any other.

@@ -7,6 +7,7 @@
 #include <optional>
 #include <source_location>
 #include <string>
+#include <string_view>
 
 #include "system/record_file.h"
 
@@ -33,7 +34,13 @@ class ScoreReader {
   // next line starts. Bytes past the end of the file read as zero bytes, so
   // a file that ends without its end line stops the run with "Out of string
   // space".
-  std::string ReadScoreLine(std::source_location where = std::source_location::current());
+  std::string ReadScoreLine(std::source_location where = std::source_location::current()) {
+    return std::string(ReadScoreLineInPlace(where));
+  }
+  // The same without a copy: the line as it stands in the file's buffer, or
+  // in the reader's own. It is valid until the next read of the score file.
+  std::string_view ReadScoreLineInPlace(
+      std::source_location where = std::source_location::current());
 
   const Place& place() const { return place_; }
   void ReturnTo(const Place& place) { place_ = place; }
@@ -44,8 +51,12 @@ class ScoreReader {
   std::optional<std::string> LineAgain() const;
 
  private:
+  // A line that the file's buffer does not hold whole, byte by byte.
+  std::string_view ReadPiecedLine(const std::source_location& where);
+
   RecordFile& score_;
   Place place_;
+  std::string pieced_line_;
 };
 
 }  // namespace mus

@@ -18,12 +18,13 @@ namespace mus {
 namespace {
 
 constexpr size_t kWindowSize = 1 << 16;
-constexpr size_t kFlushSize = 1 << 16;
 // Free space that buffered writing leaves untouched, so that a disk that is
 // close to full is written line by line and its failure caught in place.
 constexpr int64_t kFreeSpaceMargin = 4 << 20;
 constexpr int64_t kUnlimited = std::numeric_limits<int64_t>::max();
-constexpr int64_t kPageSize = 4096;
+// Enough for the runs of a full buffer of event lines, so that the list of
+// run ends does not grow while a file is written.
+constexpr size_t kExpectedRuns = 4096;
 
 // O_NONBLOCK lets a FIFO or a device open at once instead of waiting for its
 // other end, and O_NOCTTY keeps a terminal from becoming the program's own;
@@ -63,7 +64,11 @@ RecordFile::RecordFile(const std::string& host_path, Mode mode, std::source_loca
     fd_ = -1;
     throw RunTimeError("Path/File access error", where);
   }
-  if (mode == Mode::kWriteEmpty) RefreshSafeEnd();
+  if (mode == Mode::kWriteEmpty) {
+    pending_ = std::make_unique<char[]>(kWriteBufferSize);
+    pending_run_ends_.reserve(kExpectedRuns);
+    RefreshSafeEnd();
+  }
 }
 
 RecordFile::~RecordFile() { CloseQuietly(); }
@@ -90,7 +95,7 @@ uint8_t RecordFile::ReadRecordOutsideWindow(int64_t number, const std::source_lo
 }
 
 void RecordFile::RefreshSafeEnd() {
-  int64_t end = pending_start_ + static_cast<int64_t>(pending_.size());
+  int64_t end = pending_start_ + static_cast<int64_t>(pending_size_);
   int64_t limit = kUnlimited;
   struct rlimit size_limit;
   if (getrlimit(RLIMIT_FSIZE, &size_limit) == 0 && size_limit.rlim_cur != RLIM_INFINITY) {
@@ -126,27 +131,10 @@ size_t WriteAll(int fd, const char* bytes, size_t size, int64_t offset, int& err
 
 int RecordFile::WriteRuns(int64_t offset, std::string_view bytes,
                           const std::vector<size_t>& run_ends) {
-  // A process that is killed stops a write only where it passes from one
-  // page of the file to the next. So the runs go out in pieces that cross
-  // at most one page boundary, inside their first run: a kill leaves the
-  // file at the end of a run, but for that one crossing.
-  size_t begin = 0;
   int error = 0;
-  auto next_end = run_ends.begin();
-  while (begin < bytes.size() && error == 0) {
-    int64_t page_end = ((offset + static_cast<int64_t>(begin)) / kPageSize + 1) * kPageSize;
-    size_t end = *next_end;
-    if (offset + static_cast<int64_t>(end) > page_end) page_end += kPageSize;
-    while (next_end + 1 != run_ends.end() &&
-           offset + static_cast<int64_t>(*(next_end + 1)) <= page_end) {
-      end = *++next_end;
-    }
-    ++next_end;
-    begin += WriteAll(fd_, bytes.data() + begin, end - begin, offset + static_cast<int64_t>(begin),
-                      error);
-  }
+  size_t written = WriteAll(fd_, bytes.data(), bytes.size(), offset, error);
   if (error != 0) {
-    auto whole = std::upper_bound(run_ends.begin(), run_ends.end(), begin);
+    auto whole = std::upper_bound(run_ends.begin(), run_ends.end(), written);
     size_t kept = whole == run_ends.begin() ? 0 : *(whole - 1);
     if (ftruncate(fd_, offset + static_cast<int64_t>(kept)) != 0) {
       // The cut is best effort; the write's own error is what counts.
@@ -156,19 +144,22 @@ int RecordFile::WriteRuns(int64_t offset, std::string_view bytes,
 }
 
 void RecordFile::Flush(const std::source_location& where) {
-  if (pending_.empty()) return;
-  int error = WriteRuns(pending_start_, pending_, pending_run_ends_);
-  pending_start_ += static_cast<int64_t>(pending_.size());
-  pending_.clear();
+  if (pending_size_ == 0) return;
+  int error =
+      WriteRuns(pending_start_, std::string_view(pending_.get(), pending_size_), pending_run_ends_);
+  pending_start_ += static_cast<int64_t>(pending_size_);
+  pending_size_ = 0;
   pending_run_ends_.clear();
   if (error != 0) throw RunTimeError(HostErrorMessage(error, false), where);
 }
 
-void RecordFile::WriteRecords(int64_t number, std::string_view bytes, std::string_view more,
-                              std::source_location where) {
+void RecordFile::WriteRecordsOutsideBuffer(int64_t number, std::string_view bytes,
+                                           std::string_view more,
+                                           const std::source_location& where) {
   if (number < 1) throw RunTimeError("Bad record number", where);
+  if (!pending_) pending_ = std::make_unique<char[]>(kWriteBufferSize);
   int64_t offset = number - 1;
-  if (offset != pending_start_ + static_cast<int64_t>(pending_.size())) {
+  if (offset != pending_start_ + static_cast<int64_t>(pending_size_)) {
     Flush(where);
     pending_start_ = offset;
   }
@@ -178,10 +169,23 @@ void RecordFile::WriteRecords(int64_t number, std::string_view bytes, std::strin
     Flush(where);
     RefreshSafeEnd();
   }
-  pending_.append(bytes);
-  pending_.append(more);
-  pending_run_ends_.push_back(pending_.size());
-  if (end > safe_end_ || pending_.size() >= kFlushSize) Flush(where);
+  if (end > safe_end_ || size > kWriteBufferSize) {
+    // Near a limit, or a run larger than the buffer: the run goes out alone
+    // and at once, so that its failure is raised here.
+    Flush(where);
+    std::string run;
+    run.reserve(size);
+    run.append(bytes);
+    run.append(more);
+    int error = WriteRuns(offset, run, {size});
+    pending_start_ = end;
+    if (error != 0) throw RunTimeError(HostErrorMessage(error, false), where);
+    return;
+  }
+  if (size > kWriteBufferSize - pending_size_) Flush(where);
+  Buffer(bytes);
+  Buffer(more);
+  pending_run_ends_.push_back(pending_size_);
 }
 
 void RecordFile::Close(std::source_location where) {
@@ -199,8 +203,10 @@ void RecordFile::Close(std::source_location where) {
 
 void RecordFile::CloseQuietly() {
   if (fd_ < 0) return;
-  if (!pending_.empty()) WriteRuns(pending_start_, pending_, pending_run_ends_);
-  pending_.clear();
+  if (pending_size_ != 0) {
+    WriteRuns(pending_start_, std::string_view(pending_.get(), pending_size_), pending_run_ends_);
+  }
+  pending_size_ = 0;
   pending_run_ends_.clear();
   close(fd_);
   fd_ = -1;

@@ -1,13 +1,17 @@
 // A file of one-byte records: record n is the byte at offset n - 1. Reads
-// past the end give zero bytes; writes are buffered, yet every run of
-// records written by one call is in the file whole or not at all.
+// past the end give zero bytes; writes are buffered and go out in large
+// pieces, yet a failed write leaves the file at the end of a whole run of
+// records, one run being what one call wrote.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <source_location>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "runtime/copy_bytes.h"
 
 namespace mus {
 
@@ -47,11 +51,26 @@ class RecordFile {
   }
 
   // Writes `bytes`, then `more`, as one run of records from `number` on; the
-  // file grows as needed. Near a size limit or a full disk every call goes
-  // straight to the file, so a failure ("Disk full") is raised by the call
-  // whose bytes do not fit.
+  // file grows as needed. Runs go out 64 KiB at a time, but near a size
+  // limit or a full disk every call goes straight to the file, so a failure
+  // ("Disk full") is raised by the call whose bytes do not fit. A killed
+  // process may leave the last run cut.
   void WriteRecords(int64_t number, std::string_view bytes, std::string_view more = {},
-                    std::source_location where = std::source_location::current());
+                    std::source_location where = std::source_location::current()) {
+    int64_t offset = number - 1;
+    size_t size = bytes.size() + more.size();
+    // The usual case: the next run of a file written from front to back,
+    // well inside the limits, with room in the buffer.
+    if (offset == pending_start_ + static_cast<int64_t>(pending_size_) &&
+        offset + static_cast<int64_t>(size) <= safe_end_ &&
+        size <= kWriteBufferSize - pending_size_ && number >= 1) {
+      Buffer(bytes);
+      Buffer(more);
+      pending_run_ends_.push_back(pending_size_);
+      return;
+    }
+    WriteRecordsOutsideBuffer(number, bytes, more, where);
+  }
 
   // Writes what is buffered and closes; raises a failed write's message.
   void Close(std::source_location where = std::source_location::current());
@@ -61,7 +80,15 @@ class RecordFile {
   void CloseQuietly();
 
  private:
+  static constexpr size_t kWriteBufferSize = 1 << 16;
+
   uint8_t ReadRecordOutsideWindow(int64_t number, const std::source_location& where);
+  void WriteRecordsOutsideBuffer(int64_t number, std::string_view bytes, std::string_view more,
+                                 const std::source_location& where);
+  void Buffer(std::string_view bytes) {
+    CopyBytes(pending_.get() + pending_size_, bytes.data(), bytes.size());
+    pending_size_ += bytes.size();
+  }
   void Flush(const std::source_location& where);
   // Writes `bytes` at `offset`, runs of records ending at `run_ends`; on a
   // failure cuts the file back to the end of the last run written whole and
@@ -75,12 +102,14 @@ class RecordFile {
   std::string window_;
   int64_t window_start_ = 0;
   int64_t known_end_ = -1;
-  // Writing: pending bytes from `pending_start_`, and the offset up to which
-  // buffering is sure to fit under the size limit and the free space.
-  std::string pending_;
+  // Writing: pending bytes from `pending_start_`, where each pending run
+  // ends, and the offset up to which buffering is sure to fit under the
+  // size limit and the free space (none for a file opened to read).
+  std::unique_ptr<char[]> pending_;
+  size_t pending_size_ = 0;
   std::vector<size_t> pending_run_ends_;
   int64_t pending_start_ = 0;
-  int64_t safe_end_ = 0;
+  int64_t safe_end_ = -1;
 };
 
 }  // namespace mus

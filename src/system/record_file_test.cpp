@@ -51,16 +51,18 @@ TEST(RecordFileTest, WritingEmptiesTheOldFileAndKeepsEveryRun) {
   dir.WriteFile("OUT.TXT", std::string(100, 'z'));
   RecordFile file(dir.path() + "/OUT.TXT", RecordFile::Mode::kWriteEmpty);
   int64_t position = 1;
+  std::string expected;
   for (int i = 0; i < 10000; ++i) {
-    std::string line = "line " + std::to_string(i) + "\r\n";
-    file.WriteRecords(position, line);
-    position += static_cast<int64_t>(line.size());
+    std::string line = "line " + std::to_string(i);
+    // Now and then a run larger than the whole write buffer.
+    if (i % 3000 == 1) line += std::string(100000, 'x');
+    file.WriteRecords(position, line, "\r\n");
+    position += static_cast<int64_t>(line.size() + 2);
+    expected += line + "\r\n";
   }
   file.Close();
-  std::string written = dir.ReadFile("OUT.TXT");
-  EXPECT_EQ(static_cast<int64_t>(written.size()), position - 1);
-  EXPECT_EQ(written.substr(0, 8), "line 0\r\n");
-  EXPECT_EQ(written.substr(written.size() - 11), "line 9999\r\n");
+  EXPECT_EQ(static_cast<int64_t>(expected.size()), position - 1);
+  EXPECT_TRUE(dir.ReadFile("OUT.TXT") == expected);
 }
 
 TEST(RecordFileTest, SizeLimitFailsTheRunThatDoesNotFitAndKeepsTheOthers) {
@@ -86,6 +88,29 @@ TEST(RecordFileTest, SizeLimitFailsTheRunThatDoesNotFitAndKeepsTheOthers) {
   EXPECT_EQ(failure, "Disk full");
   EXPECT_EQ(position, 1 + 31 * 32);  // the 32nd line would end past byte 1000
   EXPECT_EQ(dir.ReadFile("FULL.TXT").size(), 31u * 32u);
+}
+
+TEST(RecordFileTest, LimitMetByABufferedWriteCutsBackToTheLastWholeRun) {
+  // A limit that comes after the open is not known to the buffering: the
+  // write of the whole buffer fails, and the file keeps the runs that fit.
+  TestDirectory dir;
+  signal(SIGXFSZ, SIG_IGN);
+  struct rlimit old_limit;
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old_limit), 0);
+  std::string failure;
+  {
+    RecordFile file(dir.path() + "/LATE.TXT", RecordFile::Mode::kWriteEmpty);
+    struct rlimit limit = old_limit;
+    limit.rlim_cur = 1000;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+    for (int64_t position = 1; position < 40 * 32; position += 32) {
+      file.WriteRecords(position, "0123456789abcdefghijklmnopqrst\r\n");
+    }
+    failure = FailureOf([&] { file.Close(); });
+  }
+  setrlimit(RLIMIT_FSIZE, &old_limit);
+  EXPECT_EQ(failure, "Disk full");
+  EXPECT_EQ(dir.ReadFile("LATE.TXT").size(), 31u * 32u);
 }
 
 TEST(OpenFilesTest, OpensByDosPathAndClosesAll) {

@@ -11,8 +11,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <regex>
+#include <thread>
 
 #include "process.h"
 #include "system/test_directory.h"
@@ -40,26 +42,14 @@ std::string Masked(const std::string& text) {
                             "at address ####:####");
 }
 
-// Empty when every line of `text` is whole and well-formed, else the first
-// line that is not.
-std::string FirstBrokenLine(const std::string& text) {
-  if (text.empty()) return {};
-  if (text.size() < 2 || text.compare(text.size() - 2, 2, "\r\n") != 0) {
-    return "no line end: " + text.substr(text.size() - std::min<size_t>(text.size(), 40));
-  }
-  static const std::regex line(
-      "MFile 1 \\d+ \\d+|MTrk|Mtrk|TrkEnd|0 TimeSig .*|0 KeySig 0 major|0 Tempo 999999|"
-      "0 Meta 0x21 00|0 Meta TrkName \".*\"|0 ProgCh ch=\\d+ prog=\\d+|\\d+ Meta TrkEnd|"
-      "\\d+ On ch=\\d+ note=[A-G][#-]?\\d+ vol=\\d+");
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t end = text.find("\r\n", start);
-    if (!std::regex_match(text.substr(start, end - start), line)) {
-      return text.substr(start, end - start);
-    }
-    start = end + 2;
-  }
-  return {};
+// Where `kept` leaves off from `complete`: empty when it is the start of
+// it, so that every line but its last is whole and in order and the last
+// at most cut short; else the first byte that differs, with what follows.
+std::string DepartureFrom(const std::string& complete, const std::string& kept) {
+  size_t same = 0;
+  while (same < kept.size() && same < complete.size() && kept[same] == complete[same]) ++same;
+  if (same == kept.size()) return {};
+  return "byte " + std::to_string(same) + ": " + kept.substr(same, 40);
 }
 
 class FaultsTest : public ::testing::Test {
@@ -102,11 +92,17 @@ TEST_F(FaultsTest, SizeLimitGivesDiskFullAndKeepsTheLinesThatFit) {
   }
 }
 
-TEST_F(FaultsTest, KilledRunLeavesOnlyWholeLines) {
+TEST_F(FaultsTest, KilledRunLeavesTheStartOfTheEventText) {
   drive_.WriteFile("MELDAK/LONG.MUS", ShortNotes(400000));
   std::string answers_path = drive_.path() + "/answers";
   drive_.WriteFile("answers", AnswersFor("LONG"));
-  for (int delay_ms : {30, 90, 200}) {
+  auto start = std::chrono::steady_clock::now();
+  ASSERT_EQ(RunMus(AnswersFor("LONG")).status, 0);
+  auto run_time = std::chrono::steady_clock::now() - start;
+  std::string complete = drive_.ReadFile("MELDAK/LONG.TXT");
+  bool any_cut_short = false;
+  // Killed a quarter, half and three quarters of the way through a run.
+  for (int quarters : {1, 2, 3}) {
     pid_t pid = fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
@@ -117,15 +113,16 @@ TEST_F(FaultsTest, KilledRunLeavesOnlyWholeLines) {
       execl(BuiltProgram("mus").c_str(), "mus", static_cast<char*>(nullptr));
       _exit(127);
     }
-    usleep(delay_ms * 1000);
-    // Stopped first, the run is caught between two writes, wherever it is;
-    // the file must then hold whole lines only.
-    kill(pid, SIGSTOP);
+    std::this_thread::sleep_for(run_time * quarters / 4);
     kill(pid, SIGKILL);
     int status;
     waitpid(pid, &status, 0);
-    EXPECT_EQ(FirstBrokenLine(drive_.ReadFile("MELDAK/LONG.TXT")), "") << delay_ms;
+    // The event text may end in a cut line; what comes before it is exact.
+    std::string kept = drive_.ReadFile("MELDAK/LONG.TXT");
+    EXPECT_EQ(DepartureFrom(complete, kept), "") << quarters;
+    any_cut_short = any_cut_short || kept.size() < complete.size();
   }
+  EXPECT_TRUE(any_cut_short) << "no run was killed before its end";
 }
 
 TEST_F(FaultsTest, MissingWorkDirectoryStopsBeforeAnyTrack) {

@@ -1,0 +1,42 @@
+// A copy of bytes for the short texts that every line is made of (a pitch,
+// a time, an arrow): inline, without the call that memcpy costs, which for
+// a few bytes is most of the work.
+#pragma once
+
+#include <cstddef>
+#include <cstring>
+#include <string_view>
+
+namespace mus {
+
+// Copies `size` bytes from `from` to `to`; the two must not overlap. Up to
+// 64 bytes are moved in two blocks of a fixed size, one from the front and
+// one from the back, overlapping in the middle (fixed-size copies compile to
+// plain moves); longer runs go to memcpy.
+inline void CopyBytes(char* to, const char* from, size_t size) {
+  if (size > 64) {
+    std::memcpy(to, from, size);
+  } else if (size > 32) {
+    std::memcpy(to, from, 32);
+    std::memcpy(to + size - 32, from + size - 32, 32);
+  } else if (size > 16) {
+    std::memcpy(to, from, 16);
+    std::memcpy(to + size - 16, from + size - 16, 16);
+  } else if (size >= 8) {
+    std::memcpy(to, from, 8);
+    std::memcpy(to + size - 8, from + size - 8, 8);
+  } else if (size >= 4) {
+    std::memcpy(to, from, 4);
+    std::memcpy(to + size - 4, from + size - 4, 4);
+  } else {
+    for (size_t i = 0; i < size; ++i) to[i] = from[i];
+  }
+}
+
+// Copies `text` to `out`; returns the end of the copy.
+inline char* CopyText(char* out, std::string_view text) {
+  CopyBytes(out, text.data(), text.size());
+  return out + text.size();
+}
+
+}  // namespace mus
