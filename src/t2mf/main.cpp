@@ -144,7 +144,7 @@ int main(int argc, char** argv) {
   std::vector<char*> rest;
   t2mf::PreviewFiles previews;
   t2mf::PreviewRequest preview_request;
-  if (!t2mf::TakePreviewOptions(argc, argv, &rest, &previews, &preview_request)) {
+  if (!t2mf::TakePreviewOptions(argc, argv, rest, previews, preview_request)) {
     std::fputs(t2mf::kUsage, stderr);
     return t2mf::kExitUsage;
   }

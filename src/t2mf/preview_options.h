@@ -14,8 +14,8 @@ namespace t2mf {
 // Takes the preview options out of `argv` into `files` and `request`;
 // `rest` gets every other argument in order, argv[0] first, and a closing
 // null pointer. Returns false when an option lacks its value.
-[[nodiscard]] bool TakePreviewOptions(int argc, char** argv, std::vector<char*>* rest,
-                                      PreviewFiles* files, PreviewRequest* request);
+[[nodiscard]] bool TakePreviewOptions(int argc, char** argv, std::vector<char*>& rest,
+                                      PreviewFiles& files, PreviewRequest& request);
 
 // Prepares `request`, runs `convert` (which returns the exit status and
 // writes the MIDI file at `midi_path`), then makes `files` from that file.

@@ -98,10 +98,10 @@ bool StagedFile::Fail(std::string_view what) {
   return false;
 }
 
-bool WriteWholeFile(const std::string& path, std::string_view data, std::string* error) {
+bool WriteWholeFile(const std::string& path, std::string_view data, std::string& error) {
   StagedFile file(path);
   if (!file.Create() || !file.Write(data) || !file.Commit()) {
-    *error = file.error();
+    error = file.error();
     return false;
   }
   return true;

@@ -44,6 +44,6 @@ class StagedFile {
 // Writes `data` as the whole file at `path` through a StagedFile; false with
 // the reason in `error`.
 [[nodiscard]] bool WriteWholeFile(const std::string& path, std::string_view data,
-                                  std::string* error);
+                                  std::string& error);
 
 }  // namespace t2mf
