@@ -61,19 +61,24 @@ bool TakePreviewOptions(int argc, char** argv, std::vector<char*>& rest, Preview
 }
 
 int ConvertWithPreviews(const PreviewRequest& request, const std::string& midi_path,
-                        const PreviewFiles& files, const std::function<int()>& convert) {
-  // Without a picture or a sound nothing reads the MIDI file back, which a
-  // FIFO or standard output could not give.
-  if (files.roll.empty() && files.wav.empty()) return convert();
+                        const PreviewFiles& files,
+                        const std::function<int(std::string& midi)>& convert) {
+  std::string midi;
+  if (files.roll.empty() && files.wav.empty()) return convert(midi);
   Previews previews;
   std::string error;
   if (!previews.Prepare(request, error)) {
     std::fprintf(stderr, "t2mf: %s\n", error.c_str());
     return kExitFailure;
   }
-  const int status = convert();
-  if (status != 0 || previews.MakeFromFile(midi_path, files, error)) {
+  const int status = convert(midi);
+  if (status != 0) {
     return status;
+  }
+  const bool made = midi.empty() ? previews.MakeFromFile(midi_path, files, error)
+                                 : previews.Make(midi_path, midi, files, error);
+  if (made) {
+    return 0;
   }
   std::fprintf(stderr, "t2mf: %s\n", error.c_str());
   return kExitFailure;
