@@ -10,11 +10,16 @@
 
 namespace t2mf {
 
-// Takes `line` when it is a valid time and channel event with its fields in
-// the order of its form, and stores them in `time` and `event`, the same as
-// ParseLine() finds. Returns false, storing nothing, for every other line,
-// faulty or not; ParseLine() reads those the general way, which finds the
-// messages.
+// Takes the line that starts at `line` when it is a valid time and channel
+// event with its fields in the order of its form, ended by LF or CR LF, and
+// stores them in `time` and `event`, the same as ParseLine() finds. Returns
+// the byte after the LF. Returns nullptr, storing nothing, for every other
+// line, faulty or not; ParseLine() reads those the general way, which finds
+// the messages. It finds the line end itself, reading no byte after it.
+// REQUIRES: an LF at or after `line`.
+[[nodiscard]] const char* ScanChannelEventAt(const char* line, uint32_t& time, ChannelEvent& event);
+
+// The same for `line` without its line end (a CR at its end is no line end).
 [[nodiscard]] bool ScanChannelEventLine(std::string_view line, uint32_t& time, ChannelEvent& event);
 
 }  // namespace t2mf

@@ -69,6 +69,12 @@ class InputFile {
 // Feeds every line to `converter` and ends the text; false at the first
 // failure of the input, the text or the output.
 bool ConvertLines(LineReader& lines, Converter& converter) {
+  std::string_view whole_lines;
+  while (lines.NextLines(whole_lines)) {
+    if (!converter.ReadLines(whole_lines)) {
+      return false;
+    }
+  }
   std::string_view line;
   while (lines.Next(line)) {
     if (!converter.ReadLine(line)) {
