@@ -29,11 +29,12 @@ bool IsDigit(char c) { return static_cast<uint8_t>(c - '0') <= 9; }
 // Walks one line from left to right, never back, and finds its end itself.
 // Each method reads one part and returns false when the bytes ahead are not
 // that part. No part holds an LF, and every method stops at the first byte
-// that does not belong to its part, so the scanner never reads past the LF
-// that ends the line.
+// that does not belong to its part, so the scanner never goes past the LF
+// that ends the line; it only compares eight bytes at once where they are
+// there to read.
 class Scanner {
  public:
-  explicit Scanner(const char* line) : next_(line) {}
+  Scanner(const char* line, const char* wide_end) : next_(line), wide_end_(wide_end) {}
 
   // At the line end, LF or CR LF.
   [[gnu::always_inline]] bool AtEnd() const {
@@ -79,14 +80,10 @@ class Scanner {
   // The field `named`, key and value, with the value within its range.
   // Always inline, with `named` known: the key and range become constants.
   [[gnu::always_inline]] bool Field(const NamedField& named, uint32_t& value) {
-    if (!WordAhead(named.key)) {
+    if (!WordAhead(named.key, '=')) {
       return false;
     }
-    next_ += named.key.size();
-    if (*next_ != '=') {
-      return false;
-    }
-    ++next_;
+    next_ += named.key.size() + 1;
     if (!named.is_note) {
       return Number(named.range.low, named.range.high, value);
     }
@@ -105,6 +102,31 @@ class Scanner {
       }
     }
     return true;
+  }
+
+  // The same for `word` followed by `after`, a byte that is no letter; in
+  // one step where the bytes may be read ahead.
+  [[gnu::always_inline]] bool WordAhead(std::string_view word, char after) const {
+    if (next_ < wide_end_) {
+      return WideAhead(word, static_cast<uint8_t>(after), word.size() + 1);
+    }
+    return WordAhead(word) && next_[word.size()] == after;
+  }
+
+  // WordAhead() in one comparison of eight bytes read at once: the first
+  // `size` of them, `word` and then `after`. REQUIRES: size < 8. With `word`
+  // known, the pattern and masks are constants.
+  [[gnu::always_inline]] bool WideAhead(std::string_view word, uint8_t after, size_t size) const {
+    uint64_t pattern = uint64_t{after} << (8 * word.size());
+    uint64_t letters = 0;
+    for (size_t i = 0; i < word.size(); ++i) {
+      pattern |= uint64_t{static_cast<uint8_t>(word[i] | 0x20)} << (8 * i);
+      letters |= uint64_t{0x20} << (8 * i);
+    }
+    const uint64_t mask = (uint64_t{1} << (8 * size)) - 1;
+    uint64_t bytes = 0;
+    std::memcpy(&bytes, next_, sizeof(bytes));
+    return ((bytes | letters) & mask) == pattern;
   }
 
   // One to kMaxDigits decimal digits.
@@ -148,6 +170,7 @@ class Scanner {
   }
 
   const char* next_;
+  const char* wide_end_;
 };
 
 // Lines longer than this are left to the general parser by the form that
@@ -183,8 +206,9 @@ static_assert(kChannelForms[0].keyword == "On" && kChannelForms[1].keyword == "O
 
 }  // namespace
 
-const char* ScanChannelEventAt(const char* line, uint32_t& time, ChannelEvent& event) {
-  Scanner scanner(line);
+const char* ScanChannelEventAt(const char* line, const char* end, uint32_t& time,
+                               ChannelEvent& event) {
+  Scanner scanner(line, end - std::min<std::ptrdiff_t>(end - line, 8));
   scanner.SkipSeparators();
   uint32_t event_time = 0;
   if (!scanner.Number(0, kMaxEventTime, event_time)) {
@@ -221,7 +245,8 @@ bool ScanChannelEventLine(std::string_view line, uint32_t& time, ChannelEvent& e
   char copy[kMaxCopiedLine + 1];
   std::memcpy(copy, line.data(), line.size());
   copy[line.size()] = '\n';
-  return ScanChannelEventAt(copy, time, event) == copy + line.size() + 1;
+  const char* end = copy + line.size() + 1;
+  return ScanChannelEventAt(copy, end, time, event) == end;
 }
 
 }  // namespace t2mf

@@ -35,7 +35,7 @@ bool Converter::ReadLines(std::string_view lines) {
     ChannelEvent event;
     const char* after = nullptr;
     // The scanner finds the end of a channel event line as it reads it.
-    while (state_ == State::kInTrack && (after = ScanChannelEventAt(next, time, event))) {
+    while (state_ == State::kInTrack && (after = ScanChannelEventAt(next, end, time, event))) {
       ++line_number_;
       AddChannelEvent(time, event);
       next = after;

@@ -70,8 +70,9 @@ std::string SortedChunk(const std::vector<Event>& events, uint32_t meta_end) {
 // Channel events of three bytes or fewer go in by either way.
 void Add(TrackEncoder& encoder, const Event& event, bool as_channel_event) {
   if (as_channel_event && static_cast<uint8_t>(event.bytes[0]) < 0xF0) {
-    ChannelEvent channel{{event.bytes[0], event.bytes[1], event.bytes.size() > 2 ? event.bytes[2] : '\0'},
-                         static_cast<uint8_t>(event.bytes.size())};
+    ChannelEvent channel{
+        {event.bytes[0], event.bytes[1], event.bytes.size() > 2 ? event.bytes[2] : '\0'},
+        static_cast<uint8_t>(event.bytes.size())};
     encoder.AddChannelEvent(event.time, channel);
   } else {
     encoder.AddEvent(event.time, event.bytes);
