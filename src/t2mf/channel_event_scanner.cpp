@@ -1,5 +1,6 @@
 #include "t2mf/channel_event_scanner.h"
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -24,6 +25,26 @@ bool IsDigit(char c) { return static_cast<uint8_t>(c - '0') <= 9; }
 [[gnu::always_inline]] inline int PitchClassOf(char letter) {
   const auto index = static_cast<uint8_t>((letter | 0x20) - 'a');
   return index < 7 ? kPitchClass[index] : -1;
+}
+
+// A word and the byte after it as eight bytes read at once see them: the
+// bytes to compare, the case bits to set first, the bytes that count.
+struct WideWord {
+  uint64_t pattern;
+  uint64_t letters;
+  uint64_t mask;
+  char after;
+};
+
+// REQUIRES: `word` holds fewer than eight letters; `after` is no letter.
+constexpr WideWord MakeWideWord(std::string_view word, char after) {
+  WideWord wide{uint64_t{static_cast<uint8_t>(after)} << (8 * word.size()), 0,
+                (uint64_t{1} << (8 * (word.size() + 1))) - 1, after};
+  for (size_t i = 0; i < word.size(); ++i) {
+    wide.pattern |= uint64_t{static_cast<uint8_t>(word[i] | 0x20)} << (8 * i);
+    wide.letters |= uint64_t{0x20} << (8 * i);
+  }
+  return wide;
 }
 
 // Walks one line from left to right, never back, and finds its end itself.
@@ -79,8 +100,9 @@ class Scanner {
 
   // The field `named`, key and value, with the value within its range.
   // Always inline, with `named` known: the key and range become constants.
-  [[gnu::always_inline]] bool Field(const NamedField& named, uint32_t& value) {
-    if (!WordAhead(named.key, '=')) {
+  [[gnu::always_inline]] bool Field(const NamedField& named, const WideWord& wide_key,
+                                    uint32_t& value) {
+    if (!WordAhead(named.key, wide_key)) {
       return false;
     }
     next_ += named.key.size() + 1;
@@ -104,33 +126,30 @@ class Scanner {
     return true;
   }
 
-  // The same for `word` followed by `after`, a byte that is no letter; in
-  // one step where the bytes may be read ahead.
-  [[gnu::always_inline]] bool WordAhead(std::string_view word, char after) const {
+  // The same for `word` followed by the byte that `wide` was made with; in
+  // one comparison of eight bytes where they may be read ahead.
+  [[gnu::always_inline]] bool WordAhead(std::string_view word, const WideWord& wide) const {
     if (next_ < wide_end_) {
-      return WideAhead(word, static_cast<uint8_t>(after), word.size() + 1);
+      uint64_t bytes = 0;
+      std::memcpy(&bytes, next_, sizeof(bytes));
+      return ((bytes | wide.letters) & wide.mask) == wide.pattern;
     }
-    return WordAhead(word) && next_[word.size()] == after;
-  }
-
-  // WordAhead() in one comparison of eight bytes read at once: the first
-  // `size` of them, `word` and then `after`. REQUIRES: size < 8. With `word`
-  // known, the pattern and masks are constants.
-  [[gnu::always_inline]] bool WideAhead(std::string_view word, uint8_t after, size_t size) const {
-    uint64_t pattern = uint64_t{after} << (8 * word.size());
-    uint64_t letters = 0;
-    for (size_t i = 0; i < word.size(); ++i) {
-      pattern |= uint64_t{static_cast<uint8_t>(word[i] | 0x20)} << (8 * i);
-      letters |= uint64_t{0x20} << (8 * i);
-    }
-    const uint64_t mask = (uint64_t{1} << (8 * size)) - 1;
-    uint64_t bytes = 0;
-    std::memcpy(&bytes, next_, sizeof(bytes));
-    return ((bytes | letters) & mask) == pattern;
+    return WordAhead(word) && next_[word.size()] == wide.after;
   }
 
   // One to kMaxDigits decimal digits.
   [[gnu::always_inline]] bool Digits(uint32_t& value) {
+    if (next_ < wide_end_) {
+      // Up to seven digits, which nearly every number is, in one step.
+      uint64_t bytes = 0;
+      std::memcpy(&bytes, next_, sizeof(bytes));
+      const size_t count = DigitsAtFront(bytes);
+      if (count < 8) {
+        value = ValueOfDigits(bytes, count);
+        next_ += count;
+        return count > 0;
+      }
+    }
     const char* start = next_;
     uint32_t number = 0;
     while (IsDigit(*next_)) {
@@ -169,6 +188,30 @@ class Scanner {
     return note >= 0 && note <= 127 && FieldEnd();
   }
 
+  // How many of `bytes`, the first one lowest, are digits before the first
+  // other byte; 8 when all are.
+  [[gnu::always_inline]] static size_t DigitsAtFront(uint64_t bytes) {
+    // Digits become 0 to 9. Adding 0x76 sets the top bit of every byte from
+    // 10 up; a carry out of a byte only changes the bytes after it.
+    const uint64_t values = bytes ^ 0x3030303030303030;
+    const uint64_t others = ((values + 0x7676767676767676) | values) & 0x8080808080808080;
+    return others == 0 ? 8 : static_cast<size_t>(std::countr_zero(others)) / 8;
+  }
+
+  // The number that the first `count` (0 to 7) of `bytes`, digits, make.
+  [[gnu::always_inline]] static uint32_t ValueOfDigits(uint64_t bytes, size_t count) {
+    if (count == 0) {
+      return 0;
+    }
+    // The digits move to the top, as if led by zeros; then pairs, fours and
+    // the eight digits are joined.
+    uint64_t digits = (bytes & 0x0F0F0F0F0F0F0F0F) << (8 * (8 - count));
+    digits = (digits * 10 + (digits >> 8)) & 0x00FF00FF00FF00FF;
+    digits = (digits * 100 + (digits >> 16)) & 0x0000FFFF0000FFFF;
+    digits = (digits * 10000 + (digits >> 32)) & 0xFFFFFFFF;
+    return static_cast<uint32_t>(digits);
+  }
+
   const char* next_;
   const char* wide_end_;
 };
@@ -182,12 +225,15 @@ constexpr size_t kMaxCopiedLine = 256;
 template <size_t kForm>
 const char* ScanForm(Scanner scanner, uint32_t event_time, uint32_t& time, ChannelEvent& event) {
   constexpr const ChannelForm& form = kChannelForms[kForm];
+  static constexpr WideWord kKeys[3] = {MakeWideWord(form.fields[0].key, '='),
+                                        MakeWideWord(form.fields[1].key, '='),
+                                        MakeWideWord(form.fields[2].key, '=')};
   uint32_t values[3] = {};
-  if (!scanner.Keyword(form.keyword) || !scanner.Field(form.fields[0], values[0]) ||
-      !scanner.Field(form.fields[1], values[1])) {
+  if (!scanner.Keyword(form.keyword) || !scanner.Field(form.fields[0], kKeys[0], values[0]) ||
+      !scanner.Field(form.fields[1], kKeys[1], values[1])) {
     return nullptr;
   }
-  if (form.field_count == 3 && !scanner.Field(form.fields[2], values[2])) {
+  if (form.field_count == 3 && !scanner.Field(form.fields[2], kKeys[2], values[2])) {
     return nullptr;
   }
   if (!scanner.AtEnd()) {
