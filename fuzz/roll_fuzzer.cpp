@@ -72,7 +72,7 @@ void CheckPicture(const t2mf::MidiPiece& piece) {
   if (uint64_t{piece.end} > kMaxQuartersToDraw * piece.division) return;
   std::string svg;
   std::string error;
-  mus_fuzz::Check(t2mf::DrawPianoRoll(piece, "fuzz.mid", &svg, &error), "the roll refused", error);
+  mus_fuzz::Check(t2mf::DrawPianoRoll(piece, "fuzz.mid", svg, error), "the roll refused", error);
   mus_fuzz::Check(CountOf(svg, "class=\"note\"") == piece.notes.size(),
                   "note elements differ from the notes");
   mus_fuzz::Check(IsCleanUtf8(svg), "the picture is not clean UTF-8");
@@ -84,13 +84,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
   t2mf::MidiPiece piece;
   std::string error;
-  if (t2mf::ReadSmf(bytes, &piece, &error)) {
+  if (t2mf::ReadSmf(bytes, piece, error)) {
     CheckPicture(piece);
   }
   MemoryOutput output;
-  t2mf::Converter converter(&output);
+  t2mf::Converter converter(output);
   if (!Convert(bytes, converter)) return 0;
-  mus_fuzz::Check(t2mf::ReadSmf(output.File(), &piece, &error), "t2mf's file was refused", error);
+  mus_fuzz::Check(t2mf::ReadSmf(output.File(), piece, error), "t2mf's file was refused", error);
   mus_fuzz::Check(piece.notes.size() == converter.summary().notes(),
                   "the reader found another number of notes than t2mf counted");
   CheckPicture(piece);

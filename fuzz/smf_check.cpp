@@ -52,22 +52,22 @@ class ByteCursor {
 };
 
 // A variable-length quantity: at most four bytes, in its shortest form.
-std::optional<uint32_t> ReadQuantity(ByteCursor& cursor, std::string* problem) {
+std::optional<uint32_t> ReadQuantity(ByteCursor& cursor, std::string& problem) {
   uint32_t value = 0;
   for (int i = 0; i < kLongestQuantity; ++i) {
     std::optional<uint8_t> byte = cursor.Byte();
     if (!byte) {
-      *problem = "variable-length quantity cut short";
+      problem = "variable-length quantity cut short";
       return std::nullopt;
     }
     if (i == 0 && *byte == 0x80) {
-      *problem = "variable-length quantity not in its shortest form";
+      problem = "variable-length quantity not in its shortest form";
       return std::nullopt;
     }
     value = (value << 7) | (*byte & 0x7F);
     if ((*byte & 0x80) == 0) return value;
   }
-  *problem = "variable-length quantity longer than four bytes";
+  problem = "variable-length quantity longer than four bytes";
   return std::nullopt;
 }
 
@@ -92,7 +92,7 @@ std::string ReadMeta(ByteCursor& cursor, bool* end_of_track) {
   if (!type) return "meta event without a type";
   if (*type >= 0x80) return "meta type above 127";
   std::string problem;
-  std::optional<uint32_t> length = ReadQuantity(cursor, &problem);
+  std::optional<uint32_t> length = ReadQuantity(cursor, problem);
   if (!length) return "meta length: " + problem;
   if (!cursor.Take(*length)) return "meta data runs past the end of its chunk";
   if (*type == kEndOfTrackType) {
@@ -104,7 +104,7 @@ std::string ReadMeta(ByteCursor& cursor, bool* end_of_track) {
 
 std::string ReadSysEx(ByteCursor& cursor) {
   std::string problem;
-  std::optional<uint32_t> length = ReadQuantity(cursor, &problem);
+  std::optional<uint32_t> length = ReadQuantity(cursor, problem);
   if (!length) return "system exclusive length: " + problem;
   if (!cursor.Take(*length)) return "system exclusive data runs past the end of its chunk";
   return "";
@@ -118,7 +118,7 @@ std::string ReadTrackEvents(std::string_view data) {
   while (!cursor.AtEnd()) {
     if (end_of_track) return "event after the end of track";
     std::string problem;
-    if (!ReadQuantity(cursor, &problem)) return "delta time: " + problem;
+    if (!ReadQuantity(cursor, problem)) return "delta time: " + problem;
     std::optional<uint8_t> first = cursor.PeekByte();
     if (!first) return "delta time without an event";
     if (*first < 0x80) {

@@ -48,8 +48,24 @@ int InputDescriptor(std::string_view bytes) {
   return fd;
 }
 
-// Feeds every line, then ends the text, as the t2mf program does.
+// Feeds the whole lines at once and a last line without an LF after them,
+// then ends the text, as the t2mf program does.
 bool ConvertLines(int fd, t2mf::Converter& converter) {
+  t2mf::LineReader lines(fd);
+  std::string_view whole_lines;
+  while (lines.NextLines(whole_lines)) {
+    if (!converter.ReadLines(whole_lines)) return false;
+  }
+  std::string_view line;
+  while (lines.Next(line)) {
+    if (!converter.ReadLine(line)) return false;
+  }
+  mus_fuzz::Check(lines.error_number() == 0, "reading the input failed");
+  return converter.Finish();
+}
+
+// The same, one line at a time.
+bool ConvertLineByLine(int fd, t2mf::Converter& converter) {
   t2mf::LineReader lines(fd);
   std::string_view line;
   while (lines.Next(line)) {
@@ -94,8 +110,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CheckEveryLine(text);
   MemoryOutput output;
   t2mf::Converter converter(output);
-  if (!ConvertLines(InputDescriptor(text), converter)) return 0;
+  const bool converted = ConvertLines(InputDescriptor(text), converter);
+  MemoryOutput single_output;
+  t2mf::Converter single(single_output);
+  const bool single_converted = ConvertLineByLine(InputDescriptor(text), single);
+  mus_fuzz::Check(converted == single_converted && converter.error().line == single.error().line &&
+                      converter.error().text == single.error().text,
+                  "whole lines and single lines end otherwise", converter.error().text);
+  if (!converted) return 0;
   std::string file = output.File();
+  mus_fuzz::Check(file == single_output.File(), "whole lines and single lines give other files");
   std::string problem = smf_check::FindProblem(file);
   mus_fuzz::Check(problem.empty(), "an accepted text gave a broken MIDI file", problem);
   mus_fuzz::Check(HeaderDivision(file) == converter.division(),

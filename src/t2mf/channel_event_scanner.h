@@ -10,11 +10,17 @@
 
 namespace t2mf {
 
-// Takes `line` when it is a valid time and channel event with its fields in
-// the order of its form, and stores them in `time` and `event`, the same as
-// ParseLine() finds. Returns false, storing nothing, for every other line,
-// faulty or not; ParseLine() reads those the general way, which finds the
-// messages.
+// Takes the line that starts at `line` when it is a valid time and channel
+// event with its fields in the order of its form, ended by LF or CR LF, and
+// stores them in `time` and `event`, the same as ParseLine() finds. Returns
+// the byte after the LF. Returns nullptr, storing nothing, for every other
+// line, faulty or not; ParseLine() reads those the general way, which finds
+// the messages. It finds the line end itself, reading a few bytes ahead at
+// once, but never at or past `end`. REQUIRES: an LF in [line, end).
+[[nodiscard]] const char* ScanChannelEventAt(const char* line, const char* end, uint32_t& time,
+                                             ChannelEvent& event);
+
+// The same for `line` without its line end (a CR at its end is no line end).
 [[nodiscard]] bool ScanChannelEventLine(std::string_view line, uint32_t& time, ChannelEvent& event);
 
 }  // namespace t2mf

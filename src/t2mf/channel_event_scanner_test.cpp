@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <cstring>
 #include <string>
 
 #include "t2mf/event_text_parser.h"
@@ -38,6 +40,30 @@ TEST(ChannelEventScannerTest, TakesChannelEventsWithTheirFieldsInOrder) {
     ASSERT_TRUE(ScanChannelEventLine(c.line, time, event)) << c.line;
     EXPECT_EQ(time, c.time) << c.line;
     EXPECT_EQ(event.view(), c.bytes) << c.line;
+  }
+}
+
+// In a run of lines, the scanner finds the end of each line itself, with
+// more lines after it or none.
+TEST(ChannelEventScannerTest, FindsTheLineEndOfEachTakenLine) {
+  for (const TakenLine& c : kTakenLines) {
+    for (const char* end : {"\n", "\r\n", "\n1 On ch=1 note=1 vol=1\n"}) {
+      const std::string text = std::string(c.line) + end;
+      uint32_t time = 0;
+      ChannelEvent event{};
+      const char* next = ScanChannelEventAt(text.c_str(), text.c_str() + text.size(), time, event);
+      ASSERT_NE(next, nullptr) << c.line;
+      EXPECT_EQ(next - text.c_str(), static_cast<std::ptrdiff_t>(text.find('\n') + 1)) << c.line;
+      EXPECT_EQ(time, c.time) << c.line;
+      EXPECT_EQ(event.view(), c.bytes) << c.line;
+    }
+  }
+  // A CR that does not end the line is the general parser's to name.
+  for (const char* text : {"0 On ch=1 note=C5 vol=1\r\r\n", "0 On ch=1 note=C5 vol=1\r \n",
+                           "0 On ch=1 note=C5\r\nvol=1\n", "\n0 On ch=1 note=C5 vol=1\n"}) {
+    uint32_t time = 0;
+    ChannelEvent event{};
+    EXPECT_EQ(ScanChannelEventAt(text, text + std::strlen(text), time, event), nullptr) << text;
   }
 }
 

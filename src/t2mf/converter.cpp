@@ -1,5 +1,7 @@
 #include "t2mf/converter.h"
 
+#include <cstring>
+
 #include "t2mf/channel_event_scanner.h"
 #include "t2mf/fields.h"
 #include "t2mf/quoted_field.h"
@@ -19,9 +21,44 @@ bool Converter::ReadLine(std::string_view line) {
   uint32_t time = 0;
   ChannelEvent event;
   if (state_ == State::kInTrack && ScanChannelEventLine(line, time, event)) {
-    AddEvent(time, event.view());
+    AddChannelEvent(time, event);
     return true;
   }
+  return ReadOtherLine(line);
+}
+
+bool Converter::ReadLines(std::string_view lines) {
+  const char* next = lines.data();
+  const char* const end = next + lines.size();
+  while (next != end) {
+    uint32_t time = 0;
+    ChannelEvent event;
+    const char* after = nullptr;
+    // The scanner finds the end of a channel event line as it reads it.
+    while (state_ == State::kInTrack && (after = ScanChannelEventAt(next, end, time, event))) {
+      ++line_number_;
+      AddChannelEvent(time, event);
+      next = after;
+      if (next == end) {
+        return true;
+      }
+    }
+    const auto* line_feed =
+        static_cast<const char*>(std::memchr(next, '\n', static_cast<size_t>(end - next)));
+    std::string_view line(next, static_cast<size_t>(line_feed - next));
+    if (!line.empty() && line.back() == '\r') {
+      line.remove_suffix(1);
+    }
+    ++line_number_;
+    if (!ReadOtherLine(line)) {
+      return false;
+    }
+    next = line_feed + 1;
+  }
+  return true;
+}
+
+bool Converter::ReadOtherLine(std::string_view line) {
   const std::string_view trimmed = TrimSeparators(line);
   if (trimmed.empty()) {
     return true;
@@ -102,14 +139,13 @@ bool Converter::CloseTrack(std::string_view line) {
   if (state_ == State::kBetweenTracks) {
     return Fail(line_number_, "track close outside a track", line);
   }
-  track_.Finish();
+  const bool fits = track_.Finish();
   summary_.CountTrack(track_.end_time());
-  chunk_.clear();
-  if (!AppendTrackChunk(track_.events(), track_.bytes(), chunk_)) {
+  if (!fits) {
     return Fail(line_number_, "track longer than 4294967295 bytes", line);
   }
   state_ = State::kBetweenTracks;
-  return output_.AppendTrack(chunk_);
+  return output_.AppendTrack(track_.chunk());
 }
 
 bool Converter::Finish() {

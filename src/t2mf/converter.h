@@ -10,7 +10,7 @@
 
 #include "t2mf/event_text_parser.h"
 #include "t2mf/piece_summary.h"
-#include "t2mf/track_builder.h"
+#include "t2mf/track_encoder.h"
 
 namespace t2mf {
 
@@ -42,6 +42,12 @@ class Converter {
   // an error of the text, see error(), or when the output refused a chunk.
   [[nodiscard]] bool ReadLine(std::string_view line);
 
+  // Takes whole lines at once, each ended by LF (a CR right before it is
+  // dropped), as ReadLine() takes them one by one, only faster: no line is
+  // looked for before it is read. Returns false like ReadLine().
+  // REQUIRES: `lines` is empty or ends with an LF.
+  [[nodiscard]] bool ReadLines(std::string_view lines);
+
   // Ends the text: checks it is complete, then writes the header chunk.
   // Returns false like ReadLine().
   [[nodiscard]] bool Finish();
@@ -55,6 +61,8 @@ class Converter {
  private:
   enum class State { kExpectHeader, kBetweenTracks, kInTrack, kAfterTrackEndMeta };
 
+  // A line that is not a channel event inside a track, or a faulty one.
+  bool ReadOtherLine(std::string_view line);
   bool TakeLine(const ParsedLine& parsed, std::string_view line);
   bool TakeHeader(const FileHeader& header, std::string_view line);
   bool TakeEvent(const ParsedLine& parsed, std::string_view line);
@@ -62,6 +70,10 @@ class Converter {
   void AddEvent(uint32_t time, std::string_view bytes) {
     track_.AddEvent(time, bytes);
     summary_.CountEvent(time, bytes);
+  }
+  void AddChannelEvent(uint32_t time, const ChannelEvent& event) {
+    track_.AddChannelEvent(time, event);
+    summary_.CountEvent(time, event.view());
   }
   bool StartTrack(std::string_view line);
   bool CloseTrack(std::string_view line);
@@ -76,8 +88,7 @@ class Converter {
   size_t track_start_line_ = 0;
   std::string track_start_text_;
   std::string event_bytes_;
-  std::string chunk_;
-  TrackBuilder track_;
+  TrackEncoder track_;
   PieceSummary summary_;
   LineMessage error_;
   std::vector<LineMessage> warnings_;

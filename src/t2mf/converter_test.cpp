@@ -37,6 +37,58 @@ bool Convert(std::string_view text, Converter& converter) {
   return converter.Finish();
 }
 
+// The line without a CR at its end, as LineReader hands it out.
+std::string_view WithoutCr(std::string_view line) {
+  return line.ends_with('\r') ? line.substr(0, line.size() - 1) : line;
+}
+
+// Feeds `text` line by line as LineReader::Next() hands the lines out.
+bool ConvertSingle(std::string_view text, Converter& converter) {
+  while (!text.empty()) {
+    const size_t end = std::min(text.find('\n'), text.size());
+    if (!converter.ReadLine(WithoutCr(text.substr(0, end)))) {
+      return false;
+    }
+    text.remove_prefix(std::min(end + 1, text.size()));
+  }
+  return converter.Finish();
+}
+
+// Feeds the whole lines of `text` at once, then a last line without an LF,
+// as the program does.
+bool ConvertWhole(std::string_view text, Converter& converter) {
+  const size_t whole = text.rfind('\n') + 1;  // 0 when there is no LF
+  return converter.ReadLines(text.substr(0, whole)) &&
+         (whole == text.size() || converter.ReadLine(WithoutCr(text.substr(whole)))) &&
+         converter.Finish();
+}
+
+// The same file and the same messages whether the lines come one by one or
+// all at once.
+TEST(ConverterTest, WholeLinesConvertAsSingleLinesDo) {
+  const char* texts[] = {
+      "MFile 1 2 96\r\nMTrk\r\n0 On ch=1 note=C5 vol=100\r\n 10\tOff ch=1 note=60 vol=0 \r\n"
+      "5 Pb ch=2 val=8192\n5 Meta TrkName \"a b\"\n20 Par ch=1 con=7 val=1\r\n"
+      "30 Meta TrkEnd\nTrkEnd\n\nMTrk\n0 ProgCh ch=3 prog=5\n1 ChPr ch=3 val=2\n"
+      "2 PoPr ch=3 note=1 val=2\n2 On ch=3 note=b#4 vol=9\nTrkEnd",
+      "MFile 1 1 96\nMTrk\n0 On ch=1 note=C5 vol=100\r\r\n",
+      "MFile 1 1 96\nMTrk\n0 On ch=1 note=C5 vol=100\r \n",
+      "MFile 1 1 96\nMTrk\n0 On ch=1 note=C5 vol=1000\n",
+      "MFile 1 1 96\nMTrk\n0 On ch=1 note=C5 vol=1\nTrkEnd\n0 On ch=1 note=C5 vol=1\n",
+      "MFile 1 1 96\nMTrk\n0 On ch=1 note=C5 vol=1\n0 On ch=1 note=C5",
+  };
+  for (const char* text : texts) {
+    StringOutput single_output, whole_output;
+    Converter single(single_output), whole(whole_output);
+    EXPECT_EQ(ConvertSingle(text, single), ConvertWhole(text, whole)) << text;
+    EXPECT_EQ(whole_output.header + whole_output.tracks,
+              single_output.header + single_output.tracks)
+        << text;
+    EXPECT_EQ(whole.error().line, single.error().line) << text;
+    EXPECT_EQ(whole.error().text, single.error().text) << text;
+  }
+}
+
 TEST(ConverterTest, WritesHeaderWithTheTracksFoundAndEachTrackInOrder) {
   StringOutput output;
   Converter converter(output);
@@ -139,12 +191,14 @@ TEST(ConverterTest, RejectsLinesOutOfPlaceNamingTheLine) {
        "more than 65535 tracks: \"mtrk\""},
   };
   for (const auto& c : cases) {
-    StringOutput output;
-    Converter converter(output);
-    EXPECT_FALSE(Convert(c.text, converter)) << c.text;
-    EXPECT_EQ(converter.error().line, c.line) << c.text;
-    EXPECT_EQ(converter.error().text, c.error) << c.text;
-    EXPECT_EQ(output.header, "") << c.text;
+    for (const auto convert : {Convert, ConvertWhole}) {
+      StringOutput output;
+      Converter converter(output);
+      EXPECT_FALSE(convert(c.text, converter)) << c.text;
+      EXPECT_EQ(converter.error().line, c.line) << c.text;
+      EXPECT_EQ(converter.error().text, c.error) << c.text;
+      EXPECT_EQ(output.header, "") << c.text;
+    }
   }
 }
 

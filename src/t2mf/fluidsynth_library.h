@@ -26,7 +26,7 @@ class FluidSynthLibrary {
   // Loads the library and every function below, and silences FluidSynth's
   // own log so that failures are told once, by the caller. Returns false
   // with a message that names the package to install.
-  [[nodiscard]] bool Load(std::string* error);
+  [[nodiscard]] bool Load(std::string& error);
 
   decltype(&::new_fluid_settings) new_settings = nullptr;
   decltype(&::delete_fluid_settings) delete_settings = nullptr;
@@ -49,7 +49,7 @@ class FluidSynthLibrary {
   void SilenceGLib();
 
   template <typename Function>
-  bool Find(const char* name, Function* function, std::string* error);
+  bool Find(const char* name, Function& function, std::string& error);
 
   const char* soname_;
   void* handle_ = nullptr;

@@ -10,14 +10,14 @@ namespace {
 TEST(FluidSynthLibraryTest, LoadsDebiansLibrary) {
   FluidSynthLibrary library;
   std::string error;
-  ASSERT_TRUE(library.Load(&error)) << error;
+  ASSERT_TRUE(library.Load(error)) << error;
   EXPECT_NE(library.synth_write_float, nullptr);
 }
 
 TEST(FluidSynthLibraryTest, AMissingLibraryNamesThePackageToInstall) {
   FluidSynthLibrary library("libfluidsynth-absent.so.3");
   std::string error;
-  EXPECT_FALSE(library.Load(&error));
+  EXPECT_FALSE(library.Load(error));
   EXPECT_EQ(error,
             "cannot load FluidSynth (libfluidsynth-absent.so.3: cannot open shared object file: No "
             "such file or directory): install libfluidsynth3");

@@ -23,6 +23,24 @@ bool LineReader::NextAfterReading(std::string_view& line) {
   }
 }
 
+bool LineReader::NextLines(std::string_view& lines) {
+  for (;;) {
+    const void* last = memrchr(buffer_.data() + scanned_, '\n', end_ - scanned_);
+    if (last != nullptr) {
+      const auto next_begin =
+          static_cast<size_t>(static_cast<const char*>(last) - buffer_.data()) + 1;
+      lines = std::string_view(buffer_.data() + begin_, next_begin - begin_);
+      begin_ = next_begin;
+      scanned_ = next_begin;
+      return true;
+    }
+    scanned_ = end_;
+    if (at_end_ || !ReadBlock()) {
+      return false;
+    }
+  }
+}
+
 bool LineReader::ReadBlock() {
   // Keep the unfinished line at the front; grow only for a line longer
   // than the buffer.

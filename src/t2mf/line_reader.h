@@ -20,6 +20,12 @@ class LineReader {
   // Inline for a line already in the buffer, as nearly every line is.
   bool Next(std::string_view& line) { return TakeBufferedLine(line) || NextAfterReading(line); }
 
+  // Stores every whole line buffered in `lines`, LF ends (and CRs) included,
+  // reading on when there is none; valid until the next call. Returns false
+  // at the end of the input and when reading failed; Next() then hands out
+  // a last line that has no LF.
+  bool NextLines(std::string_view& lines);
+
   // The errno of a failed read; 0 when the input ended cleanly.
   int error_number() const { return error_number_; }
 

@@ -10,13 +10,40 @@
 namespace t2mf {
 namespace {
 
-// All lines of `content`, read back through a temporary file.
-std::vector<std::string> ReadLines(const std::string& content) {
+// A temporary file holding `content`, read from its start.
+FILE* FileOf(const std::string& content) {
   FILE* file = std::tmpfile();
   EXPECT_NE(file, nullptr);
   EXPECT_EQ(std::fwrite(content.data(), 1, content.size(), file), content.size());
   std::fflush(file);
   lseek(fileno(file), 0, SEEK_SET);
+  return file;
+}
+
+// What NextLines() hands out, each run ending in an LF, joined; then the
+// last line that Next() gives after them, if any.
+std::vector<std::string> ReadWholeLines(const std::string& content) {
+  FILE* file = FileOf(content);
+  LineReader reader(fileno(file));
+  std::string whole;
+  std::string_view lines;
+  while (reader.NextLines(lines)) {
+    EXPECT_TRUE(lines.ends_with('\n'));
+    whole += lines;
+  }
+  std::vector<std::string> read = {whole};
+  std::string_view line;
+  while (reader.Next(line)) {
+    read.emplace_back(line);
+  }
+  EXPECT_EQ(reader.error_number(), 0);
+  std::fclose(file);
+  return read;
+}
+
+// All lines of `content`, read back through a temporary file.
+std::vector<std::string> ReadLines(const std::string& content) {
+  FILE* file = FileOf(content);
   LineReader reader(fileno(file));
   std::vector<std::string> lines;
   std::string_view line;
@@ -45,6 +72,27 @@ TEST(LineReaderTest, SplitsAtLfAndDropsTheCrBeforeIt) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(ReadLines(c.content), c.lines) << c.content;
+  }
+}
+
+TEST(LineReaderTest, HandsOutWholeLinesAtOnceThenTheLastWithoutItsEnd) {
+  const std::string long_line(700000, 'x');
+  std::string lines;
+  for (int i = 0; i < 40000; ++i) {
+    lines += std::to_string(i) + " On ch=1 note=60 vol=1\r\n";
+  }
+  lines += long_line + "\n";
+  const struct {
+    std::string content;
+    std::vector<std::string> read;
+  } cases[] = {
+      {"", {""}},
+      {"a\r\nb\n", {"a\r\nb\n"}},
+      {"a\nlast\r", {"a\n", "last"}},
+      {lines + "end", {lines, "end"}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ReadWholeLines(c.content), c.read) << c.content.size();
   }
 }
 

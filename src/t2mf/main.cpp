@@ -69,6 +69,12 @@ class InputFile {
 // Feeds every line to `converter` and ends the text; false at the first
 // failure of the input, the text or the output.
 bool ConvertLines(LineReader& lines, Converter& converter) {
+  std::string_view whole_lines;
+  while (lines.NextLines(whole_lines)) {
+    if (!converter.ReadLines(whole_lines)) {
+      return false;
+    }
+  }
   std::string_view line;
   while (lines.Next(line)) {
     if (!converter.ReadLine(line)) {
@@ -78,7 +84,9 @@ bool ConvertLines(LineReader& lines, Converter& converter) {
   return lines.error_number() == 0 && converter.Finish();
 }
 
-int Convert(const char* input_path, const char* output_path) {
+// Converts, and stores the MIDI file's bytes in `midi` when they cannot be
+// read back from `output_path` (standard output, a device, a FIFO).
+int Convert(const char* input_path, const char* output_path, std::string& midi) {
   InputFile input(input_path);
   if (input.fd() < 0) {
     return FailAbout(input_path, std::string("cannot open: ") + std::strerror(errno));
@@ -99,6 +107,9 @@ int Convert(const char* input_path, const char* output_path) {
     }
     PrintLine(stderr, AtLine(input_path, converter.error()));
     return kExitFailure;
+  }
+  if (output.IsDirect()) {
+    midi = output.direct_bytes();
   }
   // Warnings only once the file is in place: a failed run says one thing.
   for (const LineMessage& warning : converter.warnings()) {
@@ -144,7 +155,7 @@ int main(int argc, char** argv) {
   std::vector<char*> rest;
   t2mf::PreviewFiles previews;
   t2mf::PreviewRequest preview_request;
-  if (!t2mf::TakePreviewOptions(argc, argv, &rest, &previews, &preview_request)) {
+  if (!t2mf::TakePreviewOptions(argc, argv, rest, previews, preview_request)) {
     std::fputs(t2mf::kUsage, stderr);
     return t2mf::kExitUsage;
   }
@@ -153,9 +164,10 @@ int main(int argc, char** argv) {
   switch (arguments.action) {
     case t2mf::Arguments::Action::kConvert:
       t2mf::InstallSignalCleanup();
-      return t2mf::ConvertWithPreviews(preview_request, arguments.output_path, previews, [&] {
-        return t2mf::Convert(arguments.input_path, arguments.output_path);
-      });
+      return t2mf::ConvertWithPreviews(
+          preview_request, arguments.output_path, previews, [&](std::string& midi) {
+            return t2mf::Convert(arguments.input_path, arguments.output_path, midi);
+          });
     case t2mf::Arguments::Action::kHelp:
       std::fputs(t2mf::kUsage, stdout);
       return 0;

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -102,13 +103,14 @@ OutputFile::~OutputFile() {
   }
   if (!temporary_path_.empty()) {
     unlink(temporary_path_.c_str());
-    RemoveOnSignal(nullptr);
+    KeepOnSignal(temporary_path_.c_str());
   }
 }
 
 bool OutputFile::Open() {
   if (path_ == "-") {
     direct_ = true;
+    held_file_.assign(kHeaderChunkSize, '\0');
     owns_fd_ = false;
     is_standard_output_ = true;
     fd_ = STDOUT_FILENO;
@@ -125,6 +127,7 @@ bool OutputFile::Open() {
 
 bool OutputFile::OpenDirect() {
   direct_ = true;
+  held_file_.assign(kHeaderChunkSize, '\0');
   fd_ = open(path_.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
   if (fd_ < 0) {
     return Fail("cannot open");
@@ -169,7 +172,7 @@ bool OutputFile::KeepModeOf(const std::string& target) {
 
 bool OutputFile::AppendTrack(std::string_view chunk) {
   if (direct_) {
-    held_tracks_.append(chunk);
+    held_file_.append(chunk);
     return true;
   }
   return WriteAll(fd_, chunk) || FailWrite();
@@ -177,7 +180,8 @@ bool OutputFile::AppendTrack(std::string_view chunk) {
 
 bool OutputFile::WriteHeader(std::string_view chunk) {
   if (direct_) {
-    return (WriteAll(fd_, chunk) && WriteAll(fd_, held_tracks_)) || FailWrite();
+    std::copy_n(chunk.data(), std::min(chunk.size(), kHeaderChunkSize), held_file_.data());
+    return WriteAll(fd_, held_file_) || FailWrite();
   }
   return WriteAllAt(fd_, chunk, 0) || FailWrite();
 }
@@ -195,8 +199,8 @@ bool OutputFile::Commit() {
   if (rename(temporary_path_.c_str(), target_.c_str()) != 0) {
     return Fail("cannot rename into place");
   }
+  KeepOnSignal(temporary_path_.c_str());
   temporary_path_.clear();
-  RemoveOnSignal(nullptr);
   return true;
 }
 

@@ -37,6 +37,11 @@ class OutputFile : public SmfOutput {
   // nothing else may be written there.
   bool IsStandardOutput() const { return is_standard_output_; }
 
+  // True for standard output, a device or a FIFO, which cannot be read back.
+  bool IsDirect() const { return direct_; }
+  // After WriteHeader() on a file written directly: the whole file as written.
+  std::string_view direct_bytes() const { return held_file_; }
+
   // What failed, such as "disk full" or "cannot create: Permission denied";
   // empty while nothing has.
   const std::string& error() const { return error_; }
@@ -56,8 +61,9 @@ class OutputFile : public SmfOutput {
   bool direct_ = false;
   bool owns_fd_ = true;
   bool is_standard_output_ = false;
-  // The tracks of a direct file, held until the header, which goes first, is known.
-  std::string held_tracks_;
+  // A direct file, held until the header, which goes first, is known: room
+  // for the header, then the tracks.
+  std::string held_file_;
   std::string error_;
 };
 

@@ -244,13 +244,13 @@ class RollDrawer {
 
 }  // namespace
 
-bool DrawPianoRoll(const MidiPiece& piece, std::string_view title, std::string* svg,
-                   std::string* error) {
+bool DrawPianoRoll(const MidiPiece& piece, std::string_view title, std::string& svg,
+                   std::string& error) {
   RollLayout layout;
-  if (!LayOutRoll(piece, &layout, error)) {
+  if (!LayOutRoll(piece, layout, error)) {
     return false;
   }
-  *svg = RollDrawer(piece, layout).Draw(title);
+  svg = RollDrawer(piece, layout).Draw(title);
   return true;
 }
 

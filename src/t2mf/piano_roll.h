@@ -14,7 +14,7 @@ namespace t2mf {
 // legend counts), data-key, data-on and data-off (ticks), holding one rect
 // per row it crosses. Returns false with a reason in `error` when the piece
 // is too long to draw.
-[[nodiscard]] bool DrawPianoRoll(const MidiPiece& piece, std::string_view title, std::string* svg,
-                                 std::string* error);
+[[nodiscard]] bool DrawPianoRoll(const MidiPiece& piece, std::string_view title, std::string& svg,
+                                 std::string& error);
 
 }  // namespace t2mf

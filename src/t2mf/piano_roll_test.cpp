@@ -27,7 +27,7 @@ MidiPiece Piece(std::vector<MidiNote> notes, size_t tracks) {
 std::string Draw(const MidiPiece& piece) {
   std::string svg;
   std::string error;
-  EXPECT_TRUE(DrawPianoRoll(piece, "SONG.MID", &svg, &error)) << error;
+  EXPECT_TRUE(DrawPianoRoll(piece, "SONG.MID", svg, error)) << error;
   return svg;
 }
 

@@ -26,8 +26,7 @@ Taken Take(std::vector<std::string> words) {
   PreviewFiles files;
   PreviewRequest request;
   Taken taken;
-  taken.ok =
-      TakePreviewOptions(static_cast<int>(argv.size()), argv.data(), &rest, &files, &request);
+  taken.ok = TakePreviewOptions(static_cast<int>(argv.size()), argv.data(), rest, files, request);
   if (taken.ok) {
     EXPECT_EQ(rest.back(), nullptr);
     rest.pop_back();

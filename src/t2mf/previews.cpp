@@ -17,10 +17,10 @@ std::string BaseName(std::string_view path) {
   return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
 }
 
-bool ReadWholeFile(const std::string& path, std::string* content, std::string* error) {
+bool ReadWholeFile(const std::string& path, std::string& content, std::string& error) {
   const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
-    *error = path + ": cannot read back: " + std::strerror(errno);
+    error = path + ": cannot read back: " + std::strerror(errno);
     return false;
   }
   char block[65536];
@@ -30,11 +30,11 @@ bool ReadWholeFile(const std::string& path, std::string* content, std::string* e
       continue;
     }
     if (count < 0) {
-      *error = path + ": cannot read back: " + std::strerror(errno);
+      error = path + ": cannot read back: " + std::strerror(errno);
       close(fd);
       return false;
     }
-    content->append(block, static_cast<size_t>(count));
+    content.append(block, static_cast<size_t>(count));
   }
   close(fd);
   return true;
@@ -42,7 +42,7 @@ bool ReadWholeFile(const std::string& path, std::string* content, std::string* e
 
 }  // namespace
 
-bool Previews::Prepare(const PreviewRequest& request, std::string* error) {
+bool Previews::Prepare(const PreviewRequest& request, std::string& error) {
   quiet_ = request.quiet;
   if (!request.sound) {
     return true;
@@ -52,36 +52,36 @@ bool Previews::Prepare(const PreviewRequest& request, std::string* error) {
 }
 
 bool Previews::Make(std::string_view midi_path, std::string_view midi, const PreviewFiles& files,
-                    std::string* error) {
+                    std::string& error) {
   if (files.roll.empty() && files.wav.empty()) {
     return true;
   }
   MidiPiece piece;
   std::string reason;
-  if (!ReadSmf(midi, &piece, &reason)) {
-    *error = std::string(midi_path) + ": " + reason;
+  if (!ReadSmf(midi, piece, reason)) {
+    error = std::string(midi_path) + ": " + reason;
     return false;
   }
   if (!files.roll.empty()) {
     std::string svg;
-    if (!DrawPianoRoll(piece, BaseName(midi_path), &svg, &reason) ||
-        !WriteWholeFile(files.roll, svg, &reason)) {
-      *error = files.roll + ": " + reason;
+    if (!DrawPianoRoll(piece, BaseName(midi_path), svg, reason) ||
+        !WriteWholeFile(files.roll, svg, reason)) {
+      error = files.roll + ": " + reason;
       return false;
     }
   }
   if (!files.wav.empty()) {
     ProgressBar progress(STDERR_FILENO, ProgressAllowed(STDERR_FILENO, quiet_),
                          "rendering " + BaseName(files.wav));
-    return renderer_->Render(midi, piece, files.wav, &progress, error);
+    return renderer_->Render(midi, piece, files.wav, progress, error);
   }
   return true;
 }
 
 bool Previews::MakeFromFile(const std::string& midi_path, const PreviewFiles& files,
-                            std::string* error) {
+                            std::string& error) {
   std::string midi;
-  return ReadWholeFile(midi_path, &midi, error) && Make(midi_path, midi, files, error);
+  return ReadWholeFile(midi_path, midi, error) && Make(midi_path, midi, files, error);
 }
 
 }  // namespace t2mf

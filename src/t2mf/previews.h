@@ -27,17 +27,17 @@ class Previews {
   // Loads FluidSynth and the SoundFont when `request` wants a sound: before
   // any conversion, so that a missing SoundFont costs nothing. Returns false
   // with a message naming the file or library and what to install.
-  [[nodiscard]] bool Prepare(const PreviewRequest& request, std::string* error);
+  [[nodiscard]] bool Prepare(const PreviewRequest& request, std::string& error);
 
   // Makes `files` from the MIDI file `midi` (its bytes), whose path names
   // the picture. Returns false with a message that names the file at fault.
   // REQUIRES: Prepare() succeeded, with a sound when files.wav is set.
   [[nodiscard]] bool Make(std::string_view midi_path, std::string_view midi,
-                          const PreviewFiles& files, std::string* error);
+                          const PreviewFiles& files, std::string& error);
 
   // Make() for the MIDI file at `midi_path`, read back from there.
   [[nodiscard]] bool MakeFromFile(const std::string& midi_path, const PreviewFiles& files,
-                                  std::string* error);
+                                  std::string& error);
 
  private:
   bool quiet_ = false;

@@ -28,12 +28,12 @@ uint32_t CoveredEnd(const MidiPiece& piece) {
   return end;
 }
 
-bool MakeBars(const MidiPiece& piece, std::vector<RollBar>* bars) {
+bool MakeBars(const MidiPiece& piece, std::vector<RollBar>& bars) {
   const uint32_t covered = CoveredEnd(piece);
   long double start = 0;
   size_t meter = 0;
   while (start < covered) {
-    if (bars->size() == kMaxBars) {
+    if (bars.size() == kMaxBars) {
       return false;
     }
     while (meter + 1 < piece.meter_map.size() && piece.meter_map[meter + 1].time <= start) {
@@ -45,19 +45,19 @@ bool MakeBars(const MidiPiece& piece, std::vector<RollBar>* bars) {
     if (meter + 1 < piece.meter_map.size()) {
       end = std::min<long double>(end, piece.meter_map[meter + 1].time);
     }
-    const auto number = static_cast<uint32_t>(bars->size() + 1);
+    const auto number = static_cast<uint32_t>(bars.size() + 1);
     const long double beat = 4.0L * piece.division / signature.denominator;
-    bars->push_back({static_cast<uint32_t>(start), static_cast<uint32_t>(end), number, beat});
+    bars.push_back({static_cast<uint32_t>(start), static_cast<uint32_t>(end), number, beat});
     start = end;
   }
   return true;
 }
 
-void FitKeys(const MidiPiece& piece, RollRow* row) {
+void FitKeys(const MidiPiece& piece, RollRow& row) {
   int low = 128;
   int high = -1;
   for (const MidiNote& note : piece.notes) {
-    if (NoteInRow(note, *row)) {
+    if (NoteInRow(note, row)) {
       low = std::min<int>(low, note.key);
       high = std::max<int>(high, note.key);
     }
@@ -72,8 +72,8 @@ void FitKeys(const MidiPiece& piece, RollRow* row) {
   while (high - low < kOctave) {
     high < 127 ? ++high : --low;
   }
-  row->low_key = static_cast<uint8_t>(low);
-  row->high_key = static_cast<uint8_t>(high);
+  row.low_key = static_cast<uint8_t>(low);
+  row.high_key = static_cast<uint8_t>(high);
 }
 
 }  // namespace
@@ -82,31 +82,31 @@ bool NoteInRow(const MidiNote& note, const RollRow& row) {
   return note.on < row.end() && std::max(note.off, note.on + 1) > row.start();
 }
 
-bool LayOutRoll(const MidiPiece& piece, RollLayout* layout, std::string* error) {
+bool LayOutRoll(const MidiPiece& piece, RollLayout& layout, std::string& error) {
   std::vector<RollBar> bars;
-  if (!MakeBars(piece, &bars)) {
-    *error = "more than " + std::to_string(kMaxBars) + " bars to draw";
+  if (!MakeBars(piece, bars)) {
+    error = "more than " + std::to_string(kMaxBars) + " bars to draw";
     return false;
   }
   uint32_t longest = 1;
   for (const RollBar& bar : bars) {
     longest = std::max(longest, bar.end - bar.start);
   }
-  layout->pixels_per_tick =
+  layout.pixels_per_tick =
       std::min(kQuarterWidth / piece.division, kRollRowWidth / static_cast<long double>(longest));
-  layout->rows.clear();
+  layout.rows.clear();
   long double row_width = 0;
   for (const RollBar& bar : bars) {
-    const long double width = (bar.end - bar.start) * layout->pixels_per_tick;
-    if (layout->rows.empty() || row_width + width > kRollRowWidth + 0.001L) {
-      layout->rows.emplace_back();
+    const long double width = (bar.end - bar.start) * layout.pixels_per_tick;
+    if (layout.rows.empty() || row_width + width > kRollRowWidth + 0.001L) {
+      layout.rows.emplace_back();
       row_width = 0;
     }
-    layout->rows.back().bars.push_back(bar);
+    layout.rows.back().bars.push_back(bar);
     row_width += width;
   }
-  for (RollRow& row : layout->rows) {
-    FitKeys(piece, &row);
+  for (RollRow& row : layout.rows) {
+    FitKeys(piece, row);
   }
   return true;
 }

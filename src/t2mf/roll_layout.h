@@ -36,7 +36,7 @@ inline constexpr long double kRollRowWidth = 1120;
 
 // Lays out `piece`. Returns false with a reason in `error` when the piece
 // has more bars than a picture can hold.
-[[nodiscard]] bool LayOutRoll(const MidiPiece& piece, RollLayout* layout, std::string* error);
+[[nodiscard]] bool LayOutRoll(const MidiPiece& piece, RollLayout& layout, std::string& error);
 
 // Whether `note` shows in `row`; a note of no length shows at its start.
 bool NoteInRow(const MidiNote& note, const RollRow& row);

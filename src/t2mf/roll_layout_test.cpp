@@ -28,7 +28,7 @@ struct Row {
 std::vector<Row> Rows(const MidiPiece& piece) {
   RollLayout layout;
   std::string error;
-  EXPECT_TRUE(LayOutRoll(piece, &layout, &error)) << error;
+  EXPECT_TRUE(LayOutRoll(piece, layout, error)) << error;
   std::vector<Row> rows;
   for (const RollRow& row : layout.rows) {
     rows.push_back({row.bars.front().number, row.bars.size(), row.low_key, row.high_key});
@@ -50,7 +50,7 @@ TEST(RollLayoutTest, ANewTimeSignatureStartsANewBar) {
   const MidiPiece piece = Piece({{0, 3, 4}, {1000, 6, 8}}, 2440, {});
   RollLayout layout;
   std::string error;
-  ASSERT_TRUE(LayOutRoll(piece, &layout, &error));
+  ASSERT_TRUE(LayOutRoll(piece, layout, error));
   std::vector<std::pair<uint32_t, uint32_t>> bars;
   for (const RollRow& row : layout.rows) {
     for (const RollBar& bar : row.bars) {

@@ -9,13 +9,16 @@ namespace {
 
 constexpr int kCleanedSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
-// The one piece of state a handler may read: what to remove.
-std::atomic<const char*> file_to_remove{nullptr};
+// The one piece of state a handler may read: what to remove; empty slots
+// hold nullptr.
+std::atomic<const char*> files_to_remove[kMaxFilesRemovedOnSignal];
 static_assert(std::atomic<const char*>::is_always_lock_free);
 
-extern "C" void RemoveFileAndExit(int signal_number) {
-  if (const char* path = file_to_remove.load()) {
-    unlink(path);
+extern "C" void RemoveFilesAndExit(int signal_number) {
+  for (const std::atomic<const char*>& slot : files_to_remove) {
+    if (const char* path = slot.load()) {
+      unlink(path);
+    }
   }
   _exit(128 + signal_number);
 }
@@ -34,7 +37,7 @@ sigset_t CleanedSignals() {
 void InstallSignalCleanup() {
   signal(SIGXFSZ, SIG_IGN);
   struct sigaction action = {};
-  action.sa_handler = RemoveFileAndExit;
+  action.sa_handler = RemoveFilesAndExit;
   // One handler at a time: a second signal waits until the first has ended the program.
   action.sa_mask = CleanedSignals();
   for (int signal_number : kCleanedSignals) {
@@ -45,7 +48,22 @@ void InstallSignalCleanup() {
   }
 }
 
-void RemoveOnSignal(const char* path) { file_to_remove.store(path); }
+void RemoveOnSignal(const char* path) {
+  for (std::atomic<const char*>& slot : files_to_remove) {
+    if (slot.load() == nullptr) {
+      slot.store(path);
+      return;
+    }
+  }
+}
+
+void KeepOnSignal(const char* path) {
+  for (std::atomic<const char*>& slot : files_to_remove) {
+    if (slot.load() == path) {
+      slot.store(nullptr);
+    }
+  }
+}
 
 SignalsHeld::SignalsHeld() {
   const sigset_t signals = CleanedSignals();

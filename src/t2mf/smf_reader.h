@@ -53,7 +53,7 @@ struct MidiPiece {
 // sounding note of its channel and key, whichever track holds it; a note
 // still sounding at the end of its track ends there. Returns false with a
 // reason in `error` when the file is not a Standard MIDI File this can read.
-[[nodiscard]] bool ReadSmf(std::string_view bytes, MidiPiece* piece, std::string* error);
+[[nodiscard]] bool ReadSmf(std::string_view bytes, MidiPiece& piece, std::string& error);
 
 // The time of `tick` in seconds through the tempo map.
 long double SecondsAt(const MidiPiece& piece, uint32_t tick);

@@ -37,7 +37,7 @@ const std::string kEnd = Bytes("\x00\xFF\x2F\x00");
 MidiPiece Read(const std::string& bytes) {
   MidiPiece piece;
   std::string error;
-  EXPECT_TRUE(ReadSmf(bytes, &piece, &error)) << error;
+  EXPECT_TRUE(ReadSmf(bytes, piece, error)) << error;
   return piece;
 }
 
@@ -137,7 +137,7 @@ TEST(SmfReaderTest, RefusesWhatIsNoMidiFile) {
   for (const auto& c : kCases) {
     MidiPiece piece;
     std::string error;
-    EXPECT_FALSE(ReadSmf(c.bytes, &piece, &error));
+    EXPECT_FALSE(ReadSmf(c.bytes, piece, error));
     EXPECT_EQ(error, c.error);
   }
 }

@@ -45,14 +45,14 @@ class Descriptor {
 
 // Samples in -1 to 1 as 16-bit little-endian PCM, rounded without dither so
 // that silence stays exact zeros.
-bool AppendPcm(const std::vector<float>& samples, std::string* out) {
+bool AppendPcm(const std::vector<float>& samples, std::string& out) {
   bool sounding = false;
   for (const float sample : samples) {
     const long double scaled = std::clamp<long double>(sample, -1, 1) * 32767.0L;
     const auto value = static_cast<int16_t>(std::lround(static_cast<double>(scaled)));
     sounding = sounding || value != 0;
-    out->push_back(static_cast<char>(value & 0xFF));
-    out->push_back(static_cast<char>((value >> 8) & 0xFF));
+    out.push_back(static_cast<char>(value & 0xFF));
+    out.push_back(static_cast<char>((value >> 8) & 0xFF));
   }
   return sounding;
 }
@@ -76,7 +76,7 @@ SoundRenderer::~SoundRenderer() {
   }
 }
 
-bool SoundRenderer::CheckSoundFont(const std::string& path, std::string* error) const {
+bool SoundRenderer::CheckSoundFont(const std::string& path, std::string& error) const {
   const Descriptor file(open(path.c_str(), O_RDONLY | O_CLOEXEC));
   char head[12];
   ssize_t count = -1;
@@ -84,19 +84,19 @@ bool SoundRenderer::CheckSoundFont(const std::string& path, std::string* error) 
     count = read(file.fd(), head, sizeof(head));
   }
   if (count < 0) {
-    *error =
+    error =
         path + ": cannot read SoundFont: " + std::strerror(errno) + " (" + kSoundFontPackages + ")";
     return false;
   }
   if (count != sizeof(head) || std::memcmp(head, "RIFF", 4) != 0 ||
       std::memcmp(head + 8, "sfbk", 4) != 0) {
-    *error = path + ": not a SoundFont (" + kSoundFontPackages + ")";
+    error = path + ": not a SoundFont (" + kSoundFontPackages + ")";
     return false;
   }
   return true;
 }
 
-bool SoundRenderer::Open(const std::string& soundfont_path, std::string* error) {
+bool SoundRenderer::Open(const std::string& soundfont_path, std::string& error) {
   if (!library_.Load(error)) {
     return false;
   }
@@ -105,7 +105,7 @@ bool SoundRenderer::Open(const std::string& soundfont_path, std::string* error) 
   }
   settings_ = library_.new_settings();
   if (settings_ == nullptr) {
-    *error = "FluidSynth: cannot make its settings";
+    error = "FluidSynth: cannot make its settings";
     return false;
   }
   library_.settings_setnum(settings_, "synth.sample-rate", kWavSampleRate);
@@ -118,28 +118,28 @@ bool SoundRenderer::Open(const std::string& soundfont_path, std::string* error) 
   library_.settings_setnum(settings_, "synth.gain", kGain);
   synth_ = library_.new_synth(settings_);
   if (synth_ == nullptr) {
-    *error = "FluidSynth: cannot make a synthesizer";
+    error = "FluidSynth: cannot make a synthesizer";
     return false;
   }
   if (library_.synth_sfload(synth_, soundfont_path.c_str(), 1) == FLUID_FAILED) {
-    *error = soundfont_path + ": cannot load SoundFont (" + kSoundFontPackages + ")";
+    error = soundfont_path + ": cannot load SoundFont (" + kSoundFontPackages + ")";
     return false;
   }
   return true;
 }
 
 bool SoundRenderer::Render(std::string_view midi, const MidiPiece& piece,
-                           const std::string& wav_path, ProgressBar* progress, std::string* error) {
+                           const std::string& wav_path, ProgressBar& progress, std::string& error) {
   const auto deleter = [this](fluid_player_t* player) { library_.delete_player(player); };
   std::unique_ptr<fluid_player_t, decltype(deleter)> player(library_.new_player(synth_), deleter);
   if (player == nullptr ||
       library_.player_add_mem(player.get(), midi.data(), midi.size()) != FLUID_OK) {
-    *error = wav_path + ": FluidSynth cannot read the MIDI file";
+    error = wav_path + ": FluidSynth cannot read the MIDI file";
     return false;
   }
   StagedFile file(wav_path);
   if (!file.Create() || !file.Write(WavHeader(UINT32_MAX))) {
-    *error = wav_path + ": " + file.error();
+    error = wav_path + ": " + file.error();
     return false;
   }
   library_.synth_system_reset(synth_);
@@ -155,21 +155,21 @@ bool SoundRenderer::Render(std::string_view midi, const MidiPiece& piece,
     samples.resize(static_cast<size_t>(block) * kWavChannels);
     library_.synth_write_float(synth_, block, samples.data(), 0, 2, samples.data(), 1, 2);
     pcm.clear();
-    const bool sounding = AppendPcm(samples, &pcm);
+    const bool sounding = AppendPcm(samples, pcm);
     const bool played =
         frames >= piece_frames && library_.player_get_status(player.get()) != FLUID_PLAYER_PLAYING;
     if (played && !sounding) {
       break;
     }
     if (!file.Write(pcm)) {
-      *error = wav_path + ": " + file.error();
+      error = wav_path + ": " + file.error();
       return false;
     }
     frames += static_cast<uint64_t>(block);
-    progress->Update(frames / std::max<long double>(piece_frames, 1));
+    progress.Update(frames / std::max<long double>(piece_frames, 1));
   }
   if ((file.seekable() && !file.WriteAt(WavHeader(frames), 0)) || !file.Commit()) {
-    *error = wav_path + ": " + file.error();
+    error = wav_path + ": " + file.error();
     return false;
   }
   return true;

@@ -28,16 +28,16 @@ class SoundRenderer {
 
   // Loads FluidSynth and the SoundFont at `soundfont_path`. Returns false
   // with a message that names the file or library and what to install.
-  [[nodiscard]] bool Open(const std::string& soundfont_path, std::string* error);
+  [[nodiscard]] bool Open(const std::string& soundfont_path, std::string& error);
 
   // Plays `midi` (the file's bytes; `piece` is its reading) into a WAV file
   // at `wav_path`: until the piece ends, then until the sound has died away
   // or two more seconds have passed. Returns false with a message.
   [[nodiscard]] bool Render(std::string_view midi, const MidiPiece& piece,
-                            const std::string& wav_path, ProgressBar* progress, std::string* error);
+                            const std::string& wav_path, ProgressBar& progress, std::string& error);
 
  private:
-  bool CheckSoundFont(const std::string& path, std::string* error) const;
+  bool CheckSoundFont(const std::string& path, std::string& error) const;
 
   FluidSynthLibrary library_;
   fluid_settings_t* settings_ = nullptr;

@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "t2mf/signal_cleanup.h"
+
 namespace t2mf {
 namespace {
 
@@ -33,7 +35,9 @@ StagedFile::~StagedFile() {
     close(fd_);
   }
   if (!temporary_path_.empty() && !committed_) {
+    const SignalsHeld held;
     unlink(temporary_path_.c_str());
+    KeepOnSignal(temporary_path_.c_str());
   }
 }
 
@@ -45,9 +49,11 @@ bool StagedFile::Create() {
   }
   for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
     const std::string candidate = TemporaryPath(path_, attempt);
+    const SignalsHeld held;
     fd_ = open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd_ >= 0) {
       temporary_path_ = candidate;
+      RemoveOnSignal(temporary_path_.c_str());
       return true;
     }
     if (errno != EEXIST) {
@@ -86,9 +92,15 @@ bool StagedFile::Commit() {
   if (close(fd) != 0) {
     return Fail("cannot write");
   }
-  if (!direct_ && rename(temporary_path_.c_str(), path_.c_str()) != 0) {
+  if (direct_) {
+    committed_ = true;
+    return true;
+  }
+  const SignalsHeld held;
+  if (rename(temporary_path_.c_str(), path_.c_str()) != 0) {
     return Fail("cannot rename into place");
   }
+  KeepOnSignal(temporary_path_.c_str());
   committed_ = true;
   return true;
 }
@@ -98,10 +110,10 @@ bool StagedFile::Fail(std::string_view what) {
   return false;
 }
 
-bool WriteWholeFile(const std::string& path, std::string_view data, std::string* error) {
+bool WriteWholeFile(const std::string& path, std::string_view data, std::string& error) {
   StagedFile file(path);
   if (!file.Create() || !file.Write(data) || !file.Commit()) {
-    *error = file.error();
+    error = file.error();
     return false;
   }
   return true;

@@ -1,7 +1,8 @@
 // A picture or sound file being written: a temporary file beside the target,
 // renamed into place by Commit() only, so a failed run leaves the target as
 // it was. A target that exists and is no regular file (/dev/null, a FIFO)
-// is written directly. Requires a writable target directory.
+// is written directly. SIGINT, SIGTERM and SIGHUP remove the temporary file
+// once InstallSignalCleanup() has run. Requires a writable target directory.
 #pragma once
 
 #include <sys/types.h>
@@ -44,6 +45,6 @@ class StagedFile {
 // Writes `data` as the whole file at `path` through a StagedFile; false with
 // the reason in `error`.
 [[nodiscard]] bool WriteWholeFile(const std::string& path, std::string_view data,
-                                  std::string* error);
+                                  std::string& error);
 
 }  // namespace t2mf

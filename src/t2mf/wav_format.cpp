@@ -5,9 +5,9 @@
 namespace t2mf {
 namespace {
 
-void AppendLittleEndian(uint32_t value, int bytes, std::string* out) {
+void AppendLittleEndian(uint32_t value, int bytes, std::string& out) {
   for (int i = 0; i < bytes; ++i) {
-    out->push_back(static_cast<char>(value >> (8 * i) & 0xFF));
+    out.push_back(static_cast<char>(value >> (8 * i) & 0xFF));
   }
 }
 
@@ -18,17 +18,17 @@ std::string WavHeader(uint64_t frames) {
   const auto data_size =
       static_cast<uint32_t>(std::min<uint64_t>(frames * kWavBytesPerFrame, kLargest));
   std::string header = "RIFF";
-  AppendLittleEndian(data_size + (kWavHeaderSize - 8), 4, &header);
+  AppendLittleEndian(data_size + (kWavHeaderSize - 8), 4, header);
   header += "WAVEfmt ";
-  AppendLittleEndian(16, 4, &header);  // the size of the format fields
-  AppendLittleEndian(1, 2, &header);   // PCM
-  AppendLittleEndian(kWavChannels, 2, &header);
-  AppendLittleEndian(kWavSampleRate, 4, &header);
-  AppendLittleEndian(kWavSampleRate * kWavBytesPerFrame, 4, &header);
-  AppendLittleEndian(kWavBytesPerFrame, 2, &header);
-  AppendLittleEndian(16, 2, &header);  // bits per sample
+  AppendLittleEndian(16, 4, header);  // the size of the format fields
+  AppendLittleEndian(1, 2, header);   // PCM
+  AppendLittleEndian(kWavChannels, 2, header);
+  AppendLittleEndian(kWavSampleRate, 4, header);
+  AppendLittleEndian(kWavSampleRate * kWavBytesPerFrame, 4, header);
+  AppendLittleEndian(kWavBytesPerFrame, 2, header);
+  AppendLittleEndian(16, 2, header);  // bits per sample
   header += "data";
-  AppendLittleEndian(data_size, 4, &header);
+  AppendLittleEndian(data_size, 4, header);
   return header;
 }
 

@@ -23,16 +23,16 @@ constexpr char16_t kCodePage437High[128] = {
 constexpr char16_t kControlPictures = 0x2400;
 constexpr char16_t kDeletePicture = 0x2421;
 
-void AppendUtf8(char16_t code, std::string* out) {
+void AppendUtf8(char16_t code, std::string& out) {
   if (code < 0x80) {
-    out->push_back(static_cast<char>(code));
+    out.push_back(static_cast<char>(code));
   } else if (code < 0x800) {
-    out->push_back(static_cast<char>(0xC0 | (code >> 6)));
-    out->push_back(static_cast<char>(0x80 | (code & 0x3F)));
+    out.push_back(static_cast<char>(0xC0 | (code >> 6)));
+    out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
   } else {
-    out->push_back(static_cast<char>(0xE0 | (code >> 12)));
-    out->push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
-    out->push_back(static_cast<char>(0x80 | (code & 0x3F)));
+    out.push_back(static_cast<char>(0xE0 | (code >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
   }
 }
 
@@ -63,11 +63,11 @@ std::string XmlText(std::string_view bytes) {
         break;
     }
     if (byte >= 0x80) {
-      AppendUtf8(kCodePage437High[byte - 0x80], &out);
+      AppendUtf8(kCodePage437High[byte - 0x80], out);
     } else if (byte < 0x20) {
-      AppendUtf8(static_cast<char16_t>(kControlPictures + byte), &out);
+      AppendUtf8(static_cast<char16_t>(kControlPictures + byte), out);
     } else if (byte == 0x7F) {
-      AppendUtf8(kDeletePicture, &out);
+      AppendUtf8(kDeletePicture, out);
     } else {
       out.push_back(c);
     }

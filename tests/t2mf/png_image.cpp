@@ -36,9 +36,9 @@ int Paeth(int a, int b, int c) {
 }
 
 // Undoes the filter of every scanline in place; `data` keeps filter bytes.
-void Unfilter(std::string* data, size_t stride, size_t height, size_t pixel_size) {
+void Unfilter(std::string& data, size_t stride, size_t height, size_t pixel_size) {
   for (size_t y = 0; y < height; ++y) {
-    auto* line = reinterpret_cast<uint8_t*>(data->data()) + y * (stride + 1);
+    auto* line = reinterpret_cast<uint8_t*>(data.data()) + y * (stride + 1);
     const uint8_t* above = y > 0 ? line - (stride + 1) : nullptr;
     const uint8_t filter = line[0];
     for (size_t i = 1; i <= stride; ++i) {
@@ -83,7 +83,7 @@ PngImage DecodePng(const std::string& bytes) {
   }
   const size_t stride = image.width * pixel_size;
   std::string data = Inflate(compressed, (stride + 1) * image.height);
-  Unfilter(&data, stride, image.height, pixel_size);
+  Unfilter(data, stride, image.height, pixel_size);
   for (size_t y = 0; y < image.height; ++y) {
     const auto* line = reinterpret_cast<const uint8_t*>(data.data()) + y * (stride + 1) + 1;
     for (size_t x = 0; x < image.width; ++x) {

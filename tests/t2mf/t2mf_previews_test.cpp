@@ -1,16 +1,20 @@
 // t2mf's pictures and sounds of the MIDI files it writes: the pictures are
 // well-formed, hold exactly the notes that midicsv reads, and a browser
 // draws them; the sounds last as long as the piece and are silent when
-// every note is; a bad SoundFont stops the run before anything is written.
+// every note is; a bad SoundFont stops the run before anything is written,
+// and a signal leaves no temporary sound file behind.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <map>
 #include <regex>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "png_image.h"
@@ -115,6 +119,35 @@ TEST(T2mfRollTest, PicturesAreWellFormedAndHoldExactlyTheNotesOfTheMidiFile) {
   }
 }
 
+// Standard output and a device cannot be read back, so the previews are
+// made from the bytes written there; they are those of a regular file.
+TEST(T2mfRollTest, PreviewsOfAFileWrittenDirectlyComeFromItsBytes) {
+  ScratchDir dir;
+  const std::string input = kFixtures + "/meldak.txt";
+  const ProgramResult regular =
+      RunT2mf({input, dir.Path("TUNE.MID"), "--roll", dir.Path("TUNE.svg"), "--wav",
+               dir.Path("TUNE.wav"), "--soundfont", kSoundFont});
+  ASSERT_EQ(regular.exit_code, 0) << regular.err;
+  const std::string roll = ReadFile(dir.Path("TUNE.svg"));
+  const struct {
+    std::string output;
+    std::string title;  // the base name of the output
+    std::string out;
+  } cases[] = {{"-", "-", ReadFile(dir.Path("TUNE.MID"))},
+               {"/dev/null", "null", "/dev/null: 3 tracks, 24 notes, 0:08\n"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.output);
+    const ProgramResult direct =
+        RunT2mf({input, c.output, "--roll", dir.Path("direct.svg"), "--wav", dir.Path("direct.wav"),
+                 "--soundfont", kSoundFont});
+    ASSERT_EQ(direct.exit_code, 0) << direct.err;
+    EXPECT_EQ(direct.out, c.out);
+    EXPECT_EQ(ReadFile(dir.Path("direct.svg")),
+              std::regex_replace(roll, std::regex(">TUNE\\.MID<"), ">" + c.title + "<"));
+    EXPECT_EQ(ReadFile(dir.Path("direct.wav")), ReadFile(dir.Path("TUNE.wav")));
+  }
+}
+
 TEST(T2mfRollTest, ChromiumDrawsTheExampleAtTheSizeOfThePicture) {
   const std::string chromium = Which("chromium");
   ASSERT_FALSE(chromium.empty()) << "chromium is not on PATH: run scripts/install-deps";
@@ -187,6 +220,40 @@ TEST(T2mfWavTest, NotesOfVolumeZeroRenderSilence) {
   EXPECT_EQ(stat["Minimum amplitude"], 0);
   EXPECT_GE(stat["Length (seconds)"], 2.0);
   EXPECT_LE(stat["Length (seconds)"], 4.0);
+}
+
+// True once `dir` holds more than `count` entries; false after ten seconds.
+bool HoldsMoreThan(const ScratchDir& dir, size_t count) {
+  for (int wait = 0; wait < 2000; ++wait) {
+    if (dir.List().size() > count) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return false;
+}
+
+TEST(T2mfWavTest, SignalRemovesTheTemporarySoundFile) {
+  // An hour of music, so the rendering is sure to be under way when the signal comes.
+  const std::string text =
+      "MFile 1 1 96\nMTrk\n0 On ch=1 note=C5 vol=100\n96 Off ch=1 note=C5 vol=0\n"
+      "691200 Meta TrkEnd\nTrkEnd\n";
+  const struct {
+    int signal_number;
+    int exit_code;
+  } cases[] = {{SIGINT, 130}, {SIGTERM, 143}, {SIGHUP, 129}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.signal_number);
+    ScratchDir dir;
+    WriteFile(dir.Path("in.txt"), text);
+    StartedProgram t2mf(T2mfPath(),
+                        {dir.Path("in.txt"), dir.Path("out.mid"), "--roll", dir.Path("out.svg"),
+                         "--wav", dir.Path("out.wav"), "--soundfont", kSoundFont});
+    // in.txt, out.mid and out.svg, then the sound's temporary file.
+    EXPECT_TRUE(HoldsMoreThan(dir, 3)) << "no temporary file";
+    kill(t2mf.pid(), c.signal_number);
+    const ProgramResult result = t2mf.Wait();
+    EXPECT_EQ(result.exit_code, c.exit_code);
+    EXPECT_EQ(dir.List(), (std::vector<std::string>{"in.txt", "out.mid", "out.svg"}));
+  }
 }
 
 TEST(T2mfWavTest, ABadSoundFontStopsTheRunBeforeAnythingIsWritten) {

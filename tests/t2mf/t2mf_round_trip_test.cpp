@@ -270,7 +270,7 @@ std::vector<Row> ExpectedRows(std::vector<std::pair<Row, GeneratedEvent>> events
   return rows;
 }
 
-std::string GenerateTrack(Dice& dice, GeneratedFile* file) {
+std::string GenerateTrack(Dice& dice, GeneratedFile& file) {
   std::string text = InSomeCase(dice, "MTrk") + LineEnd(dice);
   std::vector<std::pair<Row, GeneratedEvent>> events;
   uint32_t time = 0;
@@ -279,7 +279,7 @@ std::string GenerateTrack(Dice& dice, GeneratedFile* file) {
     GeneratedEvent event = AnyEvent(dice);
     text += (dice.OneIn(6) ? Blanks(dice) : "") + std::to_string(time) + Blanks(dice) + event.text +
             (dice.OneIn(6) ? Blanks(dice) : "") + LineEnd(dice);
-    file->notes += event.effect == NoteEffect::kStarts ? 1 : 0;
+    file.notes += event.effect == NoteEffect::kStarts ? 1 : 0;
     events.push_back({{time, event.columns}, std::move(event)});
   }
   uint32_t meta_end = 0;
@@ -288,7 +288,7 @@ std::string GenerateTrack(Dice& dice, GeneratedFile* file) {
     text += std::to_string(meta_end) + Blanks(dice) + InSomeCase(dice, "Meta") + Blanks(dice) +
             InSomeCase(dice, "TrkEnd") + LineEnd(dice);
   }
-  file->expected_tracks.push_back(ExpectedRows(std::move(events), meta_end));
+  file.expected_tracks.push_back(ExpectedRows(std::move(events), meta_end));
   return text + InSomeCase(dice, "TrkEnd") + LineEnd(dice);
 }
 
@@ -298,7 +298,7 @@ GeneratedFile GenerateFile(uint32_t seed) {
   const int tracks = dice.Between(1, 4);
   file.text = InSomeCase(dice, "MFile") + " 1 " + std::to_string(tracks) + " 480" + LineEnd(dice);
   for (int i = 0; i < tracks; ++i) {
-    file.text += GenerateTrack(dice, &file);
+    file.text += GenerateTrack(dice, file);
   }
   return file;
 }

@@ -1,0 +1,129 @@
+// Encodes one track's events straight into its MTrk chunk as they are read,
+// tracking the sounding notes on the way; a track that steps back in time is
+// handed to TrackBuilder, which sorts it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "t2mf/channel_forms.h"
+#include "t2mf/track_builder.h"
+#include "t2mf/var_len.h"
+
+namespace t2mf {
+
+// Holds one track at a time; Start() reuses the memory of the last one. The
+// chunk is the same, byte for byte, that TrackBuilder and AppendTrackChunk()
+// make of the same events.
+class TrackEncoder {
+ public:
+  TrackEncoder() = default;
+  TrackEncoder(const TrackEncoder&) = delete;
+  TrackEncoder& operator=(const TrackEncoder&) = delete;
+
+  // Forgets the previous track.
+  void Start();
+
+  // Adds an event at absolute `time`; `bytes` is one whole MIDI event.
+  // Inline, since it runs for every event of the text.
+  void AddEvent(uint32_t time, std::string_view bytes) {
+    if (time < last_time_ || sorting_) {
+      AddOutOfOrder(time, bytes);
+      return;
+    }
+    Reserve(kMaxVarLenSize + bytes.size());
+    char* out = PutVarLen(time - last_time_, data_.get() + size_);
+    last_time_ = time;
+    const char status = bytes[0];
+    const bool channel_event = static_cast<uint8_t>(status) < 0xF0;
+    const size_t skipped = channel_event && status == running_status_ ? 1 : 0;
+    // Meta events cancel running status for the reader.
+    running_status_ = channel_event ? status : 0;
+    std::memcpy(out, bytes.data() + skipped, bytes.size() - skipped);
+    size_ = static_cast<size_t>(out - data_.get()) + bytes.size() - skipped;
+    if (channel_event) {
+      TrackNote(bytes);
+    }
+  }
+
+  // AddEvent() for a channel event, which makes up most tracks: its bytes
+  // are moved as one fixed-size piece.
+  void AddChannelEvent(uint32_t time, const ChannelEvent& event) {
+    if (time < last_time_ || sorting_) {
+      AddOutOfOrder(time, event.view());
+      return;
+    }
+    Reserve(kMaxVarLenSize + sizeof(event.bytes));
+    char* out = PutVarLen(time - last_time_, data_.get() + size_);
+    last_time_ = time;
+    const bool skipped = event.bytes[0] == running_status_;
+    running_status_ = event.bytes[0];
+    // Three bytes whatever the size; those past it are written over next.
+    out[0] = skipped ? event.bytes[1] : event.bytes[0];
+    out[1] = skipped ? event.bytes[2] : event.bytes[1];
+    out[2] = event.bytes[2];
+    size_ = static_cast<size_t>(out - data_.get()) + event.size - (skipped ? 1 : 0);
+    TrackNote(event.view());
+  }
+
+  // Records the time of the track's Meta TrkEnd.
+  void SetEndTime(uint32_t time) { end_time_ = time; }
+
+  // Ends the track as TrackBuilder::Finish() does: note offs for the notes
+  // still sounding, then the end of track at the later of the Meta TrkEnd
+  // time and the last event. Returns false when the chunk would be longer
+  // than its 32-bit length field can say.
+  [[nodiscard]] bool Finish();
+
+  // After Finish(): the whole MTrk chunk, and the time of its end.
+  std::string_view chunk() const;
+  uint32_t end_time() const { return end_time_; }
+
+ private:
+  static constexpr size_t kChunkHeaderSize = 8;
+  static constexpr uint8_t kNoteOff = 0x80;
+  static constexpr uint8_t kNoteOn = 0x90;
+
+  // Makes room for `more` bytes after the written ones.
+  void Reserve(size_t more) {
+    if (size_ + more > capacity_) {
+      Grow(more);
+    }
+  }
+  void Grow(size_t more);
+
+  // Notes which key of which channel sounds after a note on or note off.
+  void TrackNote(std::string_view bytes) {
+    const auto status = static_cast<uint8_t>(bytes[0]);
+    const uint8_t kind = status & 0xF0;
+    if (kind == kNoteOn || kind == kNoteOff) {
+      sounding_[(status & 0x0F) * 128 + static_cast<uint8_t>(bytes[1])] =
+          kind == kNoteOn && bytes[2] != 0;
+    }
+  }
+
+  // The first event that steps back in time: hands the track to `sorter_`.
+  void AddOutOfOrder(uint32_t time, std::string_view bytes);
+  // Decodes the events written so far into `sorter_`.
+  void MoveWrittenEventsToSorter();
+
+  // The chunk being written, its header left for Finish(). Never zeroed, so
+  // a page is touched only once it holds events.
+  std::unique_ptr<char[]> data_;
+  size_t size_ = kChunkHeaderSize;
+  size_t capacity_ = 0;
+  uint32_t last_time_ = 0;
+  uint32_t end_time_ = 0;
+  char running_status_ = 0;
+  bool sounding_[16 * 128] = {};
+  // A track out of time order, and its chunk once finished.
+  bool sorting_ = false;
+  TrackBuilder sorter_;
+  std::string sorted_chunk_;
+};
+
+}  // namespace t2mf
