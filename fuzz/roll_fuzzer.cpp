@@ -88,7 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CheckPicture(piece);
   }
   MemoryOutput output;
-  t2mf::Converter converter(&output);
+  t2mf::Converter converter(output);
   if (!Convert(bytes, converter)) return 0;
   mus_fuzz::Check(t2mf::ReadSmf(output.File(), &piece, &error), "t2mf's file was refused", error);
   mus_fuzz::Check(piece.notes.size() == converter.summary().notes(),
