@@ -20,8 +20,8 @@ namespace {
 // vanishes with its descriptor.
 int InputFile(const std::string& contents) {
   const char* tmpdir = std::getenv("TMPDIR");
-  std::string name = std::string(tmpdir != nullptr && *tmpdir != '\0' ? tmpdir : "/tmp") +
-                     "/mus-input-XXXXXX";
+  std::string name =
+      std::string(tmpdir != nullptr && *tmpdir != '\0' ? tmpdir : "/tmp") + "/mus-input-XXXXXX";
   const int fd = mkstemp(name.data());
   if (fd < 0) throw std::runtime_error("cannot make an input file " + name);
   unlink(name.c_str());

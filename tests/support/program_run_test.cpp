@@ -17,12 +17,14 @@ TEST(ProgramRunTest, InputEnvironmentAndBothOutputsReachTheirPlaces) {
   setenv("MUS_SUPPORT_KEPT", "kept", 1);
   setenv("MUS_SUPPORT_REPLACED", "old", 1);
   setenv("MUS_SUPPORT_REMOVED", "gone", 1);
-  const ProgramResult result = RunProgram(
-      {"/bin/sh", "-c",
-       "read line; echo \"$line $MUS_SUPPORT_KEPT $MUS_SUPPORT_REPLACED "
-       "${MUS_SUPPORT_REMOVED-unset} $MUS_SUPPORT_ADDED\"; echo err >&2; exit 3"},
-      "typed\n",
-      {{"MUS_SUPPORT_REPLACED", "new"}, {"MUS_SUPPORT_REMOVED", ""}, {"MUS_SUPPORT_ADDED", "added"}});
+  const ProgramResult result =
+      RunProgram({"/bin/sh", "-c",
+                  "read line; echo \"$line $MUS_SUPPORT_KEPT $MUS_SUPPORT_REPLACED "
+                  "${MUS_SUPPORT_REMOVED-unset} $MUS_SUPPORT_ADDED\"; echo err >&2; exit 3"},
+                 "typed\n",
+                 {{"MUS_SUPPORT_REPLACED", "new"},
+                  {"MUS_SUPPORT_REMOVED", ""},
+                  {"MUS_SUPPORT_ADDED", "added"}});
   EXPECT_EQ(result.out, "typed kept new unset added\n");
   EXPECT_EQ(result.err, "err\n");
   EXPECT_EQ(result.status, 3);
