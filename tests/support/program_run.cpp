@@ -40,7 +40,7 @@ std::vector<std::string> MergedEnvironment(const Environment& extra) {
     if (extra.count(text.substr(0, text.find('='))) == 0) merged.push_back(text);
   }
   for (const auto& [name, value] : extra) {
-    if (!value.empty()) merged.push_back(name + "=" + value);
+    if (!value.empty()) merged.push_back(std::string(name).append("=").append(value));
   }
   return merged;
 }
