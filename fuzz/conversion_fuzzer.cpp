@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,7 +15,8 @@
 #include "driver/conversion_state.h"
 #include "fuzz_check.h"
 #include "runtime/run_time_error.h"
-#include "scratch_directory.h"
+#include "support/file_contents.h"
+#include "support/scratch_directory.h"
 #include "system/open_files.h"
 
 namespace {
@@ -75,18 +77,14 @@ std::vector<std::string> ChooseAnswers(uint8_t choice) {
 
 // Drive C: of the process, with the work directory the driver uses.
 struct Drive {
-  std::string root;
-  std::string score_path;       // C:\MELDAK\FUZZ.MUS
-  std::string event_text_path;  // C:\MELDAK\FUZZ.TXT
+  Drive() { root.MakeDirectory("MELDAK"); }
+  test_support::ScratchDirectory root{"fuzz-conversion"};
+  std::string score_path = root.Path("MELDAK/" + std::string(kScoreName) + ".MUS");
+  std::string event_text_path = root.Path("MELDAK/" + std::string(kScoreName) + ".TXT");
 };
 
 const Drive& FuzzDrive() {
-  static const Drive drive = [] {
-    std::string root = mus_fuzz::MakeScratchDirectory("conversion");
-    mus_fuzz::MakeDirectory(root + "/MELDAK");
-    std::string stem = root + "/MELDAK/" + std::string(kScoreName);
-    return Drive{root, stem + ".MUS", stem + ".TXT"};
-  }();
+  static const Drive drive;
   return drive;
 }
 
@@ -114,7 +112,7 @@ std::optional<std::string> Convert(uint8_t choice, const Drive& drive) {
   FixedAnswers answers(ChooseAnswers(choice));
   mus::Console console(output, answers);
   mus::OpenFiles files([&drive](char letter) -> std::optional<std::string> {
-    if (letter == 'C') return drive.root;
+    if (letter == 'C') return drive.root.path();
     return std::nullopt;
   });
   mus::ConversionState state;
@@ -134,18 +132,18 @@ std::optional<std::string> Convert(uint8_t choice, const Drive& drive) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const Drive& drive = FuzzDrive();
   std::string_view score(reinterpret_cast<const char*>(data), size);
-  mus_fuzz::WriteWholeFile(drive.score_path, score);
+  test_support::WriteFile(drive.score_path, score);
   std::remove(drive.event_text_path.c_str());
 
   std::optional<std::string> failure = Convert(size > 0 ? data[0] : 0, drive);
   if (failure) {
     mus_fuzz::Check(IsRunMessage(*failure), "a run ended with an unknown message", *failure);
   }
-  if (!mus_fuzz::FileExists(drive.event_text_path)) {
+  if (!std::filesystem::exists(drive.event_text_path)) {
     mus_fuzz::Check(failure.has_value(), "a finished run left no event text file");
     return 0;
   }
-  std::string event_text = mus_fuzz::ReadWholeFile(drive.event_text_path);
+  std::string event_text = test_support::ReadFile(drive.event_text_path);
   mus_fuzz::Check(HasOnlyCrLfLines(event_text), "the event text has a line not ending in CR LF",
                   event_text);
   return 0;

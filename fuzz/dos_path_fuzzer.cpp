@@ -9,49 +9,39 @@
 
 #include "fuzz_check.h"
 #include "runtime/run_time_error.h"
-#include "scratch_directory.h"
+#include "support/scratch_directory.h"
 #include "system/dos_path.h"
 
 namespace {
 
 constexpr size_t kLongestStandardPath = 129;
 
-// Host directories for drives C: and D:; no other drive exists.
+// Host directories for drives C: and D:; no other drive exists. Drive C:
+// holds the work directory with files of several letter cases, a nested
+// directory, and a plain file where a directory could be expected.
 struct Drives {
-  std::string c_root;
-  std::string d_root;
+  Drives() {
+    c.WriteFile("MELDAK/SONG.MUS", "1       120\r\nEND\r\n");
+    c.WriteFile("MELDAK/Tune.mus", "");
+    c.WriteFile("MELDAK/tune.MUS", "");
+    c.WriteFile("MELDAK/SONG.TXT", "");
+    c.WriteFile("Mixed/sub.dir/Deep.Txt", "");
+    c.MakeDirectory("LongDirectoryName");
+    c.WriteFile("plain", "");
+    d.WriteFile("Data/x.y", "");
+  }
+  test_support::ScratchDirectory c{"fuzz-dos-path-c"};
+  test_support::ScratchDirectory d{"fuzz-dos-path-d"};
 };
 
-// Drive C: holds the work directory with files of several letter cases, a
-// nested directory, and a plain file where a directory could be expected.
-void FillDriveC(const std::string& root) {
-  mus_fuzz::MakeDirectory(root + "/MELDAK");
-  mus_fuzz::WriteWholeFile(root + "/MELDAK/SONG.MUS", "1       120\r\nEND\r\n");
-  mus_fuzz::WriteWholeFile(root + "/MELDAK/Tune.mus", "");
-  mus_fuzz::WriteWholeFile(root + "/MELDAK/tune.MUS", "");
-  mus_fuzz::WriteWholeFile(root + "/MELDAK/SONG.TXT", "");
-  mus_fuzz::MakeDirectory(root + "/Mixed");
-  mus_fuzz::MakeDirectory(root + "/Mixed/sub.dir");
-  mus_fuzz::WriteWholeFile(root + "/Mixed/sub.dir/Deep.Txt", "");
-  mus_fuzz::MakeDirectory(root + "/LongDirectoryName");
-  mus_fuzz::WriteWholeFile(root + "/plain", "");
-}
-
 const Drives& FuzzDrives() {
-  static const Drives drives = [] {
-    Drives made{mus_fuzz::MakeScratchDirectory("dos-path-c"),
-                mus_fuzz::MakeScratchDirectory("dos-path-d")};
-    FillDriveC(made.c_root);
-    mus_fuzz::MakeDirectory(made.d_root + "/Data");
-    mus_fuzz::WriteWholeFile(made.d_root + "/Data/x.y", "");
-    return made;
-  }();
+  static const Drives drives;
   return drives;
 }
 
 std::optional<std::string> DriveRoot(char drive) {
-  if (drive == 'C') return FuzzDrives().c_root;
-  if (drive == 'D') return FuzzDrives().d_root;
+  if (drive == 'C') return FuzzDrives().c.path();
+  if (drive == 'D') return FuzzDrives().d.path();
   return std::nullopt;
 }
 

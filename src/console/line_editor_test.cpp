@@ -9,11 +9,28 @@
 #include <vector>
 
 #include "console/code_page_437.h"
-#include "screen_emulator.h"
-#include "terminal_keys.h"
+#include "support/screen_emulator.h"
+#include "support/terminal_keys.h"
 
 namespace mus {
 namespace {
+
+using test_support::kBackspace;
+using test_support::kBreak;
+using test_support::kDelete;
+using test_support::kDown;
+using test_support::kEnd;
+using test_support::kEraseToEnd;
+using test_support::kEscape;
+using test_support::kHome;
+using test_support::kInsert;
+using test_support::kLeft;
+using test_support::kRight;
+using test_support::kUp;
+using test_support::kWordLeft;
+using test_support::kWordRight;
+using test_support::Repeat;
+using test_support::ScreenEmulator;
 
 // Plays chunks of key bytes; between two chunks the typist pauses longer
 // than any short wait of the editor. `on_pause` sees each pause.

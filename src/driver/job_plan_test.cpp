@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include "system/test_directory.h"
+#include "support/scratch_directory.h"
 
 namespace mus {
 namespace {
+
+using test_support::ScratchDirectory;
 
 std::vector<PiecePlan> Plan(std::vector<std::string> words) {
   std::vector<const char*> argv = {"mus"};
@@ -54,7 +56,7 @@ TEST(JobPlanTest, EachPieceCarriesTheOptionsGivenBeforeIt) {
 }
 
 TEST(JobPlanTest, ConflictsBeforeAnyWork) {
-  TestDirectory dir;
+  ScratchDirectory dir;
   std::string d = dir.path();
   std::vector<std::string> seventeen;
   for (int i = 1; i <= 17; ++i) seventeen.push_back("s" + std::to_string(i));

@@ -4,10 +4,12 @@
 
 #include "runtime/run_time_error.h"
 #include "runtime/text_echo.h"
-#include "system/test_directory.h"
+#include "support/scratch_directory.h"
 
 namespace mus {
 namespace {
+
+using test_support::ScratchDirectory;
 
 class TrackConversionTest : public ::testing::Test {
  protected:
@@ -28,7 +30,7 @@ class TrackConversionTest : public ::testing::Test {
     return dir_.ReadFile("E.TXT");
   }
 
-  TestDirectory dir_;
+  ScratchDirectory dir_;
   RecordFile file_;
   EventText event_text_;
   CarriedNoteState carried_;
@@ -71,7 +73,7 @@ TEST(TrackFailureTest, NamesTheScorePathAndTheLineAsRead) {
       {"1      5000000\r\nP02\r\nEND\r\n", "Overflow", 3, "END"},  // the track end at 10,000,000
   };
   for (const Case& c : cases) {
-    TestDirectory dir;
+    ScratchDirectory dir;
     dir.WriteFile("S.MUS", c.bytes);
     RecordFile score(dir.path() + "/S.MUS", RecordFile::Mode::kReadExisting);
     RecordFile file(dir.path() + "/E.TXT", RecordFile::Mode::kWriteEmpty);

@@ -5,10 +5,12 @@
 #include "runtime/failure_of.h"
 #include "runtime/run_time_error.h"
 #include "runtime/text_echo.h"
-#include "system/test_directory.h"
+#include "support/scratch_directory.h"
 
 namespace mus {
 namespace {
+
+using test_support::ScratchDirectory;
 
 // Converts score files (note lines only) one after another with one carried
 // state, as the tracks of a run do.
@@ -40,7 +42,7 @@ class NoteEventsTest : public ::testing::Test {
   }
   const std::string& Shown() { return echo_.text(); }
 
-  TestDirectory dir_;
+  ScratchDirectory dir_;
   TextEcho echo_;
   RecordFile file_;
   EventText event_text_;
@@ -133,7 +135,7 @@ class NoteLog : public NoteObserver {
 };
 
 TEST(NoteObserverTest, SeesEveryNoteLineWithItsDurationAndTie) {
-  TestDirectory dir;
+  ScratchDirectory dir;
   dir.WriteFile("S.MUS", "L04O4C#.\r\nMLL08O4DMN\r\nMLL08O4DMN\r\nP02\r\nEND\r\n");
   RecordFile score(dir.path() + "/S.MUS", RecordFile::Mode::kReadExisting);
   EventText event_text;  // no file: the lines go nowhere
@@ -158,7 +160,7 @@ struct FirstTrack {
 // Converts `note_lines` as the first track of a run; the failure it meets
 // and what the event text holds then.
 FirstTrack ConvertAlone(const std::string& note_lines, const std::string& unit) {
-  TestDirectory dir;
+  ScratchDirectory dir;
   dir.WriteFile("S.MUS", note_lines);
   RecordFile score(dir.path() + "/S.MUS", RecordFile::Mode::kReadExisting);
   RecordFile file(dir.path() + "/E.TXT", RecordFile::Mode::kWriteEmpty);

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "runtime/failure_of.h"
-#include "system/test_directory.h"
+#include "support/scratch_directory.h"
 
 namespace mus {
 namespace {
+
+using test_support::ScratchDirectory;
 
 class EventLinesTest : public ::testing::Test {
  protected:
@@ -17,7 +19,7 @@ class EventLinesTest : public ::testing::Test {
     file_.Close();
     return dir_.ReadFile("E.TXT");
   }
-  TestDirectory dir_;
+  ScratchDirectory dir_;
   RecordFile file_;
   EventText event_text_;
 };

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "runtime/text_echo.h"
-#include "system/test_directory.h"
+#include "support/scratch_directory.h"
 
 namespace mus {
 namespace {
+
+using test_support::ScratchDirectory;
 
 struct Read {
   ScoreHeader header;
@@ -15,7 +17,7 @@ struct Read {
 };
 
 Read ReadHeaderOf(const std::string& bytes) {
-  TestDirectory dir;
+  ScratchDirectory dir;
   dir.WriteFile("S.MUS", bytes);
   RecordFile score(dir.path() + "/S.MUS", RecordFile::Mode::kReadExisting);
   ScoreReader reader(score);

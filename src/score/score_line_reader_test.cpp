@@ -4,14 +4,16 @@
 
 #include "runtime/failure_of.h"
 #include "runtime/run_time_error.h"
-#include "system/test_directory.h"
+#include "support/scratch_directory.h"
 
 namespace mus {
 namespace {
 
+using test_support::ScratchDirectory;
+
 // Reads `count` lines of `bytes`, each shown with the position after it.
 std::string ReadLines(const std::string& bytes, int count) {
-  TestDirectory dir;
+  ScratchDirectory dir;
   dir.WriteFile("S.MUS", bytes);
   RecordFile score(dir.path() + "/S.MUS", RecordFile::Mode::kReadExisting);
   ScoreReader reader(score);
@@ -61,7 +63,7 @@ TEST(ReadScoreLineTest, LongestLineAndOneLonger) {
 }
 
 TEST(ScoreReaderTest, LineNumbersGoBackWithThePlaceAndLinesReadAgain) {
-  TestDirectory dir;
+  ScratchDirectory dir;
   dir.WriteFile("S.MUS", "head\r\n-x\r\nL04O4C\r\nABC");
   RecordFile score(dir.path() + "/S.MUS", RecordFile::Mode::kReadExisting);
   ScoreReader reader(score);

@@ -7,11 +7,13 @@
 #include <cstdlib>
 
 #include "runtime/failure_of.h"
+#include "support/scratch_directory.h"
 #include "system/scoped_environment.h"
-#include "system/test_directory.h"
 
 namespace mus {
 namespace {
+
+using test_support::ScratchDirectory;
 
 class CommandLineTest : public ::testing::Test {
  protected:
@@ -33,7 +35,7 @@ class CommandLineTest : public ::testing::Test {
   std::string FailureOf(const std::string& line) {
     return mus::FailureOf([&] { RunCommandLine(line, Roots()); });
   }
-  TestDirectory dir_;
+  ScratchDirectory dir_;
 };
 
 TEST_F(CommandLineTest, ComspecGetsSlashCAndTheLine) {

@@ -5,11 +5,13 @@
 #include <filesystem>
 
 #include "runtime/run_time_error.h"
+#include "support/scratch_directory.h"
 #include "system/scoped_environment.h"
-#include "system/test_directory.h"
 
 namespace mus {
 namespace {
+
+using test_support::ScratchDirectory;
 
 std::string StandardOrFailure(const std::string& path) {
   try {
@@ -90,8 +92,8 @@ class HostPathTest : public ::testing::Test {
       return error.message();
     }
   }
-  TestDirectory drive_c_;
-  TestDirectory drive_d_;
+  ScratchDirectory drive_c_;
+  ScratchDirectory drive_d_;
 };
 
 TEST_F(HostPathTest, ComponentsAreFoundWithoutRegardToCase) {

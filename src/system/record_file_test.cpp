@@ -5,14 +5,16 @@
 #include <sys/resource.h>
 
 #include "runtime/failure_of.h"
+#include "support/scratch_directory.h"
 #include "system/open_files.h"
-#include "system/test_directory.h"
 
 namespace mus {
 namespace {
 
+using test_support::ScratchDirectory;
+
 TEST(RecordFileTest, ReadsZeroBytesAtAndPastTheEnd) {
-  TestDirectory dir;
+  ScratchDirectory dir;
   dir.WriteFile("T.MUS", "abc");
   RecordFile file(dir.path() + "/T.MUS", RecordFile::Mode::kReadExisting);
   EXPECT_EQ(file.ReadRecord(1), 'a');
@@ -24,7 +26,7 @@ TEST(RecordFileTest, ReadsZeroBytesAtAndPastTheEnd) {
 }
 
 TEST(RecordFileTest, ReadsFilesLargerThanTheWindowAndBack) {
-  TestDirectory dir;
+  ScratchDirectory dir;
   std::string bytes;
   for (int i = 0; i < 300000; ++i) bytes += static_cast<char>('a' + i % 26);
   dir.WriteFile("BIG", bytes);
@@ -36,7 +38,7 @@ TEST(RecordFileTest, ReadsFilesLargerThanTheWindowAndBack) {
 }
 
 TEST(RecordFileTest, OpenFailures) {
-  TestDirectory dir;
+  ScratchDirectory dir;
   dir.MakeDirectory("ADIR");
   EXPECT_EQ(FailureOf([&] { RecordFile(dir.path() + "/NONE", RecordFile::Mode::kReadExisting); }),
             "File not found");
@@ -47,7 +49,7 @@ TEST(RecordFileTest, OpenFailures) {
 }
 
 TEST(RecordFileTest, WritingEmptiesTheOldFileAndKeepsEveryRun) {
-  TestDirectory dir;
+  ScratchDirectory dir;
   dir.WriteFile("OUT.TXT", std::string(100, 'z'));
   RecordFile file(dir.path() + "/OUT.TXT", RecordFile::Mode::kWriteEmpty);
   int64_t position = 1;
@@ -66,7 +68,7 @@ TEST(RecordFileTest, WritingEmptiesTheOldFileAndKeepsEveryRun) {
 }
 
 TEST(RecordFileTest, SizeLimitFailsTheRunThatDoesNotFitAndKeepsTheOthers) {
-  TestDirectory dir;
+  ScratchDirectory dir;
   signal(SIGXFSZ, SIG_IGN);
   struct rlimit old_limit;
   ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old_limit), 0);
@@ -93,7 +95,7 @@ TEST(RecordFileTest, SizeLimitFailsTheRunThatDoesNotFitAndKeepsTheOthers) {
 TEST(RecordFileTest, LimitMetByABufferedWriteCutsBackToTheLastWholeRun) {
   // A limit that comes after the open is not known to the buffering: the
   // write of the whole buffer fails, and the file keeps the runs that fit.
-  TestDirectory dir;
+  ScratchDirectory dir;
   signal(SIGXFSZ, SIG_IGN);
   struct rlimit old_limit;
   ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old_limit), 0);
@@ -114,7 +116,7 @@ TEST(RecordFileTest, LimitMetByABufferedWriteCutsBackToTheLastWholeRun) {
 }
 
 TEST(OpenFilesTest, OpensByDosPathAndClosesAll) {
-  TestDirectory dir;
+  ScratchDirectory dir;
   dir.WriteFile("meldak/song.mus", "L08O4C\r\n");
   OpenFiles files([&](char drive) -> std::optional<std::string> {
     if (drive == 'C') return dir.path();

@@ -14,13 +14,18 @@
 #include <optional>
 #include <random>
 
-#include "process.h"
-#include "system/test_directory.h"
+#include "support/program_run.h"
+#include "support/scratch_directory.h"
 
 namespace fs = std::filesystem;
 
 namespace mus {
 namespace {
+
+using test_support::BuiltProgram;
+using test_support::ProgramResult;
+using test_support::RunProgram;
+using test_support::ScratchDirectory;
 
 // One track as typed in the dialogue: its name and four answers, empty for
 // Enter. The command line gives each non-empty answer as its option.
@@ -92,9 +97,9 @@ class CliTest : public ::testing::Test {
  protected:
   std::string Path(const std::string& relative) const { return drive_.path() + "/" + relative; }
 
-  ProcessResult Mus(std::vector<std::string> args) {
+  ProgramResult Mus(std::vector<std::string> args) {
     args.insert(args.begin(), BuiltProgram("mus"));
-    return RunProcess(args, "", {{"COMSPEC", ""}, {"PATH", "/usr/bin:/bin"}});
+    return RunProgram(args, "", {{"COMSPEC", ""}, {"PATH", "/usr/bin:/bin"}});
   }
 
   // The dialogue's run of `piece` as SONG: its event text and MIDI file.
@@ -109,8 +114,8 @@ class CliTest : public ::testing::Test {
       answers += voice.channel + "\n" + voice.program + "\n" + voice.octave_shift + "\n" +
                  voice.volume + "\n";
     }
-    ProcessResult run =
-        RunProcess({BuiltProgram("mus")}, answers,
+    ProgramResult run =
+        RunProgram({BuiltProgram("mus")}, answers,
                    {{"MUS_DRIVE_C", drive_.path()}, {"COMSPEC", ""}, {"PATH", "/usr/bin:/bin"}});
     EXPECT_EQ(run.status, 0) << run.out << run.err;
     return {drive_.ReadFile("MELDAK/SONG.TXT"), drive_.ReadFile("MELDAK/SONG.MID")};
@@ -127,7 +132,7 @@ class CliTest : public ::testing::Test {
       if (!voice.volume.empty()) args.insert(args.end(), {"-v", voice.volume});
       args.push_back(Path("MELDAK/" + voice.name + ".MUS"));
     }
-    ProcessResult run = Mus(args);
+    ProgramResult run = Mus(args);
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(
@@ -138,7 +143,7 @@ class CliTest : public ::testing::Test {
     return {drive_.ReadFile("cli.txt"), drive_.ReadFile("cli.mid")};
   }
 
-  TestDirectory drive_;
+  ScratchDirectory drive_;
 };
 
 TEST_F(CliTest, SameBytesAsTheDialogueForTheExamplesAndGeneratedPieces) {
@@ -175,7 +180,7 @@ TEST_F(CliTest, EachScoreAloneIsTheDialogueRunOfThatScore) {
     if (!voice.volume.empty()) args.insert(args.end(), {"-v", voice.volume});
     args.push_back(Path("MELDAK/" + voice.name + ".MUS"));
   }
-  ProcessResult run = Mus(args);
+  ProgramResult run = Mus(args);
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out + run.err, "");
   for (const Voice& voice : piece.voices) {
@@ -194,9 +199,9 @@ TEST_F(CliTest, EachScoreAloneIsTheDialogueRunOfThatScore) {
 TEST_F(CliTest, TranscriptIsTheDialoguesEcho) {
   drive_.WriteFile("MELDAK/TUNE.MUS",
                    "1       120\r\n-x\r\nL04O4C\r\nMLL08O4EMN\r\nP04\r\nEND\r\n");
-  ProcessResult dialogue = RunProcess({BuiltProgram("mus")}, "TUNE\n\n\n\n\n\n\n\n",
+  ProgramResult dialogue = RunProgram({BuiltProgram("mus")}, "TUNE\n\n\n\n\n\n\n\n",
                                       {{"MUS_DRIVE_C", drive_.path()}, {"COMSPEC", "/bin/true"}});
-  ProcessResult cli = Mus({"--transcript", "-o", Path("t.mid"), Path("MELDAK/TUNE.MUS")});
+  ProgramResult cli = Mus({"--transcript", "-o", Path("t.mid"), Path("MELDAK/TUNE.MUS")});
   ASSERT_EQ(cli.status, 0) << cli.err;
   std::string echo =
       "4/4\n240\n"
@@ -211,7 +216,7 @@ TEST_F(CliTest, TranscriptIsTheDialoguesEcho) {
   // Past a refused event line (H names no note) the echo goes on, once,
   // to the run-time error that ends the piece, as on the dialogue's screen.
   drive_.WriteFile("MELDAK/BAD.MUS", "1       120\r\nL04O4H\r\nL04O4C\r\nL00O4C\r\nEND\r\n");
-  ProcessResult failed = Mus({"--transcript", "-o", Path("t.mid"), Path("MELDAK/BAD.MUS")});
+  ProgramResult failed = Mus({"--transcript", "-o", Path("t.mid"), Path("MELDAK/BAD.MUS")});
   EXPECT_EQ(failed.status, 1);
   EXPECT_EQ(failed.out,
             "4/4\n240\n"
@@ -223,7 +228,7 @@ TEST_F(CliTest, TranscriptIsTheDialoguesEcho) {
   // With --each every file's transcript comes whole, in the order given.
   drive_.WriteFile("a.mus", "1       120\r\nL04O4D\r\nEND\r\n");
   drive_.MakeDirectory("out");
-  ProcessResult each = Mus({"--each", "-j", "2", "--transcript", "-d", Path("out"), Path("a.mus"),
+  ProgramResult each = Mus({"--each", "-j", "2", "--transcript", "-d", Path("out"), Path("a.mus"),
                             Path("MELDAK/TUNE.MUS")});
   ASSERT_EQ(each.status, 0) << each.err;
   EXPECT_EQ(each.out,
@@ -275,16 +280,16 @@ TEST_F(CliTest, FailuresNameTheScoreLineAndWriteNoMidiFile) {
       if (arg.ends_with(".mus") || arg.ends_with(".txt")) arg = Path(arg);
     }
     c.args.insert(c.args.end(), {"-o", Path("out.mid")});
-    ProcessResult run = Mus(c.args);
+    ProgramResult run = Mus(c.args);
     EXPECT_EQ(run.status, 1) << c.message;
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err, "mus: " + drive_.path() + "/" + c.message + "\n");
     EXPECT_FALSE(drive_.Exists("out.mid")) << c.message;
   }
-  ProcessResult unwritable = Mus({Path("high.mus"), "-o", Path("nowhere/out.mid")});
+  ProgramResult unwritable = Mus({Path("high.mus"), "-o", Path("nowhere/out.mid")});
   EXPECT_EQ(unwritable.status, 1);
   EXPECT_EQ(unwritable.err.rfind("mus: " + Path("nowhere/out.mid") + ": cannot create: ", 0), 0u);
-  ProcessResult no_directory = Mus({"--each", "-d", Path("nowhere"), Path("high.mus")});
+  ProgramResult no_directory = Mus({"--each", "-d", Path("nowhere"), Path("high.mus")});
   EXPECT_EQ(no_directory.status, 1);
   EXPECT_EQ(no_directory.out, "");
   EXPECT_EQ(no_directory.err, "mus: " + Path("nowhere") + ": no such directory\n");
@@ -293,7 +298,7 @@ TEST_F(CliTest, FailuresNameTheScoreLineAndWriteNoMidiFile) {
   std::string notes = "1       120\r\n";
   for (int i = 0; i < 2000; ++i) notes += "L16O4C\r\n";
   drive_.WriteFile("many.mus", notes + "END\r\n");
-  ProcessResult full = RunProcess({"/bin/sh", "-c", "ulimit -f 8 && exec \"$0\" \"$@\"",
+  ProgramResult full = RunProgram({"/bin/sh", "-c", "ulimit -f 8 && exec \"$0\" \"$@\"",
                                    BuiltProgram("mus"), Path("many.mus"), "-o", Path("full.mid")},
                                   "");
   EXPECT_EQ(full.status, 1);
@@ -308,12 +313,12 @@ TEST_F(CliTest, ALinkIsFollowedAndAFifoIsNeverReplaced) {
   drive_.WriteFile("a.mus", "1       120\r\nL04O4C\r\nEND\r\n");
   drive_.WriteFile("real.mid", "older");
   fs::create_symlink(Path("real.mid"), Path("link.mid"));
-  ProcessResult linked = Mus({Path("a.mus"), "-o", Path("link.mid")});
+  ProgramResult linked = Mus({Path("a.mus"), "-o", Path("link.mid")});
   EXPECT_EQ(linked.status, 0) << linked.err;
   EXPECT_TRUE(fs::is_symlink(Path("link.mid")));
   EXPECT_EQ(drive_.ReadFile("real.mid").rfind("MThd", 0), 0u);
   ASSERT_EQ(mkfifo(Path("fifo.mid").c_str(), 0666), 0);
-  ProcessResult unread = Mus({Path("a.mus"), "-o", Path("fifo.mid")});
+  ProgramResult unread = Mus({Path("a.mus"), "-o", Path("fifo.mid")});
   EXPECT_EQ(unread.status, 1);
   EXPECT_EQ(unread.err, "mus: " + Path("fifo.mid") + ": cannot open: No such device or address\n");
   EXPECT_TRUE(fs::is_fifo(Path("fifo.mid")));
@@ -325,7 +330,7 @@ TEST_F(CliTest, EachGoesOnAfterAFailureAndKeepsTheOlderFile) {
   drive_.WriteFile("c.MUS", "1       120\r\nL04O4E\r\nL04O4G\r\nEND\r\n");
   drive_.WriteFile("b.mid", "older");
   std::vector<std::string> args = {"--each", Path("a.mus"), Path("b.mus"), Path("c.MUS")};
-  ProcessResult run = Mus(args);
+  ProgramResult run = Mus(args);
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.out, Path("a.mid") + ": 2 tracks, 1 note, 0:00\n" + Path("c.mid") +
                          ": 2 tracks, 2 notes, 0:01\n2 converted, 1 failed\n");
@@ -337,10 +342,10 @@ TEST_F(CliTest, EachGoesOnAfterAFailureAndKeepsTheOlderFile) {
     EXPECT_EQ(entry.path().extension() == ".tmp", false) << entry.path();
   }
   args.insert(args.begin() + 1, "-q");
-  ProcessResult quiet = Mus(args);
+  ProgramResult quiet = Mus(args);
   EXPECT_EQ(quiet.out, "");
   EXPECT_EQ(quiet.err, run.err + "2 converted, 1 failed\n");
-  ProcessResult all_good = Mus({"--each", "-q", Path("a.mus"), Path("c.MUS")});
+  ProgramResult all_good = Mus({"--each", "-q", Path("a.mus"), Path("c.MUS")});
   EXPECT_EQ(all_good.status, 0);
   EXPECT_EQ(all_good.out + all_good.err, "");
 }
@@ -349,14 +354,14 @@ TEST_F(CliTest, CollisionsAndBadOptionsStopBeforeAnyWork) {
   drive_.WriteFile("x/a.mus", "1       120\r\nL04O4C\r\nEND\r\n");
   drive_.WriteFile("y/a.mus", "1       120\r\nL04O4C\r\nEND\r\n");
   drive_.MakeDirectory("out");
-  ProcessResult same = Mus({"--each", "-d", Path("out"), Path("x/a.mus"), Path("y/a.mus")});
+  ProgramResult same = Mus({"--each", "-d", Path("out"), Path("x/a.mus"), Path("y/a.mus")});
   EXPECT_EQ(same.status, 2);
   EXPECT_EQ(same.err.rfind("mus: " + Path("x/a.mus") + " and " + Path("y/a.mus") +
                                " would both write " + Path("out/a.mid") + "\n",
                            0),
             0u)
       << same.err;
-  ProcessResult bad = Mus({Path("x/a.mus"), "-v", "128", Path("y/a.mus")});
+  ProgramResult bad = Mus({Path("x/a.mus"), "-v", "128", Path("y/a.mus")});
   EXPECT_EQ(bad.status, 2);
   EXPECT_EQ(bad.err.rfind("mus: option -v: volume must be 0 to 127, not '128'\n", 0), 0u);
   EXPECT_FALSE(drive_.Exists("out/a.mid"));

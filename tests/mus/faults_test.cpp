@@ -16,13 +16,20 @@
 #include <regex>
 #include <thread>
 
-#include "process.h"
-#include "system/test_directory.h"
+#include "support/program_run.h"
+#include "support/report_address.h"
+#include "support/scratch_directory.h"
 
 namespace fs = std::filesystem;
 
 namespace mus {
 namespace {
+
+using test_support::BuiltProgram;
+using test_support::MaskReportAddresses;
+using test_support::ProgramResult;
+using test_support::RunProgram;
+using test_support::ScratchDirectory;
 
 constexpr const char* kHeader = "1       120\r\n";
 
@@ -37,11 +44,6 @@ std::string ShortNotes(int notes) {
   return score + "END\r\n";
 }
 
-std::string Masked(const std::string& text) {
-  return std::regex_replace(text, std::regex("at address [0-9A-F]{4}:[0-9A-F]{4}"),
-                            "at address ####:####");
-}
-
 // Where `kept` leaves off from `complete`: empty when it is the start of
 // it, so that every line but its last is whole and in order and the last
 // at most cut short; else the first byte that differs, with what follows.
@@ -54,26 +56,26 @@ std::string DepartureFrom(const std::string& complete, const std::string& kept) 
 
 class FaultsTest : public ::testing::Test {
  protected:
-  ProcessResult RunMus(const std::string& answers, std::vector<std::string> prefix = {},
+  ProgramResult RunMus(const std::string& answers, std::vector<std::string> prefix = {},
                        std::map<std::string, std::string> env = {}) {
     prefix.push_back(BuiltProgram("mus"));
     env.emplace("MUS_DRIVE_C", drive_.path());
     env.emplace("COMSPEC", "/bin/true");
-    return RunProcess(prefix, answers, env);
+    return RunProgram(prefix, answers, env);
   }
-  TestDirectory drive_;
+  ScratchDirectory drive_;
 };
 
 TEST_F(FaultsTest, SizeLimitGivesDiskFullAndKeepsTheLinesThatFit) {
   drive_.WriteFile("MELDAK/LONG.MUS", ShortNotes(5000));
-  ProcessResult full = RunMus(AnswersFor("LONG"));
+  ProgramResult full = RunMus(AnswersFor("LONG"));
   ASSERT_EQ(full.status, 0);
   std::string all_lines = drive_.ReadFile("MELDAK/LONG.TXT");
   ASSERT_GT(all_lines.size(), 150000u);
 
-  ProcessResult limited = RunMus(AnswersFor("LONG"), {"/usr/bin/prlimit", "--fsize=100000"});
+  ProgramResult limited = RunMus(AnswersFor("LONG"), {"/usr/bin/prlimit", "--fsize=100000"});
   EXPECT_EQ(limited.status, 1);
-  std::string shown = Masked(limited.out);
+  std::string shown = MaskReportAddresses(limited.out);
   EXPECT_EQ(shown.substr(shown.rfind('\n', shown.size() - 2)),
             "\nDisk full in module MUS      at address ####:####\n");
   std::string kept = drive_.ReadFile("MELDAK/LONG.TXT");
@@ -126,7 +128,7 @@ TEST_F(FaultsTest, KilledRunLeavesTheStartOfTheEventText) {
 }
 
 TEST_F(FaultsTest, MissingWorkDirectoryStopsBeforeAnyTrack) {
-  ProcessResult run = RunMus(AnswersFor("SONG"));
+  ProgramResult run = RunMus(AnswersFor("SONG"));
   EXPECT_EQ(run.status, 1);
   EXPECT_NE(run.out.find(
                 "Enter TEMPO multiplier <1> ? \n\nPath not found in module MUS      at address "),
@@ -156,7 +158,7 @@ TEST_F(FaultsTest, ScoreOrEventTextThatIsNoRegularFileIsRefusedAtOnce) {
       {"SONG.TXT", "directory", "Enter TEMPO multiplier <1> ? \n\n"},
   };
   for (const Case& c : cases) {
-    TestDirectory drive;
+    ScratchDirectory drive;
     drive.WriteFile("MELDAK/SONG.MUS", std::string(kHeader) + "L08O4C\r\nEND\r\n");
     std::string path = drive.path() + "/MELDAK/" + c.file;
     fs::remove(path);
@@ -167,14 +169,14 @@ TEST_F(FaultsTest, ScoreOrEventTextThatIsNoRegularFileIsRefusedAtOnce) {
     if (kind == "device") MakeDevice(path);
     if (kind == "directory") fs::create_directory(path);
     // A FIFO that is waited for would hang the run: the time limit ends it.
-    ProcessResult run =
-        RunProcess({"/usr/bin/timeout", "10", BuiltProgram("mus")}, AnswersFor("SONG"),
+    ProgramResult run =
+        RunProgram({"/usr/bin/timeout", "10", BuiltProgram("mus")}, AnswersFor("SONG"),
                    {{"MUS_DRIVE_C", drive.path()}, {"COMSPEC", "/bin/true"}});
     EXPECT_EQ(run.status, 1) << c.file << " " << kind;
-    EXPECT_NE(
-        Masked(run.out).find(std::string(c.shown_before) +
-                             "Path/File access error in module MUS      at address ####:####\n"),
-        std::string::npos)
+    EXPECT_NE(MaskReportAddresses(run.out).find(
+                  std::string(c.shown_before) +
+                  "Path/File access error in module MUS      at address ####:####\n"),
+              std::string::npos)
         << c.file << " " << kind << "\n"
         << run.out;
   }
@@ -184,7 +186,7 @@ TEST_F(FaultsTest, EmptyVariablesCountAsUnset) {
   // Drive C: is then the current directory, and the built-in interpreter
   // runs the t2mf beside mus.
   drive_.WriteFile("MELDAK/SONG.MUS", std::string(kHeader) + "L08O4C\r\nEND\r\n");
-  ProcessResult run = RunProcess({"/usr/bin/env", "-C", drive_.path(), "MUS_DRIVE_C=", "COMSPEC=",
+  ProgramResult run = RunProgram({"/usr/bin/env", "-C", drive_.path(), "MUS_DRIVE_C=", "COMSPEC=",
                                   "MUS_DRIVE_X=", fs::absolute(BuiltProgram("mus")).string()},
                                  AnswersFor("SONG"));
   EXPECT_EQ(run.status, 0) << run.out;
@@ -222,15 +224,16 @@ TEST_F(FaultsTest, NoFreeFileDescriptorIsTooManyFiles) {
   waitpid(pid, &status, 0);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
   std::string out = drive_.ReadFile("out");
-  EXPECT_NE(Masked(out).find("\nToo many files in module MUS      at address ####:####\n"),
-            std::string::npos)
+  EXPECT_NE(
+      MaskReportAddresses(out).find("\nToo many files in module MUS      at address ####:####\n"),
+      std::string::npos)
       << out;
 }
 
 TEST_F(FaultsTest, SameFailureSamePlaceSameAddress) {
   drive_.WriteFile("MELDAK/SONG.MUS", std::string(kHeader) + "P4\r\n");
-  ProcessResult first = RunMus(AnswersFor("SONG"));
-  ProcessResult second = RunMus(AnswersFor("SONG"));
+  ProgramResult first = RunMus(AnswersFor("SONG"));
+  ProgramResult second = RunMus(AnswersFor("SONG"));
   EXPECT_EQ(first.status, 1);
   EXPECT_EQ(first.out, second.out);
   EXPECT_NE(first.out.find("Division by zero in module MUS      at address "), std::string::npos);
@@ -238,7 +241,7 @@ TEST_F(FaultsTest, SameFailureSamePlaceSameAddress) {
 
 TEST_F(FaultsTest, MillionLinesOfOneTrack) {
   drive_.WriteFile("MELDAK/BIG.MUS", ShortNotes(1000000));
-  ProcessResult run = RunMus(AnswersFor("BIG"));
+  ProgramResult run = RunMus(AnswersFor("BIG"));
   ASSERT_EQ(run.status, 0);
   std::string text = drive_.ReadFile("MELDAK/BIG.TXT");
   EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 7 + 6 + 2000000);
@@ -254,7 +257,7 @@ TEST_F(FaultsTest, ScoreFileOfTwentyMegabytes) {
   score += "END\r\n";
   ASSERT_GT(score.size(), 20000000u);
   drive_.WriteFile("MELDAK/HUGE.MUS", score);
-  ProcessResult run = RunMus(AnswersFor("HUGE"));
+  ProgramResult run = RunMus(AnswersFor("HUGE"));
   ASSERT_EQ(run.status, 0);
   std::string text = drive_.ReadFile("MELDAK/HUGE.TXT");
   EXPECT_NE(text.find("\r\n6993 On ch=1 note=X" + std::string(19998, 'y') + "5 vol=100\r\n"),

@@ -6,34 +6,28 @@
 #include <sys/stat.h>
 
 #include <filesystem>
-#include <fstream>
-#include <regex>
-#include <sstream>
 
-#include "process.h"
-#include "system/test_directory.h"
+#include "support/file_contents.h"
+#include "support/program_run.h"
+#include "support/report_address.h"
+#include "support/scratch_directory.h"
 
 namespace fs = std::filesystem;
 
 namespace mus {
 namespace {
 
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
+using test_support::BuiltProgram;
+using test_support::MaskReportAddresses;
+using test_support::ProgramResult;
+using test_support::RunProgram;
+using test_support::ScratchDirectory;
+
+std::string ReadFile(const fs::path& path) { return test_support::ReadFile(path.string()); }
 
 void WriteFile(const fs::path& path, const std::string& bytes) {
   fs::create_directories(path.parent_path());
-  std::ofstream(path, std::ios::binary) << bytes;
-}
-
-// The address names a place in the source, which moves as the code is edited.
-std::string MaskAddresses(const std::string& transcript) {
-  static const std::regex address("at address [0-9A-F]{4}:[0-9A-F]{4}");
-  return std::regex_replace(transcript, address, "at address ####:####");
+  test_support::WriteFile(path.string(), bytes);
 }
 
 std::vector<std::string> CaseNames() {
@@ -49,7 +43,7 @@ class MusCaseTest : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(MusCaseTest, MatchesGolden) {
   fs::path case_dir = fs::path(MUS_CASES_DIR) / GetParam();
-  TestDirectory drive;
+  ScratchDirectory drive;
   if (fs::exists(case_dir / "drive")) {
     fs::copy(case_dir / "drive", drive.path(), fs::copy_options::recursive);
   }
@@ -59,12 +53,12 @@ TEST_P(MusCaseTest, MatchesGolden) {
             "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$MUS_RECORD\"\n");
   chmod(recorder.c_str(), 0755);
   fs::path record = recorder.string() + ".log";
-  ProcessResult run = RunProcess({BuiltProgram("mus")}, ReadFile(case_dir / "answers"),
+  ProgramResult run = RunProgram({BuiltProgram("mus")}, ReadFile(case_dir / "answers"),
                                  {{"MUS_DRIVE_C", drive.path()},
                                   {"COMSPEC", recorder.string()},
                                   {"MUS_RECORD", record.string()}});
   std::map<std::string, std::string> actual = {
-      {"transcript", MaskAddresses(run.out)},
+      {"transcript", MaskReportAddresses(run.out)},
       {"status", std::to_string(run.status) + "\n"},
   };
   if (fs::exists(record)) actual["command"] = ReadFile(record);

@@ -7,13 +7,18 @@
 #include <regex>
 #include <sstream>
 
-#include "process.h"
-#include "system/test_directory.h"
+#include "support/program_run.h"
+#include "support/scratch_directory.h"
 
 namespace fs = std::filesystem;
 
 namespace mus {
 namespace {
+
+using test_support::BuiltProgram;
+using test_support::ProgramResult;
+using test_support::RunProgram;
+using test_support::ScratchDirectory;
 
 constexpr const char* kExamplesDir = MUS_EXAMPLES_DIR;
 
@@ -28,24 +33,24 @@ std::vector<std::string> CsvRows(const std::string& csv, const std::string& kind
 
 class PipelineTest : public ::testing::Test {
  protected:
-  ProcessResult RunMus(const std::string& program, const std::string& answers,
+  ProgramResult RunMus(const std::string& program, const std::string& answers,
                        const std::string& path = "/usr/bin:/bin") {
-    return RunProcess({program}, answers,
+    return RunProgram({program}, answers,
                       {{"MUS_DRIVE_C", drive_.path()}, {"COMSPEC", ""}, {"PATH", path}});
   }
-  TestDirectory drive_;
+  ScratchDirectory drive_;
 };
 
 TEST_F(PipelineTest, ExampleBecomesAMidiFileThatMidicsvReads) {
   fs::copy(kExamplesDir, drive_.path(), fs::copy_options::recursive);
-  ProcessResult run =
+  ProgramResult run =
       RunMus(BuiltProgram("mus"), "TUNE\nBASS\n\nMORNING\n\n" + std::string(8, '\n'));
   ASSERT_EQ(run.status, 0) << run.out;
   std::string midi = drive_.path() + "/MELDAK/MORNING.MID";
   EXPECT_NE(run.out.find("END   ----->   \n" + midi + ": 3 tracks, 24 notes, 0:08\n"),
             std::string::npos)
       << run.out;
-  ProcessResult csv = RunProcess({"/usr/bin/midicsv", midi}, "");
+  ProgramResult csv = RunProgram({"/usr/bin/midicsv", midi}, "");
   ASSERT_EQ(csv.status, 0) << csv.err;
   EXPECT_EQ(CsvRows(csv.out, "Start_track").size(), 3u);
   size_t sounding = 0;
@@ -58,13 +63,13 @@ TEST_F(PipelineTest, ExampleBecomesAMidiFileThatMidicsvReads) {
 
 TEST_F(PipelineTest, NameWithABlankReachesTheConverterWhole) {
   drive_.WriteFile("MELDAK/MY SONG.MUS", "1       120\r\nL08O4C\r\nEND\r\n");
-  ProcessResult run = RunMus(BuiltProgram("mus"), "MY SONG\n\n\n\n" + std::string(4, '\n'));
+  ProgramResult run = RunMus(BuiltProgram("mus"), "MY SONG\n\n\n\n" + std::string(4, '\n'));
   ASSERT_EQ(run.status, 0) << run.out << run.err;
   std::string midi = drive_.path() + "/MELDAK/MY SONG.MID";
   EXPECT_NE(run.out.find("END   ----->   \n" + midi + ": 2 tracks, 1 note, 0:00\n"),
             std::string::npos)
       << run.out;
-  ProcessResult csv = RunProcess({"/usr/bin/midicsv", midi}, "");
+  ProgramResult csv = RunProgram({"/usr/bin/midicsv", midi}, "");
   EXPECT_EQ(csv.status, 0) << csv.err;
   EXPECT_EQ(CsvRows(csv.out, "Title_t"),
             std::vector<std::string>{"2, 0, Title_t, \"VOICE1: MY SONG\""});
@@ -75,7 +80,7 @@ TEST_F(PipelineTest, MissingConverterIsBadCommandAndAFailure) {
   std::string alone = drive_.path() + "/bin/mus";
   fs::create_directories(drive_.path() + "/bin");
   fs::copy_file(BuiltProgram("mus"), alone);
-  ProcessResult run = RunMus(alone, "SONG\n\n\n\n" + std::string(4, '\n'));
+  ProgramResult run = RunMus(alone, "SONG\n\n\n\n" + std::string(4, '\n'));
   EXPECT_EQ(run.status, 1);
   EXPECT_NE(run.out.find("END   ----->   \nBad command or file name\n"), std::string::npos)
       << run.out;
@@ -85,7 +90,7 @@ TEST_F(PipelineTest, MissingConverterIsBadCommandAndAFailure) {
 
 TEST_F(PipelineTest, FailingConverterFailsTheRunAndLeavesNoMidiFile) {
   drive_.WriteFile("MELDAK/SONG.MUS", "1       120\r\nL08O4C\r\nEND\r\n");
-  ProcessResult run = RunMus(BuiltProgram("mus"), "SONG\n\n\n\n17\n\n\n\n");
+  ProgramResult run = RunMus(BuiltProgram("mus"), "SONG\n\n\n\n17\n\n\n\n");
   EXPECT_EQ(run.status, 1);
   std::string text = drive_.path() + "/MELDAK/SONG.TXT";
   EXPECT_NE(run.err.find("t2mf: " + text + ":11: "), std::string::npos) << run.err;
@@ -93,17 +98,17 @@ TEST_F(PipelineTest, FailingConverterFailsTheRunAndLeavesNoMidiFile) {
 }
 
 TEST(ArgumentsTest, HelpVersionAndRefusedCommandLines) {
-  ProcessResult help = RunProcess({BuiltProgram("mus"), "--help"}, "");
+  ProgramResult help = RunProgram({BuiltProgram("mus"), "--help"}, "");
   EXPECT_EQ(help.status, 0);
   EXPECT_EQ(help.out.rfind("usage: mus  ", 0), 0u);
   EXPECT_NE(help.out.find("mus --each [OPTIONS] SCORE..."), std::string::npos);
   EXPECT_EQ(help.err, "");
   for (const char* also_help : {"-h", "x"}) {
-    ProcessResult other = RunProcess({BuiltProgram("mus"), also_help, "--help"}, "");
+    ProgramResult other = RunProgram({BuiltProgram("mus"), also_help, "--help"}, "");
     EXPECT_EQ(other.status, 0);
     EXPECT_EQ(other.out, help.out);
   }
-  ProcessResult version = RunProcess({BuiltProgram("mus"), "--version"}, "");
+  ProgramResult version = RunProgram({BuiltProgram("mus"), "--version"}, "");
   EXPECT_EQ(version.status, 0);
   EXPECT_EQ(version.out, "mus 1.0.0\n");
   const std::string short_usage =
@@ -121,7 +126,7 @@ TEST(ArgumentsTest, HelpVersionAndRefusedCommandLines) {
   };
   for (Case& c : cases) {
     c.args.insert(c.args.begin(), BuiltProgram("mus"));
-    ProcessResult wrong = RunProcess(c.args, "SONG\n");
+    ProgramResult wrong = RunProgram(c.args, "SONG\n");
     EXPECT_EQ(wrong.status, 2) << c.args[1];
     EXPECT_EQ(wrong.out, "") << c.args[1];
     EXPECT_EQ(wrong.err, c.message + short_usage) << c.args[1];

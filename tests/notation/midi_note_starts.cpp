@@ -6,10 +6,13 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "../mus/process.h"
+#include "support/program_run.h"
 
 namespace mus::notation_test {
 namespace {
+
+using test_support::ProgramResult;
+using test_support::RunProgram;
 
 struct Row {
   int track = 0;
@@ -73,7 +76,7 @@ class TempoMap {
 }  // namespace
 
 std::vector<std::vector<NoteStart>> NoteStartsOf(const std::string& midi_path) {
-  ProcessResult csv = RunProcess({"/usr/bin/midicsv", midi_path}, "");
+  ProgramResult csv = RunProgram({"/usr/bin/midicsv", midi_path}, "");
   if (csv.status != 0) throw std::runtime_error("midicsv " + midi_path + ": " + csv.err);
   const std::vector<Row> rows = CsvRows(csv.out);
   long long division = 0;

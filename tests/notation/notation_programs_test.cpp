@@ -8,14 +8,19 @@
 #include <map>
 #include <sstream>
 
-#include "../mus/process.h"
 #include "example_piece.h"
 #include "midi_note_starts.h"
 #include "notation/musicxml_writer.h"
-#include "system/test_directory.h"
+#include "support/program_run.h"
+#include "support/scratch_directory.h"
 
 namespace mus::notation_test {
 namespace {
+
+using test_support::BuiltProgram;
+using test_support::ProgramResult;
+using test_support::RunProgram;
+using test_support::ScratchDirectory;
 
 using notation::Piece;
 
@@ -38,13 +43,13 @@ class NotationProgramsTest : public ::testing::Test {
 
   // Runs MuseScore headless to turn `input` into `output` (the extension
   // decides the format).
-  ProcessResult MuseScore(const std::string& input, const std::string& output) {
-    return RunProcess({"/usr/bin/mscore3", "-o", output, input}, "", kHeadless);
+  ProgramResult MuseScore(const std::string& input, const std::string& output) {
+    return RunProgram({"/usr/bin/mscore3", "-o", output, input}, "", kHeadless);
   }
 
   std::string Path(const std::string& name) const { return directory_.path() + "/" + name; }
 
-  TestDirectory directory_;
+  ScratchDirectory directory_;
 };
 
 // What MuseScore says besides its progress lines: its importer's complaints.
@@ -94,26 +99,26 @@ std::vector<std::vector<NoteStart>> NoteStartsOfModel(const Piece& piece) {
 }
 
 TEST_F(NotationProgramsTest, ExampleIsWellFormed) {
-  ProcessResult lint =
-      RunProcess({"/usr/bin/xmllint", "--noout", WriteMusicXml(ExamplePiece(), "example")}, "");
+  ProgramResult lint =
+      RunProgram({"/usr/bin/xmllint", "--noout", WriteMusicXml(ExamplePiece(), "example")}, "");
   EXPECT_EQ(lint.status, 0) << lint.err;
 }
 
 TEST_F(NotationProgramsTest, MuseScorePrintsTheExampleAndPlaysOurNotes) {
   const std::string musicxml = WriteMusicXml(ExamplePiece(), "example");
-  ProcessResult pdf = MuseScore(musicxml, Path("example.pdf"));
+  ProgramResult pdf = MuseScore(musicxml, Path("example.pdf"));
   ASSERT_EQ(pdf.status, 0) << pdf.err;
   EXPECT_EQ(Complaints(pdf.err), "");
   EXPECT_TRUE(IsPdf(Path("example.pdf")));
-  ProcessResult midi = MuseScore(musicxml, Path("example.mid"));
+  ProgramResult midi = MuseScore(musicxml, Path("example.mid"));
   ASSERT_EQ(midi.status, 0) << midi.err;
   EXPECT_EQ(Complaints(midi.err), "");
 
   // Our own MIDI file of the same scores, from mus with every default answer.
-  TestDirectory drive;
+  ScratchDirectory drive;
   std::filesystem::copy(kExamplesDir, drive.path(), std::filesystem::copy_options::recursive);
-  ProcessResult run =
-      RunProcess({BuiltProgram("mus")}, "TUNE\nBASS\n\nMORNING\n\n" + std::string(8, '\n'),
+  ProgramResult run =
+      RunProgram({BuiltProgram("mus")}, "TUNE\nBASS\n\nMORNING\n\n" + std::string(8, '\n'),
                  {{"MUS_DRIVE_C", drive.path()}, {"COMSPEC", ""}, {"PATH", "/usr/bin:/bin"}});
   ASSERT_EQ(run.status, 0) << run.out;
   const auto ours = NoteStartsOf(drive.path() + "/MELDAK/MORNING.MID");
@@ -123,28 +128,28 @@ TEST_F(NotationProgramsTest, MuseScorePrintsTheExampleAndPlaysOurNotes) {
 
 TEST_F(NotationProgramsTest, LilyPondEngravesTheExample) {
   const std::string musicxml = WriteMusicXml(ExamplePiece(), "example");
-  ProcessResult ly = RunProcess({"/usr/bin/musicxml2ly", "-o", Path("example.ly"), musicxml}, "");
+  ProgramResult ly = RunProgram({"/usr/bin/musicxml2ly", "-o", Path("example.ly"), musicxml}, "");
   ASSERT_EQ(ly.status, 0) << ly.err;
-  ProcessResult pdf =
-      RunProcess({"/usr/bin/lilypond", "-o", Path("example"), Path("example.ly")}, "");
+  ProgramResult pdf =
+      RunProgram({"/usr/bin/lilypond", "-o", Path("example"), Path("example.ly")}, "");
   ASSERT_EQ(pdf.status, 0) << pdf.err;
   EXPECT_TRUE(IsPdf(Path("example.pdf")));
 }
 
 TEST_F(NotationProgramsTest, MuseScoreAndLilyPondTakeWhatTheExampleLacks) {
   const std::string musicxml = WriteMusicXml(FeaturePiece(), "features");
-  ProcessResult lint = RunProcess({"/usr/bin/xmllint", "--noout", musicxml}, "");
+  ProgramResult lint = RunProgram({"/usr/bin/xmllint", "--noout", musicxml}, "");
   EXPECT_EQ(lint.status, 0) << lint.err;
-  ProcessResult midi = MuseScore(musicxml, Path("features.mid"));
+  ProgramResult midi = MuseScore(musicxml, Path("features.mid"));
   ASSERT_EQ(midi.status, 0) << midi.err;
   EXPECT_EQ(Complaints(midi.err), "");
   EXPECT_EQ(NoteStartDifference(NoteStartsOfModel(FeaturePiece()),
                                 NoteStartsOf(Path("features.mid")), kTwoMilliseconds),
             "");
-  ProcessResult ly = RunProcess({"/usr/bin/musicxml2ly", "-o", Path("features.ly"), musicxml}, "");
+  ProgramResult ly = RunProgram({"/usr/bin/musicxml2ly", "-o", Path("features.ly"), musicxml}, "");
   ASSERT_EQ(ly.status, 0) << ly.err;
-  ProcessResult pdf =
-      RunProcess({"/usr/bin/lilypond", "-o", Path("features"), Path("features.ly")}, "");
+  ProgramResult pdf =
+      RunProgram({"/usr/bin/lilypond", "-o", Path("features"), Path("features.ly")}, "");
   EXPECT_EQ(pdf.status, 0) << pdf.err;
 }
 
@@ -153,7 +158,7 @@ TEST_F(NotationProgramsTest, MuseScorePlaysGeneratedPiecesAtTheirTicks) {
     SCOPED_TRACE(seed);
     const Piece piece = GeneratedPiece(seed, 60);
     const std::string name = "generated" + std::to_string(seed);
-    ProcessResult midi = MuseScore(WriteMusicXml(piece, name), Path(name + ".mid"));
+    ProgramResult midi = MuseScore(WriteMusicXml(piece, name), Path(name + ".mid"));
     ASSERT_EQ(midi.status, 0) << midi.err;
     EXPECT_EQ(NoteStartDifference(NoteStartsOfModel(piece), NoteStartsOf(Path(name + ".mid")),
                                   kTwoMilliseconds),

@@ -10,9 +10,11 @@
 #include <string_view>
 #include <vector>
 
-#include "screen_emulator.h"
+#include "support/screen_emulator.h"
 
 namespace mus {
+
+using test_support::ScreenEmulator;
 
 class DriverSession {
  public:

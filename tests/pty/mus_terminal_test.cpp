@@ -11,10 +11,12 @@
 #include <vector>
 
 #include "driver_session.h"
-#include "system/test_directory.h"
+#include "support/scratch_directory.h"
 
 namespace mus {
 namespace {
+
+using test_support::ScratchDirectory;
 
 class MusTerminalTest : public ::testing::Test {
  protected:
@@ -42,7 +44,7 @@ class MusTerminalTest : public ::testing::Test {
     }
     return count;
   }
-  TestDirectory drive_;
+  ScratchDirectory drive_;
 };
 
 TEST_F(MusTerminalTest, RunTimeErrorWaitsForAKeyOnATerminal) {

@@ -14,10 +14,21 @@
 #include <vector>
 
 #include "driver_session.h"
-#include "terminal_keys.h"
+#include "support/terminal_keys.h"
 
 namespace mus {
 namespace {
+
+using test_support::kBackspace;
+using test_support::kDelete;
+using test_support::kEnd;
+using test_support::kHome;
+using test_support::kInsert;
+using test_support::kLeft;
+using test_support::kRight;
+using test_support::kWordLeft;
+using test_support::kWordRight;
+using test_support::Repeat;
 
 // Keys, then optionally the field's row as it must look before more keys go.
 struct Step {

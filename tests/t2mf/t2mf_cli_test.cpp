@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "program_run.h"
+#include "t2mf_run.h"
 
 namespace t2mf_test {
 namespace {
@@ -36,14 +36,14 @@ TEST(T2mfCommandTest, HelpAndVersionGoToStandardOutput) {
   };
   for (const auto& c : cases) {
     const ProgramResult result = RunT2mf({c.option});
-    EXPECT_EQ(result.exit_code, 0) << c.option;
+    EXPECT_EQ(result.status, 0) << c.option;
     EXPECT_EQ(result.out, c.out) << c.option;
     EXPECT_EQ(result.err, "") << c.option;
   }
 }
 
 TEST(T2mfCommandTest, WrongArgumentsGiveUsageOnStandardError) {
-  ScratchDir dir;
+  ScratchDirectory dir;
   WriteFile(dir.Path("in.txt"), kValidText);
   const std::vector<std::vector<std::string>> cases = {
       {},
@@ -61,7 +61,7 @@ TEST(T2mfCommandTest, WrongArgumentsGiveUsageOnStandardError) {
   };
   for (const auto& arguments : cases) {
     const ProgramResult result = RunT2mf(arguments);
-    EXPECT_EQ(result.exit_code, 2) << arguments.size();
+    EXPECT_EQ(result.status, 2) << arguments.size();
     EXPECT_EQ(result.out, "");
     EXPECT_EQ(result.err, kUsage);
   }
@@ -81,11 +81,11 @@ TEST(T2mfCommandTest, GoldenFilesReadBackThroughMidicsv) {
        ":1: warning: track count differs from the 2 tracks found: \"MFile 1 3 96\"\n"},
   };
   for (const auto& c : cases) {
-    ScratchDir dir;
+    ScratchDirectory dir;
     const std::string input = kFixtures + "/" + c.name + ".txt";
     const std::string midi = dir.Path(std::string(c.name) + ".mid");
     const ProgramResult result = RunT2mf({input, midi});
-    EXPECT_EQ(result.exit_code, 0) << c.name;
+    EXPECT_EQ(result.status, 0) << c.name;
     EXPECT_EQ(result.out, midi + ": " + c.summary + "\n");
     EXPECT_EQ(result.err, *c.warning ? "t2mf: " + input + c.warning : "");
     EXPECT_EQ(Midicsv(midi), ReadFile(kFixtures + "/" + c.name + ".csv")) << c.name;
@@ -94,12 +94,12 @@ TEST(T2mfCommandTest, GoldenFilesReadBackThroughMidicsv) {
 }
 
 TEST(T2mfCommandTest, SuccessReplacesAnExistingFile) {
-  ScratchDir dir;
+  ScratchDirectory dir;
   WriteFile(dir.Path("in.txt"), kValidText);
   WriteFile(dir.Path("out.mid"), "old");
   chmod(dir.Path("out.mid").c_str(), 0444);
   const ProgramResult result = RunT2mf({dir.Path("in.txt"), dir.Path("out.mid")});
-  EXPECT_EQ(result.exit_code, 0) << result.err;
+  EXPECT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(ReadFile(dir.Path("out.mid")).substr(0, 4), "MThd");
   EXPECT_EQ(dir.List(), (Names{"in.txt", "out.mid"}));
 }
@@ -107,12 +107,12 @@ TEST(T2mfCommandTest, SuccessReplacesAnExistingFile) {
 // Runs t2mf on `text` twice, without and with an existing MIDI file, and
 // checks it fails with exactly `message` and leaves the directory as it was.
 void ExpectRefused(const std::string& text, const std::string& message) {
-  ScratchDir dir;
+  ScratchDirectory dir;
   const std::string input = dir.Path("in.txt");
   const std::string midi = dir.Path("out.mid");
   WriteFile(input, text);
   ProgramResult result = RunT2mf({input, midi});
-  EXPECT_EQ(result.exit_code, 1);
+  EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.out, "");
   EXPECT_EQ(result.err, "t2mf: " + input + ":" + message + "\n");
   EXPECT_EQ(dir.List(), Names{"in.txt"});
@@ -120,7 +120,7 @@ void ExpectRefused(const std::string& text, const std::string& message) {
   const std::string previous = std::string("MThd\0\x01 previous", 15);
   WriteFile(midi, previous);
   result = RunT2mf({input, midi});
-  EXPECT_EQ(result.exit_code, 1);
+  EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.err, "t2mf: " + input + ":" + message + "\n");
   EXPECT_EQ(ReadFile(midi), previous);
   EXPECT_EQ(dir.List(), (Names{"in.txt", "out.mid"}));
@@ -175,7 +175,7 @@ TEST(T2mfCommandTest, BadInputIsRefusedNamingLineAndField) {
 }
 
 TEST(T2mfCommandTest, FileErrorsNameThePath) {
-  ScratchDir dir;
+  ScratchDirectory dir;
   const std::string input = dir.Path("in.txt");
   WriteFile(input, kValidText);
   mkdir(dir.Path("taken.mid").c_str(), 0755);
@@ -195,7 +195,7 @@ TEST(T2mfCommandTest, FileErrorsNameThePath) {
   };
   for (const auto& c : cases) {
     const ProgramResult result = RunT2mf({c.input, c.midi});
-    EXPECT_EQ(result.exit_code, 1) << c.message;
+    EXPECT_EQ(result.status, 1) << c.message;
     EXPECT_EQ(result.out, "");
     EXPECT_EQ(result.err, c.message);
     EXPECT_EQ(dir.List(), (Names{"in.txt", "taken.mid"}));

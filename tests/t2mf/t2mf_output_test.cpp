@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-#include "program_run.h"
+#include "t2mf_run.h"
 
 namespace t2mf_test {
 namespace {
@@ -27,10 +27,10 @@ constexpr int kNobody = 65534;
 
 // The MIDI file of kText, as t2mf writes it to a new regular file.
 std::string ExpectedMidi() {
-  ScratchDir dir;
+  ScratchDirectory dir;
   WriteFile(dir.Path("in.txt"), kText);
   const ProgramResult result = RunT2mf({dir.Path("in.txt"), dir.Path("out.mid")});
-  EXPECT_EQ(result.exit_code, 0) << result.err;
+  EXPECT_EQ(result.status, 0) << result.err;
   return ReadFile(dir.Path("out.mid"));
 }
 
@@ -47,13 +47,13 @@ bool MakeDevice(const std::string& path, unsigned major, unsigned minor) {
 
 TEST(T2mfOutputTest, ReplacedFileKeepsItsModeAndHardLinksKeepTheOldFile) {
   for (mode_t mode : {0600, 0640, 0444, 0755}) {
-    ScratchDir dir;
+    ScratchDirectory dir;
     WriteFile(dir.Path("in.txt"), kText);
     WriteFile(dir.Path("out.mid"), "old");
     chmod(dir.Path("out.mid").c_str(), mode);
     link(dir.Path("out.mid").c_str(), dir.Path("other.mid").c_str());
     const ProgramResult result = RunT2mf({dir.Path("in.txt"), dir.Path("out.mid")});
-    EXPECT_EQ(result.exit_code, 0) << result.err;
+    EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(ReadFile(dir.Path("out.mid")), ExpectedMidi());
     EXPECT_EQ(ModeOf(dir.Path("out.mid")), S_IFREG | mode) << std::oct << mode;
     // The rename that makes the replace atomic gives the name a new file.
@@ -73,7 +73,7 @@ TEST(T2mfOutputTest, SymbolicLinkIsFollowedAndTheFileItNamesReplaced) {
       {"out.mid", "hop.mid", true},
   };
   for (const auto& c : cases) {
-    ScratchDir dir;
+    ScratchDirectory dir;
     WriteFile(dir.Path("in.txt"), kText);
     if (c.target_exists) {
       WriteFile(dir.Path("real.mid"), "old");
@@ -84,7 +84,7 @@ TEST(T2mfOutputTest, SymbolicLinkIsFollowedAndTheFileItNamesReplaced) {
     }
     symlink(dir.Path(c.to).c_str(), dir.Path(c.link).c_str());
     const ProgramResult result = RunT2mf({dir.Path("in.txt"), dir.Path("out.mid")});
-    EXPECT_EQ(result.exit_code, 0) << result.err;
+    EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(result.out, dir.Path("out.mid") + ": " + kSummary);
     EXPECT_TRUE(S_ISLNK(ModeOf(dir.Path("out.mid")))) << c.to;
     EXPECT_EQ(ReadFile(dir.Path("real.mid")), ExpectedMidi()) << c.to;
@@ -95,10 +95,10 @@ TEST(T2mfOutputTest, SymbolicLinkIsFollowedAndTheFileItNamesReplaced) {
 }
 
 TEST(T2mfOutputTest, DashWritesTheFileToStandardOutputAndTheSummaryToError) {
-  ScratchDir dir;
+  ScratchDirectory dir;
   WriteFile(dir.Path("in.txt"), kText);
   const ProgramResult result = RunT2mf({dir.Path("in.txt"), "-"});
-  EXPECT_EQ(result.exit_code, 0) << result.err;
+  EXPECT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(result.out, ExpectedMidi());
   EXPECT_EQ(result.err, "-: " + kSummary);
   EXPECT_EQ(dir.List(), Names{"in.txt"});
@@ -117,14 +117,14 @@ std::string ReadAvailable(int fd) {
 }
 
 TEST(T2mfOutputTest, FifoIsWrittenDirectly) {
-  ScratchDir dir;
+  ScratchDirectory dir;
   WriteFile(dir.Path("in.txt"), kText);
   ASSERT_EQ(mkfifo(dir.Path("out.mid").c_str(), 0600), 0);
   // A reader that never blocks; the small file fits in the FIFO's buffer.
   const int reader = open(dir.Path("out.mid").c_str(), O_RDONLY | O_NONBLOCK);
   ASSERT_GE(reader, 0);
   const ProgramResult result = RunT2mf({dir.Path("in.txt"), dir.Path("out.mid")});
-  EXPECT_EQ(result.exit_code, 0) << result.err;
+  EXPECT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(result.out, dir.Path("out.mid") + ": " + kSummary);
   EXPECT_EQ(ReadAvailable(reader), ExpectedMidi());
   EXPECT_TRUE(S_ISFIFO(ModeOf(dir.Path("out.mid"))));
@@ -132,18 +132,18 @@ TEST(T2mfOutputTest, FifoIsWrittenDirectly) {
 }
 
 TEST(T2mfOutputTest, DeviceIsWrittenDirectlyAndAFullOneIsADiskFull) {
-  ScratchDir dir;
+  ScratchDirectory dir;
   WriteFile(dir.Path("in.txt"), kText);
   if (!MakeDevice(dir.Path("null"), 1, 3) || !MakeDevice(dir.Path("full"), 1, 7)) {
     GTEST_SKIP() << "making device nodes needs root";
   }
   ProgramResult result = RunT2mf({dir.Path("in.txt"), dir.Path("null")});
-  EXPECT_EQ(result.exit_code, 0) << result.err;
+  EXPECT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(result.out, dir.Path("null") + ": " + kSummary);
   EXPECT_TRUE(S_ISCHR(ModeOf(dir.Path("null"))));
 
   result = RunT2mf({dir.Path("in.txt"), dir.Path("full")});
-  EXPECT_EQ(result.exit_code, 1);
+  EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.out, "");
   EXPECT_EQ(result.err, "t2mf: " + dir.Path("full") + ": disk full\n");
   EXPECT_TRUE(S_ISCHR(ModeOf(dir.Path("full"))));
@@ -160,13 +160,13 @@ std::string LargeText() {
 }
 
 TEST(T2mfOutputTest, FileSizeLimitIsAWriteErrorThatLeavesNothing) {
-  ScratchDir dir;
+  ScratchDirectory dir;
   WriteFile(dir.Path("in.txt"), LargeText());
   WriteFile(dir.Path("old.mid"), "old");
   for (const char* name : {"out.mid", "old.mid"}) {
     const ProgramResult result = RunProgram(
-        "/usr/bin/prlimit", {"--fsize=100000", T2mfPath(), dir.Path("in.txt"), dir.Path(name)});
-    EXPECT_EQ(result.exit_code, 1) << name;
+        {"/usr/bin/prlimit", "--fsize=100000", T2mfPath(), dir.Path("in.txt"), dir.Path(name)});
+    EXPECT_EQ(result.status, 1) << name;
     EXPECT_EQ(result.out, "");
     EXPECT_EQ(result.err, "t2mf: " + dir.Path(name) + ": file too large\n");
     EXPECT_EQ(dir.List(), (Names{"in.txt", "old.mid"}));
@@ -175,7 +175,7 @@ TEST(T2mfOutputTest, FileSizeLimitIsAWriteErrorThatLeavesNothing) {
 }
 
 // True once `dir` holds a file that is none of `names`.
-bool HoldsOtherThan(const ScratchDir& dir, const Names& names) {
+bool HoldsOtherThan(const ScratchDirectory& dir, const Names& names) {
   for (int wait = 0; wait < 1000; ++wait) {
     if (dir.List().size() > names.size()) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -189,11 +189,11 @@ TEST(T2mfOutputTest, SignalRemovesTheTemporaryFile) {
     int exit_code;
   } cases[] = {{SIGINT, 130}, {SIGTERM, 143}, {SIGHUP, 129}};
   for (const auto& c : cases) {
-    ScratchDir dir;
+    ScratchDirectory dir;
     WriteFile(dir.Path("old.mid"), "old");
     // Input from a FIFO, so the run is sure to be in the middle when the signal comes.
     ASSERT_EQ(mkfifo(dir.Path("in.fifo").c_str(), 0600), 0);
-    StartedProgram t2mf(T2mfPath(), {dir.Path("in.fifo"), dir.Path("old.mid")});
+    StartedProgram t2mf({T2mfPath(), dir.Path("in.fifo"), dir.Path("old.mid")});
     const int input = open(dir.Path("in.fifo").c_str(), O_WRONLY);
     ASSERT_GE(input, 0);
     const std::string start = "MFile 1 1 96\nMTrk\n0 On ch=1 note=C5 vol=1\n";
@@ -202,7 +202,7 @@ TEST(T2mfOutputTest, SignalRemovesTheTemporaryFile) {
     kill(t2mf.pid(), c.signal_number);
     const ProgramResult result = t2mf.Wait();
     close(input);
-    EXPECT_EQ(result.exit_code, c.exit_code) << c.signal_number;
+    EXPECT_EQ(result.status, c.exit_code) << c.signal_number;
     EXPECT_EQ(result.out, "");
     EXPECT_EQ(dir.List(), (Names{"in.fifo", "old.mid"})) << c.signal_number;
     EXPECT_EQ(ReadFile(dir.Path("old.mid")), "old");
@@ -214,20 +214,20 @@ bool RunT2mfAsNobody(const std::vector<std::string>& arguments, ProgramResult& r
   if (getuid() != 0 || access("/usr/bin/setpriv", X_OK) != 0) {
     return false;
   }
-  std::vector<std::string> words = {"--reuid=" + std::to_string(kNobody),
+  std::vector<std::string> words = {"/usr/bin/setpriv", "--reuid=" + std::to_string(kNobody),
                                     "--regid=" + std::to_string(kNobody), "--clear-groups",
                                     T2mfPath()};
   // Without arguments t2mf gives its usage and 2, if nobody may run it at all.
-  if (RunProgram("/usr/bin/setpriv", words).exit_code != 2) {
+  if (RunProgram(words).status != 2) {
     return false;
   }
   words.insert(words.end(), arguments.begin(), arguments.end());
-  result = RunProgram("/usr/bin/setpriv", words);
+  result = RunProgram(words);
   return true;
 }
 
 TEST(T2mfOutputTest, PlainUserNeedsAWritableDirectoryAndKeepsTheMode) {
-  ScratchDir dir;
+  ScratchDirectory dir;
   WriteFile(dir.Path("in.txt"), kText);
   WriteFile(dir.Path("mine.mid"), "old");
   chown(dir.Path("mine.mid").c_str(), kNobody, kNobody);
@@ -237,13 +237,13 @@ TEST(T2mfOutputTest, PlainUserNeedsAWritableDirectoryAndKeepsTheMode) {
   if (!RunT2mfAsNobody({dir.Path("in.txt"), dir.Path("out.mid")}, result)) {
     GTEST_SKIP() << "needs root, setpriv, and a build the user nobody can run";
   }
-  EXPECT_EQ(result.exit_code, 1);
+  EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.err, "t2mf: " + dir.Path("out.mid") + ": cannot create: Permission denied\n");
   EXPECT_EQ(dir.List(), (Names{"in.txt", "mine.mid"}));
 
   chmod(dir.Path("").c_str(), 0777);
   ASSERT_TRUE(RunT2mfAsNobody({dir.Path("in.txt"), dir.Path("mine.mid")}, result));
-  EXPECT_EQ(result.exit_code, 0) << result.err;
+  EXPECT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(ReadFile(dir.Path("mine.mid")), ExpectedMidi());
   EXPECT_EQ(ModeOf(dir.Path("mine.mid")), S_IFREG | 0600);
   EXPECT_EQ(dir.List(), (Names{"in.txt", "mine.mid"}));

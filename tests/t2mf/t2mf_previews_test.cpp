@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "png_image.h"
-#include "program_run.h"
+#include "t2mf_run.h"
 
 namespace t2mf_test {
 namespace {
@@ -78,8 +78,8 @@ int SvgDimension(const std::string& svg, const std::string& name) {
 
 // The figures of `sox FILE -n stat`, by name.
 std::map<std::string, double> SoxStat(const std::string& path) {
-  const ProgramResult result = RunProgram(Which("sox"), {path, "-n", "stat"});
-  EXPECT_EQ(result.exit_code, 0) << result.err;
+  const ProgramResult result = RunProgram({Which("sox"), path, "-n", "stat"});
+  EXPECT_EQ(result.status, 0) << result.err;
   std::map<std::string, double> figures;
   std::stringstream lines(result.err);
   std::string line;
@@ -93,7 +93,7 @@ std::map<std::string, double> SoxStat(const std::string& path) {
 }
 
 std::string SoxInfo(const std::string& option, const std::string& path) {
-  return RunProgram(Which("sox"), {"--i", option, path}).out;
+  return RunProgram({Which("sox"), "--i", option, path}).out;
 }
 
 // The length in seconds that the summary line "X: 3 tracks, 24 notes, 0:08" gives.
@@ -106,12 +106,12 @@ int SummarySeconds(const std::string& summary) {
 TEST(T2mfRollTest, PicturesAreWellFormedAndHoldExactlyTheNotesOfTheMidiFile) {
   for (const char* fixture : {"meldak", "roll_edges", "song", "stepback", "six", "endings"}) {
     SCOPED_TRACE(fixture);
-    ScratchDir dir;
+    ScratchDirectory dir;
     const ProgramResult result = RunT2mf(
         {kFixtures + "/" + fixture + ".txt", dir.Path("out.mid"), "--roll", dir.Path("out.svg")});
-    ASSERT_EQ(result.exit_code, 0) << result.err;
-    const ProgramResult xmllint = RunProgram(Which("xmllint"), {"--noout", dir.Path("out.svg")});
-    EXPECT_EQ(xmllint.exit_code, 0) << xmllint.err;
+    ASSERT_EQ(result.status, 0) << result.err;
+    const ProgramResult xmllint = RunProgram({Which("xmllint"), "--noout", dir.Path("out.svg")});
+    EXPECT_EQ(xmllint.status, 0) << xmllint.err;
     EXPECT_EQ(xmllint.err, "");
     const std::vector<std::string> notes = MidicsvNotes(Midicsv(dir.Path("out.mid")));
     EXPECT_EQ(PictureNotes(ReadFile(dir.Path("out.svg"))), notes);
@@ -122,12 +122,12 @@ TEST(T2mfRollTest, PicturesAreWellFormedAndHoldExactlyTheNotesOfTheMidiFile) {
 // Standard output and a device cannot be read back, so the previews are
 // made from the bytes written there; they are those of a regular file.
 TEST(T2mfRollTest, PreviewsOfAFileWrittenDirectlyComeFromItsBytes) {
-  ScratchDir dir;
+  ScratchDirectory dir;
   const std::string input = kFixtures + "/meldak.txt";
   const ProgramResult regular =
       RunT2mf({input, dir.Path("TUNE.MID"), "--roll", dir.Path("TUNE.svg"), "--wav",
                dir.Path("TUNE.wav"), "--soundfont", kSoundFont});
-  ASSERT_EQ(regular.exit_code, 0) << regular.err;
+  ASSERT_EQ(regular.status, 0) << regular.err;
   const std::string roll = ReadFile(dir.Path("TUNE.svg"));
   const struct {
     std::string output;
@@ -140,7 +140,7 @@ TEST(T2mfRollTest, PreviewsOfAFileWrittenDirectlyComeFromItsBytes) {
     const ProgramResult direct =
         RunT2mf({input, c.output, "--roll", dir.Path("direct.svg"), "--wav", dir.Path("direct.wav"),
                  "--soundfont", kSoundFont});
-    ASSERT_EQ(direct.exit_code, 0) << direct.err;
+    ASSERT_EQ(direct.status, 0) << direct.err;
     EXPECT_EQ(direct.out, c.out);
     EXPECT_EQ(ReadFile(dir.Path("direct.svg")),
               std::regex_replace(roll, std::regex(">TUNE\\.MID<"), ">" + c.title + "<"));
@@ -151,11 +151,11 @@ TEST(T2mfRollTest, PreviewsOfAFileWrittenDirectlyComeFromItsBytes) {
 TEST(T2mfRollTest, ChromiumDrawsTheExampleAtTheSizeOfThePicture) {
   const std::string chromium = Which("chromium");
   ASSERT_FALSE(chromium.empty()) << "chromium is not on PATH: run scripts/install-deps";
-  ScratchDir dir;
-  ScratchDir profile;
+  ScratchDirectory dir;
+  ScratchDirectory profile;
   ASSERT_EQ(
       RunT2mf({kFixtures + "/meldak.txt", dir.Path("TUNE.MID"), "--roll", dir.Path("TUNE.svg")})
-          .exit_code,
+          .status,
       0);
   const std::string svg = ReadFile(dir.Path("TUNE.svg"));
   const int width = SvgDimension(svg, "width");
@@ -176,8 +176,9 @@ TEST(T2mfRollTest, ChromiumDrawsTheExampleAtTheSizeOfThePicture) {
   if (geteuid() == 0) {
     arguments.insert(arguments.begin(), "--no-sandbox");
   }
-  const ProgramResult result = RunProgram(chromium, arguments);
-  ASSERT_EQ(result.exit_code, 0) << result.err;
+  arguments.insert(arguments.begin(), chromium);
+  const ProgramResult result = RunProgram(arguments);
+  ASSERT_EQ(result.status, 0) << result.err;
   const PngImage image = DecodePng(ReadFile(dir.Path("TUNE.png")));
   EXPECT_EQ(image.width, static_cast<uint32_t>(width));
   EXPECT_EQ(image.height, static_cast<uint32_t>(height));
@@ -190,11 +191,11 @@ TEST(T2mfRollTest, ChromiumDrawsTheExampleAtTheSizeOfThePicture) {
 }
 
 TEST(T2mfWavTest, TheExampleSoundsAsLongAsThePiece) {
-  ScratchDir dir;
+  ScratchDirectory dir;
   const ProgramResult result =
       RunT2mf({kFixtures + "/meldak.txt", dir.Path("TUNE.MID"), "--wav", dir.Path("TUNE.wav"),
                "--soundfont", kSoundFont, "--roll", dir.Path("TUNE.svg")});
-  ASSERT_EQ(result.exit_code, 0) << result.err;
+  ASSERT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(result.err, "");
   EXPECT_EQ(SoxInfo("-r", dir.Path("TUNE.wav")), "44100\n");
   EXPECT_EQ(SoxInfo("-c", dir.Path("TUNE.wav")), "2\n");
@@ -209,12 +210,12 @@ TEST(T2mfWavTest, TheExampleSoundsAsLongAsThePiece) {
 }
 
 TEST(T2mfWavTest, NotesOfVolumeZeroRenderSilence) {
-  ScratchDir dir;
+  ScratchDirectory dir;
   setenv("MUS_SOUNDFONT", kSoundFont.c_str(), 1);
   const ProgramResult result =
       RunT2mf({kFixtures + "/silent.txt", dir.Path("out.mid"), "--wav", dir.Path("out.wav")});
   unsetenv("MUS_SOUNDFONT");
-  ASSERT_EQ(result.exit_code, 0) << result.err;
+  ASSERT_EQ(result.status, 0) << result.err;
   std::map<std::string, double> stat = SoxStat(dir.Path("out.wav"));
   EXPECT_EQ(stat["Maximum amplitude"], 0);
   EXPECT_EQ(stat["Minimum amplitude"], 0);
@@ -223,7 +224,7 @@ TEST(T2mfWavTest, NotesOfVolumeZeroRenderSilence) {
 }
 
 // True once `dir` holds more than `count` entries; false after ten seconds.
-bool HoldsMoreThan(const ScratchDir& dir, size_t count) {
+bool HoldsMoreThan(const ScratchDirectory& dir, size_t count) {
   for (int wait = 0; wait < 2000; ++wait) {
     if (dir.List().size() > count) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -242,22 +243,22 @@ TEST(T2mfWavTest, SignalRemovesTheTemporarySoundFile) {
   } cases[] = {{SIGINT, 130}, {SIGTERM, 143}, {SIGHUP, 129}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.signal_number);
-    ScratchDir dir;
+    ScratchDirectory dir;
     WriteFile(dir.Path("in.txt"), text);
-    StartedProgram t2mf(T2mfPath(),
-                        {dir.Path("in.txt"), dir.Path("out.mid"), "--roll", dir.Path("out.svg"),
-                         "--wav", dir.Path("out.wav"), "--soundfont", kSoundFont});
+    StartedProgram t2mf({T2mfPath(), dir.Path("in.txt"), dir.Path("out.mid"), "--roll",
+                         dir.Path("out.svg"), "--wav", dir.Path("out.wav"), "--soundfont",
+                         kSoundFont});
     // in.txt, out.mid and out.svg, then the sound's temporary file.
     EXPECT_TRUE(HoldsMoreThan(dir, 3)) << "no temporary file";
     kill(t2mf.pid(), c.signal_number);
     const ProgramResult result = t2mf.Wait();
-    EXPECT_EQ(result.exit_code, c.exit_code);
+    EXPECT_EQ(result.status, c.exit_code);
     EXPECT_EQ(dir.List(), (std::vector<std::string>{"in.txt", "out.mid", "out.svg"}));
   }
 }
 
 TEST(T2mfWavTest, ABadSoundFontStopsTheRunBeforeAnythingIsWritten) {
-  ScratchDir dir;
+  ScratchDirectory dir;
   WriteFile(dir.Path("text.sf2"), "MFile 1 1 96\n");
   WriteFile(dir.Path("broken.sf2"), std::string("RIFF\x10\0\0\0sfbkLIST", 16));
   const std::string install =
@@ -286,7 +287,7 @@ TEST(T2mfWavTest, ABadSoundFontStopsTheRunBeforeAnythingIsWritten) {
     }
     const ProgramResult result = RunT2mf(arguments);
     unsetenv("MUS_SOUNDFONT");
-    EXPECT_EQ(result.exit_code, 1);
+    EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.out, "");
     EXPECT_EQ(result.err, "t2mf: " + c.soundfont + c.message + install);
     EXPECT_EQ(dir.List(), (std::vector<std::string>{"broken.sf2", "text.sf2"}));

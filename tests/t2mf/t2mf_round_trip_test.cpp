@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "program_run.h"
+#include "t2mf_run.h"
 
 namespace t2mf_test {
 namespace {
@@ -327,7 +327,7 @@ std::vector<std::string> SplitLines(const std::string& text) {
 }
 
 TEST(T2mfRoundTripTest, RandomEventTextsComeBackThroughMidicsv) {
-  ScratchDir dir;
+  ScratchDirectory dir;
   const std::string input = dir.Path("random.txt");
   const std::string midi = dir.Path("random.mid");
   for (uint32_t seed = 1; seed <= 50; ++seed) {
@@ -335,7 +335,7 @@ TEST(T2mfRoundTripTest, RandomEventTextsComeBackThroughMidicsv) {
     const GeneratedFile file = GenerateFile(seed);
     WriteFile(input, file.text);
     const ProgramResult result = RunT2mf({input, midi});
-    ASSERT_EQ(result.exit_code, 0) << result.err << file.text;
+    ASSERT_EQ(result.status, 0) << result.err << file.text;
     EXPECT_EQ(result.err, "");
     const size_t tracks = file.expected_tracks.size();
     EXPECT_TRUE(result.out.starts_with(

@@ -1,8 +1,8 @@
-#include "screen_emulator.h"
+#include "support/screen_emulator.h"
 
 #include <algorithm>
 
-namespace mus {
+namespace test_support {
 
 namespace {
 
@@ -189,4 +189,4 @@ int ScreenEmulator::ParameterOr(int fallback) const {
   return value == 0 ? fallback : value;
 }
 
-}  // namespace mus
+}  // namespace test_support

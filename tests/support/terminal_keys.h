@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace mus {
+namespace test_support {
 
 inline const std::string kLeft = "\x1b[D";
 inline const std::string kRight = "\x1b[C";
@@ -27,4 +27,4 @@ inline std::string Repeat(const std::string& keys, int times) {
   return all;
 }
 
-}  // namespace mus
+}  // namespace test_support

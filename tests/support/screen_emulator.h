@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-namespace mus {
+namespace test_support {
 
 class ScreenEmulator {
  public:
@@ -56,4 +56,4 @@ class ScreenEmulator {
   int continuations_left_ = 0;
 };
 
-}  // namespace mus
+}  // namespace test_support
