@@ -110,6 +110,36 @@ sounding_notes() {
 
 summary_value() { sed -n "s/^$2=//p" "$1/summary.txt"; }
 
+# An answer of blanks only is the empty answer: the dialogue's default.
+blank() { [[ "$1" =~ ^\ *$ ]]; }
+
+# The command line that gives the answers of ANSWERS_FILE (score names up to
+# a blank one, the MIDI name, the tempo, then channel, program, octave shift
+# and volume for each score) into cli_args: a blank answer is no option, as
+# the options' defaults are the dialogue's (-c the track number; -p, -s and
+# -v carried from the score before); any other answer is its option, given
+# before its score. The MIDI name is not needed: -o names the file.
+command_line_args() {
+  local answers=() names=() i=0 track
+  mapfile -t answers <"$1"
+  while ! blank "${answers[i]:-}"; do
+    names+=("${answers[i]}")
+    i=$((i + 1))
+  done
+  i=$((i + 2))
+  cli_args=()
+  blank "${answers[i]:-}" || cli_args+=(-t "${answers[i]}")
+  i=$((i + 1))
+  for track in "${names[@]}"; do
+    blank "${answers[i]:-}" || cli_args+=(-c "${answers[i]}")
+    blank "${answers[i + 1]:-}" || cli_args+=(-p "${answers[i + 1]}")
+    blank "${answers[i + 2]:-}" || cli_args+=(-s "${answers[i + 2]}")
+    blank "${answers[i + 3]:-}" || cli_args+=(-v "${answers[i + 3]}")
+    cli_args+=("$dir/drive/MELDAK/$track.MUS")
+    i=$((i + 4))
+  done
+}
+
 # Compares midicsv of t2mf's MIDI file with midicsv of csvmidi's. Exact
 # equality first; failing that, the same lines once equal-time events of a
 # track may come in any order.
@@ -129,12 +159,14 @@ check_same_midi() {
 # The jobs timed at every size, in the order of the first round; later
 # rounds start one job further on, so that no program always follows the
 # same one.
-jobs=(mus floor_mus t2mf floor_t2mf pair floor_pair csvmidi abc2midi)
+jobs=(mus floor_mus t2mf floor_t2mf pair floor_pair cli csvmidi abc2midi)
 
 # One run of one job at the current size.
 #   mus, t2mf:  each program alone; mus runs /bin/true as its converter.
 #   pair:       the dialogue as a user runs it, mus starting t2mf itself.
 #   floor_*:    io_floor moving the same bytes, starting the same programs.
+#   cli:        the command-line mode, `mus OPTIONS SCORE... -o FILE`, the
+#               conversion in one process (options from command_line_args).
 run_job() {
   local drive="$dir/drive" text="$dir/drive/MELDAK/V01.TXT"
   case $1 in
@@ -153,6 +185,7 @@ run_job() {
         "${text_bytes[$size]}" "${echo_bytes[$size]}" "${scores[@]}" -- \
         "$bin/io_floor" t2mf "$dir/floor.txt" "$dir/floor.mid" "${midi_bytes[$size]}"
       ;;
+    cli) timed cli /dev/null "$bin/mus" "${cli_args[@]}" -o "$dir/cli.mid" ;;
     csvmidi) timed csvmidi /dev/null csvmidi "$dir/expected.csv" "$dir/csvmidi.mid" ;;
     abc2midi) timed abc2midi /dev/null abc2midi "$dir/tune.abc" -o "$dir/abc2midi.mid" ;;
   esac
@@ -228,6 +261,7 @@ print_table() {
   print_row "floor of mus" floor_mus
   print_row "floor of t2mf" floor_t2mf
   print_row "floor of mus+t2mf" floor_pair
+  print_row "mus SCORE... -o (cli)" cli
   print_row csvmidi csvmidi
   if [ "${abc_ok[$size]}" = yes ]; then
     print_row abc2midi abc2midi
@@ -238,17 +272,22 @@ print_table() {
   [ "${abc_ok[$size]}" = yes ] &&
     say "  (mus+t2mf) / abc2midi = $(ratio "$pair" "${time_ns[abc2midi,$size]}")"
   say "  (mus+t2mf) / csvmidi  = $(ratio "$pair" "${time_ns[csvmidi,$size]}")"
+  [ "${abc_ok[$size]}" = yes ] &&
+    say "  cli / abc2midi        = $(ratio "${time_ns[cli,$size]}" "${time_ns[abc2midi,$size]}")"
+  say "  cli / (mus+t2mf)      = $(ratio "${time_ns[cli,$size]}" "$pair")"
   say "  / floor: mus+t2mf $(ratio "$pair" "${time_ns[floor_pair,$size]}")," \
     "mus $(ratio "${time_ns[mus,$size]}" "${time_ns[floor_mus,$size]}")," \
     "t2mf $(ratio "${time_ns[t2mf,$size]}" "${time_ns[floor_t2mf,$size]}")"
   say "  t2mf peak RSS / largest track text = $(calc "%.2f" "${rss_kb[t2mf,$size]} * 1024 / ${track_bytes[$size]}")"
   say "  output check (midicsv of t2mf's MIDI vs csvmidi's): ${same[$size]}"
+  say "  output check (cli's MIDI vs the dialogue's, byte for byte): ${cli_same[$size]}"
 }
 
 run_size() {
   size=$1 dir="$work/$size"
   "$bin/generate_score" "$size" "$seed" "$dir"
   scores=("$dir"/drive/MELDAK/V*.MUS)
+  command_line_args "$dir/answers.txt"
   failed=() samples=() peak_kb=()
   measure_outputs
   time_jobs
@@ -258,8 +297,23 @@ run_size() {
   same[$size]=$(check_same_midi "$dir/t2mf.mid" "$dir/csvmidi.mid")
   cmp -s "$dir/t2mf.mid" "$dir/drive/MELDAK/V01.MID" ||
     same[$size]="${same[$size]}; DIFFERENT from the dialogue's own MIDI file"
+  cli_same[$size]=$(check_cli_midi)
   print_table
   rm -rf "$dir"
+}
+
+# The command-line mode's MIDI file against the dialogue's (mus starting
+# t2mf) byte for byte, and through midicsv against csvmidi's.
+check_cli_midi() {
+  local dialogue="$dir/drive/MELDAK/$(summary_value "$dir" midi_name).MID"
+  if [ ! -s "$dir/cli.mid" ]; then
+    echo "DIFFERENT: no MIDI file"
+  elif cmp -s "$dir/cli.mid" "$dialogue"; then
+    echo "identical ($(stat -c %s "$dir/cli.mid") bytes)"
+  else
+    echo "DIFFERENT: $(cmp "$dir/cli.mid" "$dialogue" 2>&1 | head -1);" \
+      "vs csvmidi's: $(check_same_midi "$dir/cli.mid" "$dir/csvmidi.mid" 2>/dev/null)"
+  fi
 }
 
 # The abc2midi time that a size is compared with: its own, or when it failed
@@ -338,60 +392,133 @@ print_summary() {
   local s
   say ""
   say "== summary (median ms; peak RSS MB)"
-  say "| notes | mus | t2mf | mus+t2mf | floor mus+t2mf | csvmidi | abc2midi | mus RSS | t2mf RSS |"
-  say "|---|---|---|---|---|---|---|---|---|"
+  say "| notes | mus | t2mf | mus+t2mf | floor mus+t2mf | cli | csvmidi | abc2midi | mus RSS | t2mf RSS | cli RSS |"
+  say "|---|---|---|---|---|---|---|---|---|---|---|"
   for s in "${sizes[@]}"; do
     local abc="failed"
     [ "${abc_ok[$s]}" = yes ] && abc=$(ms "${time_ns[abc2midi,$s]}")
     say "| $s | $(ms "${time_ns[mus,$s]}") | $(ms "${time_ns[t2mf,$s]}") |" \
       "$(ms "${time_ns[pair,$s]}") | $(ms "${time_ns[floor_pair,$s]}") |" \
-      "$(ms "${time_ns[csvmidi,$s]}") | $abc | $(calc "%.1f" "${rss_kb[mus,$s]} / 1024") |" \
-      "$(calc "%.1f" "${rss_kb[t2mf,$s]} / 1024") |"
+      "$(ms "${time_ns[cli,$s]}") | $(ms "${time_ns[csvmidi,$s]}") | $abc |" \
+      "$(calc "%.1f" "${rss_kb[mus,$s]} / 1024") | $(calc "%.1f" "${rss_kb[t2mf,$s]} / 1024") |" \
+      "$(calc "%.1f" "${rss_kb[cli,$s]} / 1024") |"
   done
 }
 
 # ---------------------------------------------------------------------------
-# The command-line mode: `mus SCORE... -o OUT.mid`, the whole conversion in
-# one process. Not built yet; once it is, this function times it at every
-# size as one more job of time_jobs (stdin /dev/null, the scores of
-# "${scores[@]}" in order, -o "$dir/cli.mid"), prints its row and its ratio
-# to abc2midi in print_table, adds the target "at most 0.5 x abc2midi's time
-# at every size from 1,000 to 1,000,000 notes" to report_targets, and checks
-# its MIDI file against the dialogue's (cmp) and csvmidi's (check_same_midi).
+# The command-line mode, `mus SCORE... -o OUT.mid`: the whole conversion in
+# one process. It is the job `cli` of every round (see run_job), on the
+# options that give the dialogue's answers; here are its targets: at most
+# 0.5 x abc2midi's time at every size from 1,000 to 1,000,000 notes, and at
+# 1,000,000 notes no slower than the dialogue on the same scores.
 time_command_line_mode() {
-  say "note: the command-line mode (mus SCORE... -o OUT.mid) is not timed: not built yet"
+  local s reference cli measured=no
+  say ""
+  say "== targets of the command-line mode"
+  for s in "${sizes[@]}"; do
+    ((s >= 1000 && s <= 1000000)) || continue
+    measured=yes
+    cli=${time_ns[cli,$s]}
+    reference=$(abc_reference_ns "$s")
+    if [ -z "$reference" ]; then
+      say "FAIL no abc2midi time to compare the command-line mode with at $s notes"
+      continue
+    fi
+    say "$(verdict "$cli <= 0.5 * $reference") command-line mode at most 0.5 x abc2midi's time" \
+      "at $s notes ($(ms "$cli") ms vs $(ms "$reference") ms: $(ratio "$cli" "$reference") x)"
+  done
+  [ "$measured" = yes ] || say "note: no size from 1000 to 1000000 notes measured (BENCH_SIZES)"
+  if [[ " ${sizes[*]} " == *" 1000000 "* ]]; then
+    cli=${time_ns[cli,1000000]}
+    local pair=${time_ns[pair,1000000]}
+    say "$(verdict "$cli <= $pair") one piece of 1000000 notes on the command line no slower" \
+      "than the dialogue ($(ms "$cli") ms vs $(ms "$pair") ms: $(ratio "$cli" "$pair") x)"
+  else
+    say "note: 1000000 notes not measured (BENCH_SIZES)"
+  fi
+  for s in "${sizes[@]}"; do
+    [[ "${cli_same[$s]}" != *DIFFERENT* ]] ||
+      say "FAIL the command-line mode's MIDI differs from the dialogue's at $s notes: ${cli_same[$s]}"
+  done
 }
 
 # `mus --each` over 10,000 small scores against abc2midi over the same
-# tunes, both using every processor (so not pinned). Runs once mus has
-# --each; the target is at most 0.5 x abc2midi's time.
+# tunes, both on every processor (so not pinned): `-j N` and `-P N` with N
+# the processors this script may use. Each writes its MIDI files beside its
+# inputs, both in $work, so on the same file system; the old outputs are
+# removed before every run, so that both always create their files. A
+# warm-up round, then EACH_RUNS alternated rounds; the times are medians.
+# The target: at most 0.5 x abc2midi's time.
 time_each_mode() {
-  local help
-  help=$("$bin/mus" --help 2>&1 || true)
-  if [[ "$help" != *--each* ]]; then
-    say "note: mus --each over 10,000 scores is not timed: not built yet"
-    return
-  fi
-  local count=10000 notes=100 each="$work/each"
+  local count=10000 notes=100 each="$work/each" processors round mus_ns abc_ns
+  processors=$(nproc)
   generate_small_scores "$count" "$notes" "$each"
-  local start end mus_ns abc_ns
-  start=$(date +%s%N)
-  # The command as the command-line mode is meant to take it; adjust here
-  # if its options come out otherwise.
-  "$bin/mus" --each -q "$each"/scores/*.MUS >/dev/null 2>"$work/each.err" ||
-    { say "mus --each failed:"; head "$work/each.err"; return; }
-  end=$(date +%s%N)
-  mus_ns=$((end - start))
-  start=$(date +%s%N)
-  (cd "$each/tunes" && printf '%s\n' ./*.abc | xargs -P"$(nproc)" -n 1 abc2midi >/dev/null 2>&1) || true
-  end=$(date +%s%N)
-  abc_ns=$((end - start))
+  local mus_samples="" abc_samples=""
+  for ((round = 0; round <= each_runs; round++)); do
+    if ((round % 2 == 0)); then
+      mus_ns=$(time_each_mus "$each" "$processors") || return 0
+      abc_ns=$(time_each_abc2midi "$each" "$processors")
+    else
+      abc_ns=$(time_each_abc2midi "$each" "$processors")
+      mus_ns=$(time_each_mus "$each" "$processors") || return 0
+    fi
+    ((round > 0)) || continue
+    mus_samples+=" $mus_ns" abc_samples+=" $abc_ns"
+  done
+  local mus_files abc_files
+  mus_files=$(find "$each/scores" -name '*.mid' | wc -l)
+  abc_files=$(find "$each/tunes" -name '*.mid' | wc -l)
+  mus_ns=$(median "$mus_samples") abc_ns=$(median "$abc_samples")
   say ""
-  say "== mus --each over $count scores of $notes notes, $(nproc) processors"
-  say "  mus --each $(ms "$mus_ns") ms, xargs -P$(nproc) -n 1 abc2midi $(ms "$abc_ns") ms"
+  say "== mus --each over $count scores of $notes notes, $processors processors, not pinned," \
+    "MIDI files beside the inputs in $tmp_root ($(stat -f -c %T "$tmp_root")), median of $each_runs"
+  say "  mus --each -q -j $processors   $(ms "$mus_ns") ms ($mus_files MIDI files;" \
+    "$(calc "%.1f" "$mus_ns / ($count * $notes)") ns per note)"
+  say "  xargs -P$processors -n 1 abc2midi $(ms "$abc_ns") ms ($abc_files MIDI files;" \
+    "$(calc "%.1f" "$abc_ns / ($count * $notes)") ns per note)"
+  say "  output check: $(check_each_midi "$each" "$count")"
   say "$(verdict "$mus_ns <= 0.5 * $abc_ns") mus --each at most 0.5 x abc2midi's time" \
     "($(ratio "$mus_ns" "$abc_ns") x)"
   rm -rf "$each"
+}
+
+# One run of `mus --each` over the scores of DIR; prints its wall time in ns.
+time_each_mus() {
+  local start end
+  rm -f "$1"/scores/*.mid
+  start=$(date +%s%N)
+  "$bin/mus" --each -q -j "$2" "$1"/scores/*.MUS >/dev/null 2>"$work/each.err" ||
+    { say "FAIL mus --each failed:" >&2; head "$work/each.err" >&2; return 1; }
+  end=$(date +%s%N)
+  echo $((end - start))
+}
+
+# One run of abc2midi over the tunes of DIR, PROCESSORS at once; prints its
+# wall time in ns. Its exit status is not looked at: the file count is.
+time_each_abc2midi() {
+  local start end
+  rm -f "$1"/tunes/*.mid
+  start=$(date +%s%N)
+  (cd "$1/tunes" && printf '%s\n' ./*.abc | xargs -P"$2" -n 1 abc2midi >/dev/null 2>&1) || true
+  end=$(date +%s%N)
+  echo $((end - start))
+}
+
+# Every score of DIR has its MIDI file, and that of the first one is byte for
+# byte the dialogue's for the same score (mus with t2mf).
+check_each_midi() {
+  local dir=$1 count=$2 first="$1/check" files
+  files=$(find "$dir/scores" -name '*.mid' | wc -l)
+  ((files == count)) || { echo "DIFFERENT: $files MIDI files of $count"; return; }
+  mkdir -p "$first/drive/MELDAK"
+  cp "$dir/scores/S00001.MUS" "$first/drive/MELDAK/S00001.MUS"
+  printf 'S00001\n\n\n\n\n\n\n\n' | MUS_DRIVE_C="$first/drive" "$bin/mus" >/dev/null 2>&1
+  if cmp -s "$dir/scores/S00001.mid" "$first/drive/MELDAK/S00001.MID"; then
+    echo "$files MIDI files; S00001.mid identical to the dialogue's"
+  else
+    echo "DIFFERENT: S00001.mid from the dialogue's:" \
+      "$(cmp "$dir/scores/S00001.mid" "$first/drive/MELDAK/S00001.MID" 2>&1 | head -1)"
+  fi
 }
 
 # COUNT single-voice scores of NOTES notes each as OUT/scores/Snnnnn.MUS and
@@ -419,8 +546,9 @@ run_microbenchmarks() {
 }
 
 declare -A samples peak_kb failed time_ns rss_kb abc_ok abc_note
-declare -A tracks text_bytes echo_bytes midi_bytes track_bytes same
-abc_fail_sizes=() scores=() pin=()
+declare -A tracks text_bytes echo_bytes midi_bytes track_bytes same cli_same
+abc_fail_sizes=() scores=() pin=() cli_args=()
+each_runs=${BENCH_EACH_RUNS:-3}
 
 install_packages
 build_programs
