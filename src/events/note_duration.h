@@ -41,10 +41,10 @@ class NoteDurations {
   }
   float WorkOutDuration(float length_code, float dot_factor);
 
-  static constexpr size_t kNotKept = 2 * kKnownCodes;
+  static constexpr size_t kNotKept = size_t{2} * kKnownCodes;
   Extended unit_;
   // NaN: not worked out yet (a duration is never NaN).
-  std::array<float, 2 * kKnownCodes> known_;
+  std::array<float, size_t{2} * kKnownCodes> known_;
 };
 
 }  // namespace mus

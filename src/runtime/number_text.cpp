@@ -74,8 +74,8 @@ constexpr char kDigitPairs[] =
 
 // Writes the two digits of `pair` (0 to 99) at `out`.
 char* WritePair(char* out, uint32_t pair) {
-  out[0] = kDigitPairs[2 * pair];
-  out[1] = kDigitPairs[2 * pair + 1];
+  out[0] = kDigitPairs[size_t{2} * pair];
+  out[1] = kDigitPairs[size_t{2} * pair + 1];
   return out + 2;
 }
 

@@ -105,7 +105,7 @@ TEST(RecordFileTest, LimitMetByABufferedWriteCutsBackToTheLastWholeRun) {
     struct rlimit limit = old_limit;
     limit.rlim_cur = 1000;
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
-    for (int64_t position = 1; position < 40 * 32; position += 32) {
+    for (int64_t position = 1; position < int64_t{40} * 32; position += 32) {
       file.WriteRecords(position, "0123456789abcdefghijklmnopqrst\r\n");
     }
     failure = FailureOf([&] { file.Close(); });

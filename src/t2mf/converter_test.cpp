@@ -66,6 +66,8 @@ bool ConvertWhole(std::string_view text, Converter& converter) {
 // The same file and the same messages whether the lines come one by one or
 // all at once.
 TEST(ConverterTest, WholeLinesConvertAsSingleLinesDo) {
+  // The first text runs over five lines, which is no missing comma.
+  // NOLINTBEGIN(bugprone-suspicious-missing-comma)
   const char* texts[] = {
       "MFile 1 2 96\r\nMTrk\r\n0 On ch=1 note=C5 vol=100\r\n 10\tOff ch=1 note=60 vol=0 \r\n"
       "5 Pb ch=2 val=8192\n5 Meta TrkName \"a b\"\n20 Par ch=1 con=7 val=1\r\n"
@@ -77,6 +79,7 @@ TEST(ConverterTest, WholeLinesConvertAsSingleLinesDo) {
       "MFile 1 1 96\nMTrk\n0 On ch=1 note=C5 vol=1\nTrkEnd\n0 On ch=1 note=C5 vol=1\n",
       "MFile 1 1 96\nMTrk\n0 On ch=1 note=C5 vol=1\n0 On ch=1 note=C5",
   };
+  // NOLINTEND(bugprone-suspicious-missing-comma)
   for (const char* text : texts) {
     StringOutput single_output, whole_output;
     Converter single(single_output), whole(whole_output);

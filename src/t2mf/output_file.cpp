@@ -50,7 +50,7 @@ bool FollowLinks(const std::string& path, std::string& target) {
       return true;
     }
     const std::string to(link, static_cast<size_t>(size));
-    target = to.starts_with('/') ? to : target.substr(0, BaseStart(target)) + to;
+    target = to.starts_with('/') ? to : target.substr(0, BaseStart(target)).append(to);
   }
   errno = ELOOP;
   return false;

@@ -93,9 +93,8 @@ class RollDrawer {
   RollDrawer(const MidiPiece& piece, const RollLayout& layout) : piece_(piece), layout_(layout) {}
 
   std::string Draw(std::string_view title) {
-    const long double legend_height =
-        kLegendLine *
-        static_cast<long double>((piece_.tracks.size() + kLegendColumns - 1) / kLegendColumns);
+    const size_t legend_rows = (piece_.tracks.size() + kLegendColumns - 1) / kLegendColumns;
+    const long double legend_height = kLegendLine * static_cast<long double>(legend_rows);
     long double height = kTitleHeight + legend_height + kRowGap;
     std::vector<long double> row_tops;
     for (const RollRow& row : layout_.rows) {
@@ -142,8 +141,8 @@ class RollDrawer {
       const MidiTrack& track = piece_.tracks[i];
       const long double x =
           kLeft + static_cast<long double>(i % kLegendColumns) * kLegendColumnWidth;
-      const long double y =
-          kTitleHeight + static_cast<long double>(i / kLegendColumns) * kLegendLine;
+      const size_t legend_row = i / kLegendColumns;
+      const long double y = kTitleHeight + static_cast<long double>(legend_row) * kLegendLine;
       const auto index = static_cast<uint32_t>(i);
       svg_ += "<rect class=\"legend\" data-track=\"" + std::to_string(i + 1) + "\" x=\"" +
               Number(x) + "\" y=\"" + Number(y) + "\" width=\"12\" height=\"12\" fill=\"" +

@@ -221,7 +221,7 @@ void PairNotes(std::vector<NoteEvent> events, MidiPiece& piece) {
   // time order and, at equal times, in track and then file order.
   std::stable_sort(events.begin(), events.end(),
                    [](const NoteEvent& a, const NoteEvent& b) { return a.time < b.time; });
-  std::array<std::deque<size_t>, 16 * 128> sounding;
+  std::array<std::deque<size_t>, size_t{16} * 128> sounding;
   for (const NoteEvent& event : events) {
     std::deque<size_t>& keys = sounding[event.channel * 128u + event.key];
     if (event.velocity > 0) {

@@ -50,7 +50,7 @@ char* PutTrackEvents(const std::vector<TrackEvent>& events, std::string_view byt
       ++data;
     }
     // Meta events cancel running status for the reader.
-    running_status = channel_event ? status : 0;
+    running_status = channel_event ? status : char{0};
     out = std::copy(data, data_end, out);
   }
   return out;

@@ -32,7 +32,7 @@ void TrackBuilder::Finish() {
 }
 
 void TrackBuilder::CloseSoundingNotes() {
-  std::bitset<16 * 128> sounding;
+  std::bitset<size_t{16} * 128> sounding;
   for (const TrackEvent& event : events_) {
     const auto* data = reinterpret_cast<const uint8_t*>(bytes_.data() + event.offset);
     const uint8_t kind = data[0] & 0xF0;

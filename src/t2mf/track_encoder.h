@@ -42,7 +42,7 @@ class TrackEncoder {
     const bool channel_event = static_cast<uint8_t>(status) < 0xF0;
     const size_t skipped = channel_event && status == running_status_ ? 1 : 0;
     // Meta events cancel running status for the reader.
-    running_status_ = channel_event ? status : 0;
+    running_status_ = channel_event ? status : char{0};
     std::memcpy(out, bytes.data() + skipped, bytes.size() - skipped);
     size_ = static_cast<size_t>(out - data_.get()) + bytes.size() - skipped;
     if (channel_event) {
