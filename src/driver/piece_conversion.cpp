@@ -132,7 +132,7 @@ std::string WriteToSpecialFile(const std::string& path, std::string_view bytes) 
 }  // namespace
 
 PieceMidi ConvertPiece(const PiecePlan& piece, float tempo_multiplier, Console* transcript,
-                       NoteObserver* notes) {
+                       TrackObserver* notes) {
   InMemoryMidi midi;
   std::unique_ptr<RecordFile> events_file;
   std::optional<KeptEventText> kept;
