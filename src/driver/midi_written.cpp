@@ -32,13 +32,24 @@ std::string WriteNotation(const notation::Piece& notation, const std::string& pa
 }  // namespace
 
 std::string FurtherOutputs::Prepare() {
-  t2mf::PreviewRequest request;
-  request.sound = !options_.wav.empty();
-  request.soundfont =
+  request_.soundfont =
       t2mf::ChooseSoundFont(options_.soundfont.empty() ? nullptr : options_.soundfont.c_str());
-  request.quiet = options_.quiet || options_.each;
+  request_.quiet = options_.quiet || options_.each;
   std::string error;
-  if (!previews_.Prepare(request, &error)) return error;
+  if (!pictures_.Prepare(request_, &error)) return error;
+  if (options_.wav.empty()) return {};
+  request_.sound = true;
+  ready_ = std::make_unique<t2mf::Previews>();
+  if (!ready_->Prepare(request_, &error)) return error;
+  return {};
+}
+
+std::string FurtherOutputs::TakeFreshSynthesizer(std::unique_ptr<t2mf::Previews>& sound) {
+  sound = std::move(ready_);
+  if (sound != nullptr) return {};
+  sound = std::make_unique<t2mf::Previews>();
+  std::string error;
+  if (!sound->Prepare(request_, &error)) return error;
   return {};
 }
 
@@ -46,14 +57,17 @@ std::string FurtherOutputs::AfterMidiWritten(const WrittenMidi& written, std::st
   const PiecePlan& piece = written.piece;
   std::string failures;
   std::string error;
-  // The picture needs no lock; the one synthesizer renders one sound at a time.
   if (!piece.roll_path.empty() &&
-      !previews_.Make(piece.midi_path, written.midi.bytes, {piece.roll_path, ""}, &error)) {
+      !pictures_.Make(piece.midi_path, written.midi.bytes, {piece.roll_path, ""}, &error)) {
     failures += "mus: " + error + "\n";
   }
   if (!piece.wav_path.empty()) {
+    // A SoundFont may take hundreds of megabytes: one loaded at a time.
     std::lock_guard<std::mutex> lock(sound_);
-    if (!previews_.Make(piece.midi_path, written.midi.bytes, {"", piece.wav_path}, &error)) {
+    std::unique_ptr<t2mf::Previews> sound;
+    error = TakeFreshSynthesizer(sound);
+    if (!error.empty() ||
+        !sound->Make(piece.midi_path, written.midi.bytes, {"", piece.wav_path}, &error)) {
       failures += "mus: " + error + "\n";
     }
   }

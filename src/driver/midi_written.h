@@ -4,6 +4,7 @@
 // written, after it is in place, from any thread.
 #pragma once
 
+#include <memory>
 #include <mutex>
 #include <string>
 
@@ -41,9 +42,16 @@ class FurtherOutputs {
   std::string AfterMidiWritten(const WrittenMidi& written, std::string& warnings);
 
  private:
+  // A synthesizer that has rendered nothing yet, for the next sound: one
+  // that has played a piece before times the next a few samples apart, and
+  // every sound must be the same whatever was rendered before it.
+  std::string TakeFreshSynthesizer(std::unique_ptr<t2mf::Previews>& sound);
+
   const CommandLineOptions& options_;
-  t2mf::Previews previews_;
-  std::mutex sound_;  // one synthesizer: one rendering at a time
+  t2mf::PreviewRequest request_;
+  t2mf::Previews pictures_;
+  std::mutex sound_;                       // one synthesizer in memory at a time
+  std::unique_ptr<t2mf::Previews> ready_;  // prepared before the run; guarded by sound_
 };
 
 }  // namespace mus

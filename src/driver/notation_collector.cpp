@@ -70,7 +70,8 @@ void NotationCollector::NoteConverted(const ConvertedNote& note) {
   item.dotted = note.fields.dot_factor != 1;
   item.letter = note.pitch_text.empty() ? '?' : note.pitch_text.front();
   if (!note.pitch_text.empty()) item.accidentals = std::string(note.pitch_text.substr(1));
-  item.octave_number = std::fabs(note.octave_number) < 1e6f ? static_cast<int>(note.octave_number) : 0;
+  item.octave_number =
+      std::fabs(note.octave_number) < 1e6f ? static_cast<int>(note.octave_number) : 0;
   if (std::fabs(note.duration) < kLongestTicks) {
     item.ticks = std::llround(note.duration);
   } else if (unusable_.empty()) {

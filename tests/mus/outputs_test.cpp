@@ -1,0 +1,131 @@
+// mus on the command line with the outputs made from each MIDI file: the
+// piano roll and the sound are t2mf's own for the same event text, --each
+// puts them into folders, and a SoundFont that cannot be used stops the
+// run before anything is written.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "process.h"
+#include "system/test_directory.h"
+
+namespace fs = std::filesystem;
+
+namespace mus {
+namespace {
+
+// The small General MIDI SoundFont that scripts/install-deps installs.
+const std::string kSoundFont = "/usr/share/sounds/sf2/TimGM6mb.sf2";
+
+class OutputsTest : public ::testing::Test {
+ protected:
+  OutputsTest() {
+    fs::copy(std::string(MUS_EXAMPLES_DIR) + "/MELDAK", dir_.path() + "/scores");
+  }
+
+  std::string Path(const std::string& relative) const { return dir_.path() + "/" + relative; }
+
+  ProcessResult Mus(std::vector<std::string> args) const {
+    args.insert(args.begin(), BuiltProgram("mus"));
+    return RunProcess(args, "", {{"MUS_SOUNDFONT", ""}});
+  }
+
+  TestDirectory dir_;
+};
+
+TEST_F(OutputsTest, PictureAndSoundAreThoseT2mfMakesOfTheSameEventText) {
+  dir_.MakeDirectory("mus");
+  dir_.MakeDirectory("t2mf");
+  ProcessResult run = Mus({Path("scores/TUNE.MUS"), "-p", "40", Path("scores/BASS.MUS"), "-o",
+                           Path("mus/song.mid"), "--events", Path("song.txt"), "--roll",
+                           Path("mus/song.svg"), "--wav", Path("mus/song.wav"), "--soundfont",
+                           kSoundFont});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  ProcessResult t2mf = RunProcess({BuiltProgram("t2mf"), Path("song.txt"), Path("t2mf/song.mid"),
+                                   "--roll", Path("t2mf/song.svg"), "--wav",
+                                   Path("t2mf/song.wav"), "--soundfont", kSoundFont},
+                                  "");
+  ASSERT_EQ(t2mf.status, 0) << t2mf.err;
+  for (const char* file : {"song.mid", "song.svg", "song.wav"}) {
+    SCOPED_TRACE(file);
+    std::string ours = dir_.ReadFile(std::string("mus/") + file);
+    EXPECT_GT(ours.size(), 100u);
+    EXPECT_TRUE(ours == dir_.ReadFile(std::string("t2mf/") + file));
+  }
+}
+
+TEST_F(OutputsTest, EachWritesIntoFoldersUnderTheMidiNames) {
+  dir_.MakeDirectory("midi");
+  dir_.MakeDirectory("rolls");
+  dir_.MakeDirectory("sounds");
+  ProcessResult run =
+      Mus({"--each", "-q", "-d", Path("midi"), "--roll", Path("rolls"), "--wav", Path("sounds"),
+           "--soundfont", kSoundFont, Path("scores/TUNE.MUS"), Path("scores/BASS.MUS")});
+  ASSERT_EQ(run.status, 0) << run.err;
+  for (const char* name : {"TUNE", "BASS"}) {
+    SCOPED_TRACE(name);
+    // The same as one piece of that score alone, whose MIDI file has the same name.
+    dir_.MakeDirectory(std::string("alone") + name);
+    const std::string alone = Path(std::string("alone") + name + "/" + name);
+    ProcessResult one = Mus({"-q", Path(std::string("scores/") + name + ".MUS"), "-o",
+                             alone + ".mid", "--roll", alone + ".svg", "--wav", alone + ".wav",
+                             "--soundfont", kSoundFont});
+    ASSERT_EQ(one.status, 0) << one.err;
+    EXPECT_TRUE(dir_.ReadFile(std::string("rolls/") + name + ".svg") ==
+                dir_.ReadFile(std::string("alone") + name + "/" + name + ".svg"));
+    EXPECT_TRUE(dir_.ReadFile(std::string("sounds/") + name + ".wav") ==
+                dir_.ReadFile(std::string("alone") + name + "/" + name + ".wav"));
+  }
+}
+
+TEST_F(OutputsTest, EachRefusesAMissingFolderBeforeAnyWork) {
+  for (const char* option : {"--roll", "--wav", "--musicxml"}) {
+    SCOPED_TRACE(option);
+    ProcessResult run = Mus({"--each", option, Path("none"), Path("scores/TUNE.MUS")});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.err.find(std::string("option ") + option + ": with --each, an existing folder"),
+              std::string::npos)
+        << run.err;
+    EXPECT_FALSE(dir_.Exists("scores/TUNE.mid"));
+  }
+}
+
+TEST_F(OutputsTest, AnUnusableSoundFontStopsTheRunWithNothingWritten) {
+  dir_.WriteFile("notes.txt", "not a SoundFont at all\n");
+  dir_.MakeDirectory("folder.sf2");
+  struct Case {
+    std::string soundfont;
+    std::string reason;
+  } cases[] = {
+      {Path("missing.sf2"), "cannot read SoundFont: No such file or directory"},
+      {Path("folder.sf2"), "cannot read SoundFont: Is a directory"},
+      {Path("notes.txt"), "not a SoundFont"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.soundfont);
+    for (bool each : {false, true}) {
+      std::vector<std::string> args = {"--roll", Path(each ? "." : "song.svg"), "--wav",
+                                       Path(each ? "." : "song.wav"), "--soundfont", c.soundfont,
+                                       Path("scores/TUNE.MUS")};
+      if (each) args.insert(args.begin(), "--each");
+      ProcessResult run = Mus(args);
+      EXPECT_EQ(run.status, 1);
+      EXPECT_EQ(run.out, "");
+      EXPECT_EQ(run.err.rfind("mus: " + c.soundfont + ": " + c.reason, 0), 0u) << run.err;
+      EXPECT_NE(run.err.find("install timgm6mb-soundfont or fluid-soundfont-gm"),
+                std::string::npos);
+      EXPECT_FALSE(dir_.Exists("scores/TUNE.mid"));
+      EXPECT_FALSE(dir_.Exists("song.svg") || dir_.Exists("TUNE.svg"));
+    }
+  }
+  // $MUS_SOUNDFONT is the SoundFont when no --soundfont is given.
+  ProcessResult by_variable =
+      RunProcess({BuiltProgram("mus"), Path("scores/TUNE.MUS"), "--wav", Path("song.wav")}, "",
+                 {{"MUS_SOUNDFONT", Path("notes.txt")}});
+  EXPECT_EQ(by_variable.status, 1);
+  EXPECT_EQ(by_variable.err.rfind("mus: " + Path("notes.txt") + ": not a SoundFont", 0), 0u);
+}
+
+}  // namespace
+}  // namespace mus
