@@ -22,9 +22,9 @@
 #include "driver/midi_written.h"
 #include "driver/notation_collector.h"
 #include "driver/piece_conversion.h"
-#include "driver/progress_bar.h"
 #include "runtime/run_time_error.h"
 #include "t2mf/piece_summary.h"
+#include "t2mf/progress_bar.h"
 
 namespace mus {
 
@@ -193,13 +193,14 @@ class EachRun {
   }
 
   void ReportInOrder(size_t workers) {
-    ProgressBar bar(STDERR_FILENO, pieces_.size(), !options_.quiet);
+    t2mf::ProgressBar bar(STDERR_FILENO, t2mf::ProgressAllowed(STDERR_FILENO, options_.quiet),
+                          "converting");
     const bool stdout_is_terminal = isatty(STDOUT_FILENO) == 1;
     for (size_t i = 0; i < pieces_.size(); ++i) {
       std::unique_lock<std::mutex> lock(mutex_);
       while (!done_[i] && workers_finished_ < workers) {
         ready_.wait_for(lock, kProgressTick);
-        bar.Show(i);
+        bar.Update(i, pieces_.size());
       }
       if (!done_[i]) return;  // interrupted before this piece began
       PieceReport report = std::move(reports_[i]);
@@ -215,7 +216,7 @@ class EachRun {
       Print(STDERR_FILENO, report.warnings);
       Print(STDERR_FILENO, report.err);
       ++(report.written && report.err.empty() ? converted_ : failed_);
-      bar.Show(i + 1);
+      bar.Update(i + 1, pieces_.size());
     }
   }
 

@@ -19,9 +19,7 @@ const std::string kSoundFont = "/usr/share/sounds/sf2/TimGM6mb.sf2";
 
 class OutputsTest : public ::testing::Test {
  protected:
-  OutputsTest() {
-    fs::copy(std::string(MUS_EXAMPLES_DIR) + "/MELDAK", dir_.path() + "/scores");
-  }
+  OutputsTest() { fs::copy(std::string(MUS_EXAMPLES_DIR) + "/MELDAK", dir_.path() + "/scores"); }
 
   std::string Path(const std::string& relative) const { return dir_.path() + "/" + relative; }
 
@@ -36,16 +34,16 @@ class OutputsTest : public ::testing::Test {
 TEST_F(OutputsTest, PictureAndSoundAreThoseT2mfMakesOfTheSameEventText) {
   dir_.MakeDirectory("mus");
   dir_.MakeDirectory("t2mf");
-  ProcessResult run = Mus({Path("scores/TUNE.MUS"), "-p", "40", Path("scores/BASS.MUS"), "-o",
-                           Path("mus/song.mid"), "--events", Path("song.txt"), "--roll",
-                           Path("mus/song.svg"), "--wav", Path("mus/song.wav"), "--soundfont",
-                           kSoundFont});
+  ProcessResult run =
+      Mus({Path("scores/TUNE.MUS"), "-p", "40", Path("scores/BASS.MUS"), "-o", Path("mus/song.mid"),
+           "--events", Path("song.txt"), "--roll", Path("mus/song.svg"), "--wav",
+           Path("mus/song.wav"), "--soundfont", kSoundFont});
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.err, "");
-  ProcessResult t2mf = RunProcess({BuiltProgram("t2mf"), Path("song.txt"), Path("t2mf/song.mid"),
-                                   "--roll", Path("t2mf/song.svg"), "--wav",
-                                   Path("t2mf/song.wav"), "--soundfont", kSoundFont},
-                                  "");
+  ProcessResult t2mf =
+      RunProcess({BuiltProgram("t2mf"), Path("song.txt"), Path("t2mf/song.mid"), "--roll",
+                  Path("t2mf/song.svg"), "--wav", Path("t2mf/song.wav"), "--soundfont", kSoundFont},
+                 "");
   ASSERT_EQ(t2mf.status, 0) << t2mf.err;
   for (const char* file : {"song.mid", "song.svg", "song.wav"}) {
     SCOPED_TRACE(file);
@@ -68,9 +66,9 @@ TEST_F(OutputsTest, EachWritesIntoFoldersUnderTheMidiNames) {
     // The same as one piece of that score alone, whose MIDI file has the same name.
     dir_.MakeDirectory(std::string("alone") + name);
     const std::string alone = Path(std::string("alone") + name + "/" + name);
-    ProcessResult one = Mus({"-q", Path(std::string("scores/") + name + ".MUS"), "-o",
-                             alone + ".mid", "--roll", alone + ".svg", "--wav", alone + ".wav",
-                             "--soundfont", kSoundFont});
+    ProcessResult one =
+        Mus({"-q", Path(std::string("scores/") + name + ".MUS"), "-o", alone + ".mid", "--roll",
+             alone + ".svg", "--wav", alone + ".wav", "--soundfont", kSoundFont});
     ASSERT_EQ(one.status, 0) << one.err;
     EXPECT_TRUE(dir_.ReadFile(std::string("rolls/") + name + ".svg") ==
                 dir_.ReadFile(std::string("alone") + name + "/" + name + ".svg"));
@@ -105,8 +103,12 @@ TEST_F(OutputsTest, AnUnusableSoundFontStopsTheRunWithNothingWritten) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.soundfont);
     for (bool each : {false, true}) {
-      std::vector<std::string> args = {"--roll", Path(each ? "." : "song.svg"), "--wav",
-                                       Path(each ? "." : "song.wav"), "--soundfont", c.soundfont,
+      std::vector<std::string> args = {"--roll",
+                                       Path(each ? "." : "song.svg"),
+                                       "--wav",
+                                       Path(each ? "." : "song.wav"),
+                                       "--soundfont",
+                                       c.soundfont,
                                        Path("scores/TUNE.MUS")};
       if (each) args.insert(args.begin(), "--each");
       ProcessResult run = Mus(args);
