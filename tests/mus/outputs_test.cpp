@@ -129,5 +129,28 @@ TEST_F(OutputsTest, AnUnusableSoundFontStopsTheRunWithNothingWritten) {
   EXPECT_EQ(by_variable.err.rfind("mus: " + Path("notes.txt") + ": not a SoundFont", 0), 0u);
 }
 
+TEST_F(OutputsTest, NotationWarningsNameTheScoreLineAndAreNoFailure) {
+  dir_.WriteFile("odd.mus", "1       120\r\n\r\nL04O4C\r\nL05O4D\r\nL04O4C###\r\nEND\r\n");
+  const std::string odd = Path("odd.mus");
+  const std::string warnings = "mus: " + odd + ":4: notation: length code 5 has no note value\n" +
+                               "mus: " + odd +
+                               ":5: notation: pitch C### has more than two accidentals one way; "
+                               "written as D#4\n";
+  ProcessResult one = Mus({odd, "--musicxml", Path("odd.musicxml")});
+  EXPECT_EQ(one.status, 0);
+  EXPECT_EQ(one.err, warnings);
+  EXPECT_TRUE(dir_.Exists("odd.mid") && dir_.Exists("odd.musicxml"));
+  dir_.MakeDirectory("notation");
+  ProcessResult each = Mus({"--each", "--musicxml", Path("notation"), odd});
+  EXPECT_EQ(each.status, 0);
+  EXPECT_EQ(each.err, warnings);
+  EXPECT_NE(each.out.find("1 converted, 0 failed"), std::string::npos) << each.out;
+  EXPECT_TRUE(dir_.Exists("notation/odd.musicxml"));
+  // -q leaves nothing but errors, and a warning is none.
+  ProcessResult quiet = Mus({"-q", odd, "--musicxml", Path("odd.musicxml")});
+  EXPECT_EQ(quiet.status, 0);
+  EXPECT_EQ(quiet.err, "");
+}
+
 }  // namespace
 }  // namespace mus
