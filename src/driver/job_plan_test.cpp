@@ -7,15 +7,15 @@
 namespace mus {
 namespace {
 
-std::vector<PiecePlan> Plan(std::vector<std::string> words) {
+std::vector<PiecePlan> Plan(const std::vector<std::string>& words) {
   std::vector<const char*> argv = {"mus"};
   for (const std::string& word : words) argv.push_back(word.c_str());
   return PlanPieces(ParseCommandLine(static_cast<int>(argv.size()), argv.data()));
 }
 
-std::string FailureOf(std::vector<std::string> words) {
+std::string FailureOf(const std::vector<std::string>& words) {
   try {
-    Plan(std::move(words));
+    Plan(words);
   } catch (const UsageError& error) {
     return error.what();
   }
@@ -71,7 +71,7 @@ TEST(JobPlanTest, FurtherOutputsAreFilesOrWithEachFoldersOfTheMidiNames) {
 
 TEST(JobPlanTest, ConflictsBeforeAnyWork) {
   TestDirectory dir;
-  std::string d = dir.path();
+  const std::string& d = dir.path();
   std::vector<std::string> seventeen;
   for (int i = 1; i <= 17; ++i) seventeen.push_back("s" + std::to_string(i));
   std::vector<std::string> with_channel = seventeen;

@@ -184,7 +184,10 @@ std::string GeneratedScore(std::mt19937& random, bool waltz, int notes) {
     }
     const std::string text = pitch + (dotted ? "." : "");
     const bool legato = kind <= 2 && line + 1 < notes;
-    score += legato ? "MLL" + code + text + "MN\r\n" : "L" + code + text + "\r\n";
+    score += legato ? "MLL" : "L";
+    score += code;
+    score += text;
+    score += legato ? "MN\r\n" : "\r\n";
     legato_pitch = legato ? pitch : "";
   }
   return score + "END\r\n";
