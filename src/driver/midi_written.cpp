@@ -3,6 +3,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "driver/interrupt.h"
 #include "driver/located_report.h"
 #include "notation/musicxml_writer.h"
 #include "t2mf/sound_renderer.h"
@@ -57,10 +58,13 @@ std::string FurtherOutputs::AfterMidiWritten(const WrittenMidi& written, std::st
   const PiecePlan& piece = written.piece;
   std::string failures;
   std::string error;
+  // Ctrl+C stops the run between outputs: each one written is whole.
+  StopIfInterrupted();
   if (!piece.roll_path.empty() &&
       !pictures_.Make(piece.midi_path, written.midi.bytes, {piece.roll_path, ""}, &error)) {
     failures += "mus: " + error + "\n";
   }
+  StopIfInterrupted();
   if (!piece.wav_path.empty()) {
     // A SoundFont may take hundreds of megabytes: one loaded at a time.
     std::lock_guard<std::mutex> lock(sound_);
@@ -71,12 +75,14 @@ std::string FurtherOutputs::AfterMidiWritten(const WrittenMidi& written, std::st
       failures += "mus: " + error + "\n";
     }
   }
+  StopIfInterrupted();
   if (!piece.musicxml_path.empty() && written.notation != nullptr) {
     std::string failure = written.notation_unusable.empty()
                               ? WriteNotation(*written.notation, piece.musicxml_path, warnings)
                               : "notation: " + written.notation_unusable;
     if (!failure.empty()) failures += FileReport(piece.musicxml_path, failure);
   }
+  StopIfInterrupted();
   return failures;
 }
 

@@ -38,7 +38,8 @@ class FurtherOutputs {
   // Makes the further outputs that `written.piece` names. Returns the
   // report lines of what failed ("mus: PATH: what\n"), empty when nothing
   // did; the MIDI file stays either way. The notation's warnings go to
-  // `warnings` as report lines.
+  // `warnings` as report lines. Raises RunTimeError::Break() between
+  // outputs and at the end once interrupted.
   std::string AfterMidiWritten(const WrittenMidi& written, std::string& warnings);
 
  private:

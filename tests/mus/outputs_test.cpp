@@ -3,6 +3,9 @@
 // puts them into folders, and a SoundFont that cannot be used stops the
 // run before anything is written.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 
@@ -150,6 +153,46 @@ TEST_F(OutputsTest, NotationWarningsNameTheScoreLineAndAreNoFailure) {
   ProcessResult quiet = Mus({"-q", odd, "--musicxml", Path("odd.musicxml")});
   EXPECT_EQ(quiet.status, 0);
   EXPECT_EQ(quiet.err, "");
+}
+
+TEST_F(OutputsTest, CtrlCWhileRenderingEndsTheRunWithWholeFilesOnly) {
+  // Ten minutes of quarter notes: a rendering that takes a while.
+  std::string score = "1       120\r\n";
+  for (int i = 0; i < 1200; ++i) score += "L04O4C\r\n";
+  dir_.WriteFile("long.mus", score + "END\r\n");
+  std::vector<std::string> args = {
+      BuiltProgram("mus"),  "-q",          Path("long.mus"), "--wav",
+      Path("long.wav"),     "--soundfont", kSoundFont,       "--musicxml",
+      Path("long.musicxml")};
+  pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    std::vector<char*> argv;
+    for (std::string& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  usleep(300 * 1000);
+  kill(pid, SIGINT);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 130);
+  // The MIDI file and the sound, if it was made, are whole; nothing after
+  // them is begun.
+  EXPECT_TRUE(dir_.ReadFile("long.mid").ends_with(std::string("\xff\x2f\x00", 3)));
+  if (dir_.Exists("long.wav")) {
+    const std::string wav = dir_.ReadFile("long.wav");
+    const auto byte = [&wav](size_t i) {
+      return static_cast<size_t>(static_cast<uint8_t>(wav[i]));
+    };
+    EXPECT_EQ(byte(4) | byte(5) << 8 | byte(6) << 16 | byte(7) << 24, wav.size() - 8);
+  }
+  EXPECT_FALSE(dir_.Exists("long.musicxml"));
+  for (const fs::directory_entry& entry : fs::directory_iterator(dir_.path())) {
+    EXPECT_NE(entry.path().extension(), ".tmp") << entry.path();
+  }
 }
 
 }  // namespace
