@@ -145,10 +145,22 @@ TEST_F(NotationProgramsTest, MuseScoreAndLilyPondTakeWhatTheExampleLacks) {
   const std::string quick = WriteScore("QUICK.MUS",
                                        "1        60\r\n\r\n"
                                        "L04O4E\r\nL04O4F\r\nL02O4G.\r\nL01O4A\r\nEND\r\n");
-  Mus({"-c", "3", "-p", "40", "-s", "1", high, "-c", "4", "-p", "0", "-s", "-2", low, "-c", "5",
-       "-s", "0", quick},
+  Mus({"-c", "3",  "-p", "40", "-s", "1", high, "-c", "4",  "-p",  "0",  "-s",
+       "-2", "-v", "64", low,  "-c", "5", "-s", "0",  "-v", "127", quick},
       "features");
   ExpectWellFormed("features");
+  // Each part plays on the track's channel, program (counted from 1) and
+  // volume (a percentage of the loudest velocity).
+  const std::string musicxml = ReadFile(Path("features.musicxml"));
+  for (const char* instrument :
+       {"<midi-channel>3</midi-channel>\n        "
+        "<midi-program>41</midi-program>\n        <volume>78.74016</volume>",
+        "<midi-channel>4</midi-channel>\n        "
+        "<midi-program>1</midi-program>\n        <volume>50.3937</volume>",
+        "<midi-channel>5</midi-channel>\n        "
+        "<midi-program>1</midi-program>\n        <volume>100</volume>"}) {
+    EXPECT_NE(musicxml.find(instrument), std::string::npos) << instrument;
+  }
   ExpectMuseScorePlaysOurNotes("features");
   ExpectLilyPondEngraves("features");
 }
