@@ -26,6 +26,10 @@ enum class Option {
   kProgram,
   kOctaveShift,
   kVolume,
+  kRoll,
+  kWav,
+  kSoundFont,
+  kMusicXml,
 };
 
 struct OptionName {
@@ -50,6 +54,10 @@ constexpr OptionName kOptions[] = {
     {"-p", "--program", Option::kProgram, true},
     {"-s", "--octave-shift", Option::kOctaveShift, true},
     {"-v", "--volume", Option::kVolume, true},
+    {"", "--roll", Option::kRoll, true},
+    {"", "--wav", Option::kWav, true},
+    {"", "--soundfont", Option::kSoundFont, true},
+    {"", "--musicxml", Option::kMusicXml, true},
 };
 
 struct Found {
@@ -199,6 +207,18 @@ class Parser {
       case Option::kVolume:
         next_.volume = CheckWhole(name, value, 0, 127, "volume must be 0 to 127");
         pending_ = name;
+        break;
+      case Option::kRoll:
+        options_.roll = NonEmpty(name, value);
+        break;
+      case Option::kWav:
+        options_.wav = NonEmpty(name, value);
+        break;
+      case Option::kSoundFont:
+        options_.soundfont = NonEmpty(name, value);
+        break;
+      case Option::kMusicXml:
+        options_.musicxml = NonEmpty(name, value);
         break;
     }
   }

@@ -35,6 +35,11 @@ struct CommandLineOptions {
   bool transcript = false;
   bool quiet = false;
   int jobs = 0;  // 0: one per processor
+  // Further outputs of each MIDI file; with --each, folders. Empty: none.
+  std::string roll;       // --roll: the piano-roll picture (SVG)
+  std::string wav;        // --wav: the rendered sound
+  std::string soundfont;  // --soundfont; empty: $MUS_SOUNDFONT or the default
+  std::string musicxml;   // --musicxml: the notation
   std::vector<ScoreArgument> scores;
 };
 

@@ -20,10 +20,11 @@
 #include "driver/interrupt.h"
 #include "driver/located_report.h"
 #include "driver/midi_written.h"
+#include "driver/notation_collector.h"
 #include "driver/piece_conversion.h"
-#include "driver/progress_bar.h"
 #include "runtime/run_time_error.h"
 #include "t2mf/piece_summary.h"
+#include "t2mf/progress_bar.h"
 
 namespace mus {
 
@@ -52,17 +53,21 @@ struct PieceReport {
   bool interrupted = false;
   std::string out;
   std::string err;
+  std::string warnings;  // on standard error too, but no failure
 };
 
 PieceReport RunPiece(const PiecePlan& piece, const CommandLineOptions& options,
-                     ConsoleOutput* transcript_output) {
+                     FurtherOutputs& outputs, ConsoleOutput* transcript_output) {
   PieceReport report;
   NoAnswers no_answers;
   std::optional<Console> transcript;
   if (transcript_output != nullptr) transcript.emplace(*transcript_output, no_answers);
+  std::optional<NotationCollector> notation;
+  if (!piece.musicxml_path.empty()) notation.emplace();
   try {
     PieceMidi midi =
-        ConvertPiece(piece, options.tempo_multiplier, transcript ? &*transcript : nullptr);
+        ConvertPiece(piece, options.tempo_multiplier, transcript ? &*transcript : nullptr,
+                     notation ? &*notation : nullptr);
     std::string failure = WriteMidiFile(piece.midi_path, midi);
     if (!failure.empty()) {
       report.err = FileReport(piece.midi_path, failure);
@@ -72,8 +77,14 @@ PieceReport RunPiece(const PiecePlan& piece, const CommandLineOptions& options,
     if (!options.quiet) {
       report.out = t2mf::FormatSummary(piece.midi_path, midi.summary, midi.division) + "\n";
     }
-    std::string after = AfterMidiWritten({piece, midi}, options);
-    if (!after.empty()) report.err = FileReport(piece.midi_path, after);
+    WrittenMidi written{piece, midi, nullptr, {}};
+    if (notation) {
+      written.notation = &notation->piece();
+      written.notation_unusable = notation->unusable();
+    }
+    report.err = outputs.AfterMidiWritten(written, report.warnings);
+    // Warnings are no errors: -q, which leaves nothing but errors, drops them.
+    if (options.quiet) report.warnings.clear();
   } catch (const RunTimeError& error) {
     report.interrupted = error.is_break();
     if (!report.interrupted) report.err = LocatedReport(error, piece.midi_path);
@@ -113,14 +124,16 @@ bool IsStandardOutput(const std::string& path) {
          file.st_dev == out.st_dev && file.st_ino == out.st_ino;
 }
 
-int RunOnePiece(const CommandLineOptions& options, const PiecePlan& piece) {
+int RunOnePiece(const CommandLineOptions& options, const PiecePlan& piece,
+                FurtherOutputs& outputs) {
   const bool midi_to_stdout = IsStandardOutput(piece.midi_path);
   StdoutOutput output;
   bool transcript = WantsTranscript(options) && !midi_to_stdout;
-  PieceReport report = RunPiece(piece, options, transcript ? &output : nullptr);
+  PieceReport report = RunPiece(piece, options, outputs, transcript ? &output : nullptr);
   output.Flush();
   if (report.interrupted) return InterruptedStatus();
   Print(midi_to_stdout ? STDERR_FILENO : STDOUT_FILENO, report.out);
+  Print(STDERR_FILENO, report.warnings);
   Print(STDERR_FILENO, report.err);
   return report.written && report.err.empty() ? 0 : 1;
 }
@@ -129,8 +142,13 @@ int RunOnePiece(const CommandLineOptions& options, const PiecePlan& piece) {
 // reported by the calling thread in the order of the arguments.
 class EachRun {
  public:
-  EachRun(const CommandLineOptions& options, const std::vector<PiecePlan>& pieces)
-      : options_(options), pieces_(pieces), reports_(pieces.size()), done_(pieces.size()) {}
+  EachRun(const CommandLineOptions& options, const std::vector<PiecePlan>& pieces,
+          FurtherOutputs& outputs)
+      : options_(options),
+        pieces_(pieces),
+        outputs_(outputs),
+        reports_(pieces.size()),
+        done_(pieces.size()) {}
 
   int Run() {
     size_t processors = std::max(1u, std::thread::hardware_concurrency());
@@ -157,8 +175,8 @@ class EachRun {
       size_t i = next_.fetch_add(1);
       if (i >= pieces_.size() || InterruptSignal() != 0) break;
       StringOutput transcript;
-      PieceReport report =
-          RunPiece(pieces_[i], options_, WantsTranscript(options_) ? &transcript : nullptr);
+      PieceReport report = RunPiece(pieces_[i], options_, outputs_,
+                                    WantsTranscript(options_) ? &transcript : nullptr);
       report.out = transcript.text() + report.out;
       {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -175,13 +193,14 @@ class EachRun {
   }
 
   void ReportInOrder(size_t workers) {
-    ProgressBar bar(STDERR_FILENO, pieces_.size(), !options_.quiet);
+    t2mf::ProgressBar bar(STDERR_FILENO, t2mf::ProgressAllowed(STDERR_FILENO, options_.quiet),
+                          "converting");
     const bool stdout_is_terminal = isatty(STDOUT_FILENO) == 1;
     for (size_t i = 0; i < pieces_.size(); ++i) {
       std::unique_lock<std::mutex> lock(mutex_);
       while (!done_[i] && workers_finished_ < workers) {
         ready_.wait_for(lock, kProgressTick);
-        bar.Show(i);
+        bar.Update(i, pieces_.size());
       }
       if (!done_[i]) return;  // interrupted before this piece began
       PieceReport report = std::move(reports_[i]);
@@ -189,16 +208,21 @@ class EachRun {
       if (report.interrupted) return;
       // The bar on standard error gives way to anything that reaches the
       // terminal.
-      if (!report.err.empty() || (!report.out.empty() && stdout_is_terminal)) bar.Erase();
+      if (!report.err.empty() || !report.warnings.empty() ||
+          (!report.out.empty() && stdout_is_terminal)) {
+        bar.Erase();
+      }
       Print(STDOUT_FILENO, report.out);
+      Print(STDERR_FILENO, report.warnings);
       Print(STDERR_FILENO, report.err);
       ++(report.written && report.err.empty() ? converted_ : failed_);
-      bar.Show(i + 1);
+      bar.Update(i + 1, pieces_.size());
     }
   }
 
   const CommandLineOptions& options_;
   const std::vector<PiecePlan>& pieces_;
+  FurtherOutputs& outputs_;
   std::atomic<size_t> next_ = 0;
   std::mutex mutex_;
   std::condition_variable ready_;
@@ -213,15 +237,23 @@ class EachRun {
 
 int RunCommandLineMode(const CommandLineOptions& options, const std::vector<PiecePlan>& pieces) {
   CatchInterrupts();
-  if (!options.each) return RunOnePiece(options, pieces.front());
-  if (!options.directory.empty()) {
+  if (options.each && !options.directory.empty()) {
     std::string unusable = UnusableDirectory(options.directory);
     if (!unusable.empty()) {
       Print(STDERR_FILENO, FileReport(options.directory, unusable));
       return 1;
     }
   }
-  return EachRun(options, pieces).Run();
+  // The SoundFont is loaded before any score is converted: a bad one costs
+  // no work and leaves nothing written.
+  FurtherOutputs outputs(options);
+  std::string unprepared = outputs.Prepare();
+  if (!unprepared.empty()) {
+    Print(STDERR_FILENO, "mus: " + unprepared + "\n");
+    return 1;
+  }
+  if (!options.each) return RunOnePiece(options, pieces.front(), outputs);
+  return EachRun(options, pieces, outputs).Run();
 }
 
 }  // namespace mus

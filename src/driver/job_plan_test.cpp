@@ -9,15 +9,15 @@ namespace {
 
 using test_support::ScratchDirectory;
 
-std::vector<PiecePlan> Plan(std::vector<std::string> words) {
+std::vector<PiecePlan> Plan(const std::vector<std::string>& words) {
   std::vector<const char*> argv = {"mus"};
   for (const std::string& word : words) argv.push_back(word.c_str());
   return PlanPieces(ParseCommandLine(static_cast<int>(argv.size()), argv.data()));
 }
 
-std::string FailureOf(std::vector<std::string> words) {
+std::string FailureOf(const std::vector<std::string>& words) {
   try {
-    Plan(std::move(words));
+    Plan(words);
   } catch (const UsageError& error) {
     return error.what();
   }
@@ -55,9 +55,25 @@ TEST(JobPlanTest, EachPieceCarriesTheOptionsGivenBeforeIt) {
   EXPECT_EQ(Plan({"--each", "s/a.mus"})[0].midi_path, "s/a.mid");
 }
 
+TEST(JobPlanTest, FurtherOutputsAreFilesOrWithEachFoldersOfTheMidiNames) {
+  ScratchDirectory dir;
+  std::vector<PiecePlan> one =
+      Plan({"--roll", "r.svg", "--wav", "w.wav", "--musicxml", "n.xml", "a.mus", "b.mus"});
+  EXPECT_EQ(one[0].roll_path, "r.svg");
+  EXPECT_EQ(one[0].wav_path, "w.wav");
+  EXPECT_EQ(one[0].musicxml_path, "n.xml");
+  std::vector<PiecePlan> each = Plan({"--each", "-d", "midi", "--roll", dir.path(), "--musicxml",
+                                      dir.path(), "s/Tune.MUS", "Bass"});
+  ASSERT_EQ(each.size(), 2u);
+  EXPECT_EQ(each[0].roll_path, dir.path() + "/Tune.svg");
+  EXPECT_EQ(each[0].musicxml_path, dir.path() + "/Tune.musicxml");
+  EXPECT_EQ(each[0].wav_path, "");
+  EXPECT_EQ(each[1].roll_path, dir.path() + "/Bass.svg");
+}
+
 TEST(JobPlanTest, ConflictsBeforeAnyWork) {
   ScratchDirectory dir;
-  std::string d = dir.path();
+  const std::string& d = dir.path();
   std::vector<std::string> seventeen;
   for (int i = 1; i <= 17; ++i) seventeen.push_back("s" + std::to_string(i));
   std::vector<std::string> with_channel = seventeen;
@@ -81,6 +97,15 @@ TEST(JobPlanTest, ConflictsBeforeAnyWork) {
       {{"-o", "b", "a", "b"}, "b would replace a score file"},
       {{"-o", "x.mid", "--events", "./x.mid", "a"},
        "the MIDI file and the event text are both ./x.mid"},
+      {{"--roll", "a.svg", "--musicxml", "a.svg", "a"},
+       "the piano roll and the notation are both a.svg"},
+      {{"--wav", "a", "a"}, "a would replace a score file"},
+      {{"--each", "--roll", d + "/none", "a"},
+       "option --roll: with --each, an existing folder, not '" + d + "/none'"},
+      {{"--each", "--wav", d + "/a.mus", d + "/a.mus"},
+       "option --wav: with --each, an existing folder, not '" + d + "/a.mus'"},
+      {{"--each", "--musicxml", d, "-d", d, "p/a.mus", "q/a.mus"},
+       "p/a.mus and q/a.mus would both write " + d + "/a.mid"},
   };
   for (const Case& c : cases) EXPECT_EQ(FailureOf(c.words), c.message);
 }

@@ -49,6 +49,13 @@ constexpr const char* kUsage =
     "      --transcript         show every score line with its event lines\n"
     "  -q, --quiet              print nothing but errors\n"
     "  -j, --jobs N             --each: scores converted at once (default: processors)\n"
+    "Outputs made from each MIDI file (with --each: existing folders that get\n"
+    "NAME.svg, NAME.wav, NAME.musicxml for every NAME.mid):\n"
+    "      --roll FILE          a piano-roll picture (SVG)\n"
+    "      --wav FILE           the sound through FluidSynth (44,100 Hz, 16-bit stereo)\n"
+    "      --soundfont FILE     the General MIDI SoundFont for --wav (default:\n"
+    "                           $MUS_SOUNDFONT, else /usr/share/sounds/sf2/default-GM.sf2)\n"
+    "      --musicxml FILE      the notation (MusicXML 4.0)\n"
     "Track options, before the score they apply to:\n"
     "  -c, --channel N          1-16, this score only (default: its track number;\n"
     "                           a score after the 16th needs its own)\n"
@@ -59,9 +66,12 @@ constexpr const char* kUsage =
     "Examples:\n"
     "  mus -p 40 tune.mus -p 32 -s -1 bass.mus -o song.mid\n"
     "  mus --each -d midi/ scores/*.mus\n"
+    "  mus tune.mus bass.mus --roll song.svg --wav song.wav --musicxml song.musicxml\n"
+    "  mus --each --roll rolls/ --musicxml notation/ scores/*.mus\n"
     "\n"
     "Exit status: 0 done, 1 a failure (a run-time error, a score that failed,\n"
-    "a failed converter), 2 bad arguments, 130 Ctrl+C.\n";
+    "a failed converter or output, an unusable SoundFont), 2 bad arguments,\n"
+    "130 Ctrl+C.\n";
 
 constexpr const char* kVersion = "mus 1.0.0\n";
 

@@ -183,7 +183,7 @@ namespace {
 // One pass over the scores of `piece`, its event lines into `sink` (and into
 // the kept event text file); raises what the conversion raises.
 void ConvertScores(const PiecePlan& piece, float tempo_multiplier, EventLineSink& sink,
-                   TranscriptEcho& echo, NoteObserver* notes) {
+                   TranscriptEcho& echo, TrackObserver* notes) {
   std::unique_ptr<RecordFile> events_file;
   std::optional<KeptEventText> kept;
   if (!piece.events_path.empty()) {
@@ -214,7 +214,7 @@ void ConvertScores(const PiecePlan& piece, float tempo_multiplier, EventLineSink
 }  // namespace
 
 PieceMidi ConvertPiece(const PiecePlan& piece, float tempo_multiplier, Console* transcript,
-                       NoteObserver* notes) {
+                       TrackObserver* notes) {
   InMemoryMidi midi;
   TranscriptEcho echo(transcript, 0);
   try {

@@ -10,7 +10,7 @@
 
 #include "console/console.h"
 #include "driver/job_plan.h"
-#include "events/note_events.h"
+#include "driver/track_conversion.h"
 #include "t2mf/piece_summary.h"
 
 namespace mus {
@@ -31,7 +31,7 @@ struct PieceMidi {
 // path and line 0; RunTimeError::Break() once interrupted. `notes`, when
 // given, sees every note line of every track (for notation output).
 PieceMidi ConvertPiece(const PiecePlan& piece, float tempo_multiplier, Console* transcript,
-                       NoteObserver* notes = nullptr);
+                       TrackObserver* notes = nullptr);
 
 // Writes `midi` to `path` through a temporary file renamed into place, so
 // a failure or an interrupt leaves no partial file and an older one as it

@@ -3,7 +3,6 @@
 #include "events/note_unit.h"
 #include "eventtext/event_lines.h"
 #include "runtime/run_time_error.h"
-#include "score/score_header.h"
 
 namespace mus {
 
@@ -41,6 +40,7 @@ void TrackConverter::ConvertScore(const TrackJob& job, ScoreReader& score,
   WriteVoicePreamble(event_text_, job.track_number, job.name, settings.channel_text,
                      settings.program_text);
   ApplyVolumeRule(settings);
+  if (notes_ != nullptr) notes_->TrackStarted({job, header, note_unit, settings});
   VoiceSettings voice{settings.channel_text, settings.octave_shift, settings.track_volume};
   float running_time = NoteConverter(voice, note_unit.text, carried_, event_text_, echo_, notes_)
                            .ConvertNoteLines(score);

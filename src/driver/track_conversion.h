@@ -7,8 +7,10 @@
 
 #include "driver/track_settings.h"
 #include "events/note_events.h"
+#include "events/note_unit.h"
 #include "eventtext/event_line_writer.h"
 #include "runtime/echo.h"
+#include "score/score_header.h"
 #include "system/record_file.h"
 
 namespace mus {
@@ -22,13 +24,28 @@ struct TrackJob {
   float tempo_multiplier = 1;
 };
 
+// What a track's conversion has worked out before its note lines.
+struct TrackStart {
+  const TrackJob& job;
+  const ScoreHeader& header;
+  const NoteUnit& note_unit;
+  const TrackSettings& settings;  // after the volume rule
+};
+
+// Sees each track as it starts and then each of its note lines, for
+// outputs that need the piece as written (notation).
+class TrackObserver : public NoteObserver {
+ public:
+  virtual void TrackStarted(const TrackStart& track) = 0;
+};
+
 // Converts score files one after another into the tracks of one piece.
 class TrackConverter {
  public:
   // Every reference must remain live while the converter is in use, and
   // `notes` when given; `carried` runs on from track to track.
   TrackConverter(CarriedNoteState& carried, EventText& event_text, Echo& echo,
-                 NoteObserver* notes = nullptr)
+                 TrackObserver* notes = nullptr)
       : carried_(carried), event_text_(event_text), echo_(echo), notes_(notes) {}
 
   // REQUIRES: `score` is open and has not been read. Applies the volume rule
@@ -43,7 +60,7 @@ class TrackConverter {
   CarriedNoteState& carried_;
   EventText& event_text_;
   Echo& echo_;
-  NoteObserver* notes_;
+  TrackObserver* notes_;
 };
 
 }  // namespace mus

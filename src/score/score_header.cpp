@@ -24,6 +24,7 @@ ScoreHeader ReadScoreHeader(ScoreReader& score, Echo& echo) {
   ScoreHeader header;
   std::string current_line = score.ReadScoreLine();
   double bar_length = TextToNumber(LeftPart(current_line, 5));
+  header.bar_length = Store(bar_length);
   header.beats_per_bar = Store(Floor(static_cast<Extended>(bar_length) * 4 + kBeatRoundUp));
   header.time_signature_text = NumberText(header.beats_per_bar) + "/4";
   echo.ShowText(header.time_signature_text, true);

@@ -11,6 +11,7 @@
 namespace mus {
 
 struct ScoreHeader {
+  float bar_length = 0;  // in whole notes, as the header line gives it
   float beats_per_bar = 0;
   std::string time_signature_text;  // "4/4"
   float division = 0;

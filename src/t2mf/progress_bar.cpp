@@ -9,6 +9,9 @@ namespace t2mf {
 namespace {
 
 constexpr auto kQuietTime = std::chrono::seconds(1);
+// A shown bar is redrawn at most this often: a terminal need not take ten
+// thousand redraws of a fast run of many files.
+constexpr auto kRedrawInterval = std::chrono::milliseconds(100);
 constexpr int kBarWidth = 30;
 
 }  // namespace
@@ -25,28 +28,44 @@ ProgressBar::ProgressBar(int fd, bool allowed, std::string label, Clock clock)
 ProgressBar::~ProgressBar() { Erase(); }
 
 void ProgressBar::Update(long double fraction) {
-  if (!allowed_ || clock_() - start_ < kQuietTime) {
-    return;
-  }
   const int percent = static_cast<int>(std::clamp(fraction, 0.0L, 1.0L) * 100);
-  if (percent == shown_percent_) {
+  Draw(percent / 100.0L, std::to_string(percent) + "%");
+}
+
+void ProgressBar::Update(size_t done, size_t total) {
+  if (total == 0) {
     return;
   }
-  shown_percent_ = percent;
-  const int filled = percent * kBarWidth / 100;
+  Draw(static_cast<long double>(done) / total, std::to_string(done) + "/" + std::to_string(total));
+}
+
+void ProgressBar::Draw(long double fraction, const std::string& figure) {
+  if (!allowed_) {
+    return;
+  }
+  const auto now = clock_();
+  if (now - start_ < kQuietTime || (!shown_.empty() && now - drawn_at_ < kRedrawInterval)) {
+    return;
+  }
+  const auto filled = static_cast<int>(std::clamp(fraction, 0.0L, 1.0L) * kBarWidth);
   const std::string line = label_ + " [" + std::string(filled, '#') +
-                           std::string(kBarWidth - filled, '-') + "] " + std::to_string(percent) +
-                           "%";
+                           std::string(kBarWidth - filled, '-') + "] " + figure;
+  if (line == shown_) {
+    return;
+  }
+  // A line shorter than one shown before is padded over the old one's end.
   shown_width_ = std::max(shown_width_, line.size());
-  Put("\r" + line);
+  Put("\r" + line + std::string(shown_width_ - line.size(), ' '));
+  shown_ = line;
+  drawn_at_ = now;
 }
 
 void ProgressBar::Erase() {
-  if (shown_percent_ < 0) {
+  if (shown_.empty()) {
     return;
   }
   Put("\r" + std::string(shown_width_, ' ') + "\r");
-  shown_percent_ = -1;
+  shown_.clear();
   shown_width_ = 0;
 }
 

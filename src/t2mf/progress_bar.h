@@ -1,9 +1,11 @@
-// A progress bar on a terminal for work that may take a while: it appears
-// only once the work has run for a second, redraws when the shown percentage
-// changes, and is erased at the end. Requires a file descriptor to draw on.
+// A progress bar on a terminal for work that may take a while, used by both
+// programs: it appears only once the work has run for a second, redraws
+// when what it shows changes (at most ten times a second), and is erased at
+// the end. Requires a file descriptor to draw on and one thread to call it.
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <functional>
 #include <string>
 
@@ -25,12 +27,16 @@ class ProgressBar {
   ProgressBar(const ProgressBar&) = delete;
   ProgressBar& operator=(const ProgressBar&) = delete;
 
-  // Tells how much of the work is done, 0 to 1.
+  // Tells how much of the work is done, 0 to 1: shown as a percentage.
   void Update(long double fraction);
-  // Removes the bar from the line, leaving the cursor where it began.
+  // Tells that `done` of `total` items are done: shown as "done/total".
+  void Update(size_t done, size_t total);
+  // Removes the bar from the line, leaving the cursor where it began; shown
+  // again by the next update.
   void Erase();
 
  private:
+  void Draw(long double fraction, const std::string& figure);
   void Put(const std::string& text) const;
 
   int fd_;
@@ -38,7 +44,8 @@ class ProgressBar {
   std::string label_;
   Clock clock_;
   std::chrono::steady_clock::time_point start_;
-  int shown_percent_ = -1;  // -1: nothing on the screen
+  std::chrono::steady_clock::time_point drawn_at_;
+  std::string shown_;  // empty: nothing on the screen
   size_t shown_width_ = 0;
 };
 

@@ -45,12 +45,37 @@ TEST(ProgressBarTest, AppearsAfterASecondRedrawsOnChangeAndIsErased) {
     now += milliseconds(1);
     bar.Update(0.5);
     EXPECT_EQ(screen.Take(), "\rrendering [###############---------------] 50%");
+    now += milliseconds(100);
     bar.Update(0.504);
     EXPECT_EQ(screen.Take(), "");
     bar.Update(2);
     EXPECT_EQ(screen.Take(), "\rrendering [##############################] 100%");
   }
   EXPECT_EQ(screen.Take(), "\r" + std::string(47, ' ') + "\r");
+}
+
+TEST(ProgressBarTest, CountsRedrawTenTimesASecondAtMostAndReturnAfterAnErase) {
+  Screen screen;
+  std::chrono::steady_clock::time_point now;
+  ProgressBar bar(screen.fd(), true, "converting", [&] { return now; });
+  now += milliseconds(1000);
+  bar.Update(size_t{9}, size_t{10});
+  EXPECT_EQ(screen.Take(), "\rconverting [###########################---] 9/10");
+  now += milliseconds(99);
+  bar.Update(size_t{10}, size_t{10});
+  EXPECT_EQ(screen.Take(), "");  // too soon after the last drawing
+  now += milliseconds(1);
+  bar.Update(size_t{10}, size_t{10});
+  EXPECT_EQ(screen.Take(), "\rconverting [##############################] 10/10");
+  bar.Erase();  // before a line of other output
+  EXPECT_EQ(screen.Take(), "\r" + std::string(49, ' ') + "\r");
+  bar.Update(size_t{10}, size_t{10});  // back at once
+  EXPECT_EQ(screen.Take(), "\rconverting [##############################] 10/10");
+  now += milliseconds(100);
+  bar.Update(size_t{3}, size_t{4});  // padded over the end of the longer line
+  EXPECT_EQ(screen.Take(), "\rconverting [######################--------] 3/4  ");
+  bar.Update(size_t{1}, size_t{0});  // nothing to count
+  EXPECT_EQ(screen.Take(), "");
 }
 
 TEST(ProgressBarTest, NeverWhenNotAllowedOrNotOnATerminal) {

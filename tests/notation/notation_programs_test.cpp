@@ -1,11 +1,13 @@
-// The example's MusicXML opened by real notation programs: MuseScore makes a
-// PDF and a MIDI file of it that plays our notes at our times, LilyPond
-// engraves it through musicxml2ly. Also a piece with what the example lacks.
+// The MusicXML that mus writes, opened by real notation programs: MuseScore
+// makes a PDF and a MIDI file of it that plays our notes at our times,
+// LilyPond engraves it through musicxml2ly. The example, scores with what
+// the example lacks, and seeded generated scores, each converted by mus.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <random>
 #include <sstream>
 
 #include "example_piece.h"
@@ -22,147 +24,204 @@ using test_support::ProgramResult;
 using test_support::RunProgram;
 using test_support::ScratchDirectory;
 
-using notation::Piece;
-
 constexpr long double kTwoMilliseconds = 0.002L;
-constexpr const char* kExamplesDir = MUS_EXAMPLES_DIR;
+const std::string kExamples = std::string(MUS_EXAMPLES_DIR) + "/MELDAK";
 
 const std::map<std::string, std::string> kHeadless = {{"QT_QPA_PLATFORM", "offscreen"}};
 
 class NotationProgramsTest : public ::testing::Test {
  protected:
-  // Writes `piece` as NAME.musicxml and returns its path; no warnings expected.
-  std::string WriteMusicXml(const Piece& piece, const std::string& name) {
-    std::string path = directory_.path() + "/" + name + ".musicxml";
-    std::ofstream out(path, std::ios::binary);
-    notation::WriteMusicXml(piece, out, [](const notation::Warning& warning) {
-      ADD_FAILURE() << notation::WarningText(warning);
-    });
-    return path;
+  std::string Path(const std::string& name) const { return directory_.path() + "/" + name; }
+
+  // Runs mus on `args` (scores and options), writing NAME.mid and
+  // NAME.musicxml; no warnings expected.
+  void Mus(std::vector<std::string> args, const std::string& name) {
+    args.insert(args.begin(), BuiltProgram("mus"));
+    args.insert(args.end(), {"-o", Path(name + ".mid"), "--musicxml", Path(name + ".musicxml")});
+    ProgramResult run = RunProgram(args, "");
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
   }
 
   // Runs MuseScore headless to turn `input` into `output` (the extension
-  // decides the format).
-  ProgramResult MuseScore(const std::string& input, const std::string& output) {
-    return RunProgram({"/usr/bin/mscore3", "-o", output, input}, "", kHeadless);
+  // decides the format), and expects no complaint when `quietly`.
+  void MuseScore(const std::string& input, const std::string& output, bool quietly = true) {
+    ProgramResult run = RunProgram({"/usr/bin/mscore3", "-o", output, input}, "", kHeadless);
+    ASSERT_EQ(run.status, 0) << run.err;
+    if (quietly) {
+      EXPECT_EQ(Complaints(run.err), "");
+    }
   }
 
-  std::string Path(const std::string& name) const { return directory_.path() + "/" + name; }
+  // MuseScore's MIDI file of NAME.musicxml starts our notes of NAME.mid.
+  void ExpectMuseScorePlaysOurNotes(const std::string& name, bool quietly = true) {
+    MuseScore(Path(name + ".musicxml"), Path(name + ".musescore.mid"), quietly);
+    EXPECT_EQ(NoteStartDifference(NoteStartsOf(Path(name + ".mid")),
+                                  NoteStartsOf(Path(name + ".musescore.mid")), kTwoMilliseconds),
+              "");
+  }
+
+  void ExpectLilyPondEngraves(const std::string& name) {
+    ProgramResult ly = RunProgram(
+        {"/usr/bin/musicxml2ly", "-o", Path(name + ".ly"), Path(name + ".musicxml")}, "");
+    ASSERT_EQ(ly.status, 0) << ly.err;
+    ProgramResult pdf = RunProgram({"/usr/bin/lilypond", "-o", Path(name), Path(name + ".ly")}, "");
+    ASSERT_EQ(pdf.status, 0) << pdf.err;
+    EXPECT_TRUE(IsPdf(Path(name + ".pdf")));
+  }
+
+  void ExpectWellFormed(const std::string& name) {
+    ProgramResult lint = RunProgram({"/usr/bin/xmllint", "--noout", Path(name + ".musicxml")}, "");
+    EXPECT_EQ(lint.status, 0) << lint.err;
+  }
+
+  std::string WriteScore(const std::string& name, const std::string& text) {
+    std::ofstream(Path(name), std::ios::binary) << text;
+    return Path(name);
+  }
+
+  static std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  }
+
+  // What MuseScore says besides its progress lines: its importer's complaints.
+  static std::string Complaints(const std::string& err) {
+    std::istringstream lines(err);
+    std::string complaints;
+    for (std::string line; std::getline(lines, line);) {
+      const bool progress = line.starts_with("QStandardPaths: XDG_RUNTIME_DIR not set") ||
+                            line.starts_with("convert <") || line.starts_with("\tto <") ||
+                            line == "... success!";
+      if (!progress) complaints += line + "\n";
+    }
+    return complaints;
+  }
+
+  static bool IsPdf(const std::string& path) { return ReadFile(path).starts_with("%PDF-"); }
 
   ScratchDirectory directory_;
 };
 
-// What MuseScore says besides its progress lines: its importer's complaints.
-std::string Complaints(const std::string& err) {
-  std::istringstream lines(err);
-  std::string complaints;
-  for (std::string line; std::getline(lines, line);) {
-    const bool progress = line.starts_with("QStandardPaths: XDG_RUNTIME_DIR not set") ||
-                          line.starts_with("convert <") || line.starts_with("\tto <") ||
-                          line == "... success!";
-    if (!progress) complaints += line + "\n";
+TEST_F(NotationProgramsTest, TheExampleFillsInTheModelAsTheScoresSayIt) {
+  Mus({kExamples + "/TUNE.MUS", kExamples + "/BASS.MUS"}, "example");
+  ExpectWellFormed("example");
+  // The model written out by hand from the two scores, line by line; the
+  // conversion names the scores by their paths.
+  notation::Piece expected = ExamplePiece();
+  for (notation::Part& part : expected.parts) {
+    for (notation::ScoreItem& item : part.items)
+      item.score_file = kExamples + "/" + item.score_file;
   }
-  return complaints;
-}
-
-bool IsPdf(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::string start(5, '\0');
-  in.read(start.data(), 5);
-  return in && start == "%PDF-";
-}
-
-// Where the notes of `piece` start, from its ticks: a tie continues a note.
-std::vector<std::vector<NoteStart>> NoteStartsOfModel(const Piece& piece) {
-  const long double seconds_per_tick =
-      static_cast<long double>(piece.microseconds_per_midi_quarter) / 1e6L / piece.midi_division;
-  static const std::map<char, int> kPitchClasses = {{'C', 0}, {'D', 2}, {'E', 4}, {'F', 5},
-                                                    {'G', 7}, {'A', 9}, {'B', 11}};
-  std::vector<std::vector<NoteStart>> parts;
-  for (const notation::Part& part : piece.parts) {
-    std::vector<NoteStart> starts;
-    int64_t time = 0;
-    bool tied = false;
-    for (const notation::ScoreItem& item : part.items) {
-      if (item.kind == notation::ItemKind::kNote && !tied) {
-        int note = 12 * item.octave_number + kPitchClasses.at(item.letter);
-        for (char accidental : item.accidentals)
-          note += accidental == '#' || accidental == '+' ? 1 : -1;
-        starts.push_back(NoteStart{note, time * seconds_per_tick});
-      }
-      tied = item.kind == notation::ItemKind::kNote && item.ties_to_next;
-      time += item.ticks;
-    }
-    parts.push_back(starts);
-  }
-  return parts;
-}
-
-TEST_F(NotationProgramsTest, ExampleIsWellFormed) {
-  ProgramResult lint =
-      RunProgram({"/usr/bin/xmllint", "--noout", WriteMusicXml(ExamplePiece(), "example")}, "");
-  EXPECT_EQ(lint.status, 0) << lint.err;
+  std::ostringstream text;
+  notation::WriteMusicXml(expected, text, {});
+  EXPECT_TRUE(ReadFile(Path("example.musicxml")) == text.str());
 }
 
 TEST_F(NotationProgramsTest, MuseScorePrintsTheExampleAndPlaysOurNotes) {
-  const std::string musicxml = WriteMusicXml(ExamplePiece(), "example");
-  ProgramResult pdf = MuseScore(musicxml, Path("example.pdf"));
-  ASSERT_EQ(pdf.status, 0) << pdf.err;
-  EXPECT_EQ(Complaints(pdf.err), "");
+  Mus({kExamples + "/TUNE.MUS", kExamples + "/BASS.MUS"}, "example");
+  MuseScore(Path("example.musicxml"), Path("example.pdf"));
   EXPECT_TRUE(IsPdf(Path("example.pdf")));
-  ProgramResult midi = MuseScore(musicxml, Path("example.mid"));
-  ASSERT_EQ(midi.status, 0) << midi.err;
-  EXPECT_EQ(Complaints(midi.err), "");
-
-  // Our own MIDI file of the same scores, from mus with every default answer.
-  ScratchDirectory drive;
-  std::filesystem::copy(kExamplesDir, drive.path(), std::filesystem::copy_options::recursive);
-  ProgramResult run =
-      RunProgram({BuiltProgram("mus")}, "TUNE\nBASS\n\nMORNING\n\n" + std::string(8, '\n'),
-                 {{"MUS_DRIVE_C", drive.path()}, {"COMSPEC", ""}, {"PATH", "/usr/bin:/bin"}});
-  ASSERT_EQ(run.status, 0) << run.out;
-  const auto ours = NoteStartsOf(drive.path() + "/MELDAK/MORNING.MID");
-  EXPECT_EQ(NoteStartDifference(ours, NoteStartsOfModel(ExamplePiece()), kTwoMilliseconds), "");
-  EXPECT_EQ(NoteStartDifference(ours, NoteStartsOf(Path("example.mid")), kTwoMilliseconds), "");
+  ExpectMuseScorePlaysOurNotes("example");
 }
 
 TEST_F(NotationProgramsTest, LilyPondEngravesTheExample) {
-  const std::string musicxml = WriteMusicXml(ExamplePiece(), "example");
-  ProgramResult ly = RunProgram({"/usr/bin/musicxml2ly", "-o", Path("example.ly"), musicxml}, "");
-  ASSERT_EQ(ly.status, 0) << ly.err;
-  ProgramResult pdf =
-      RunProgram({"/usr/bin/lilypond", "-o", Path("example"), Path("example.ly")}, "");
-  ASSERT_EQ(pdf.status, 0) << pdf.err;
-  EXPECT_TRUE(IsPdf(Path("example.pdf")));
+  Mus({kExamples + "/TUNE.MUS", kExamples + "/BASS.MUS"}, "example");
+  ExpectLilyPondEngraves("example");
 }
 
+// What the example lacks, in 3/4: triplets, dots, ties and rests across bar
+// lines, slurs, accidentals, octave shifts up and down, channels and
+// programs of their own, and a voice with a note unit of its own (60, so
+// its quarters are the notation's eighths).
 TEST_F(NotationProgramsTest, MuseScoreAndLilyPondTakeWhatTheExampleLacks) {
-  const std::string musicxml = WriteMusicXml(FeaturePiece(), "features");
-  ProgramResult lint = RunProgram({"/usr/bin/xmllint", "--noout", musicxml}, "");
-  EXPECT_EQ(lint.status, 0) << lint.err;
-  ProgramResult midi = MuseScore(musicxml, Path("features.mid"));
-  ASSERT_EQ(midi.status, 0) << midi.err;
-  EXPECT_EQ(Complaints(midi.err), "");
-  EXPECT_EQ(NoteStartDifference(NoteStartsOfModel(FeaturePiece()),
-                                NoteStartsOf(Path("features.mid")), kTwoMilliseconds),
-            "");
-  ProgramResult ly = RunProgram({"/usr/bin/musicxml2ly", "-o", Path("features.ly"), musicxml}, "");
-  ASSERT_EQ(ly.status, 0) << ly.err;
-  ProgramResult pdf =
-      RunProgram({"/usr/bin/lilypond", "-o", Path("features"), Path("features.ly")}, "");
-  EXPECT_EQ(pdf.status, 0) << pdf.err;
+  const std::string high = WriteScore("HIGH.MUS",
+                                      "0.75     120\r\n-  high\r\n\r\n"
+                                      "L12O4C\r\nL12O4D\r\nL12O4E\r\n"
+                                      "L02O4F.\r\n"  // across the bar line
+                                      "MLL08O4GMN\r\nMLL08O4AMN\r\n"
+                                      "MLL04O4BMN\r\nMLL04O4BMN\r\n"  // tied across the bar line
+                                      "P02\r\n"
+                                      "L06O4C#\r\nL06O4Eb\r\nL06O4G+\r\n"
+                                      "L16O4B-\r\nL16O4D##\r\nL08O5C.\r\nEND\r\n");
+  const std::string low = WriteScore("LOW.MUS",
+                                     "1       120\r\n\r\n"
+                                     "L01O4C\r\nP04\r\nL08O3G\r\nL02O4F\r\nP01\r\nEND\r\n");
+  const std::string quick = WriteScore("QUICK.MUS",
+                                       "1        60\r\n\r\n"
+                                       "L04O4E\r\nL04O4F\r\nL02O4G.\r\nL01O4A\r\nEND\r\n");
+  Mus({"-c", "3",  "-p", "40", "-s", "1", high, "-c", "4",  "-p",  "0",  "-s",
+       "-2", "-v", "64", low,  "-c", "5", "-s", "0",  "-v", "127", quick},
+      "features");
+  ExpectWellFormed("features");
+  // Each part plays on the track's channel, program (counted from 1) and
+  // volume (a percentage of the loudest velocity).
+  const std::string musicxml = ReadFile(Path("features.musicxml"));
+  for (const char* instrument :
+       {"<midi-channel>3</midi-channel>\n        "
+        "<midi-program>41</midi-program>\n        <volume>78.74016</volume>",
+        "<midi-channel>4</midi-channel>\n        "
+        "<midi-program>1</midi-program>\n        <volume>50.3937</volume>",
+        "<midi-channel>5</midi-channel>\n        "
+        "<midi-program>1</midi-program>\n        <volume>100</volume>"}) {
+    EXPECT_NE(musicxml.find(instrument), std::string::npos) << instrument;
+  }
+  ExpectMuseScorePlaysOurNotes("features");
+  ExpectLilyPondEngraves("features");
 }
 
-TEST_F(NotationProgramsTest, MuseScorePlaysGeneratedPiecesAtTheirTicks) {
+// A seeded voice: the length codes with a note value but 64 (whose 7.5
+// ticks at the note unit 120 the event text counts as 7), dots, rests,
+// legato runs and ties (an M line followed by the same pitch), accidentals,
+// octaves 2 to 6 before the shift. It ends on an L line, so that no tie
+// runs on into the next voice.
+std::string GeneratedScore(std::mt19937& random, bool waltz, int notes) {
+  const auto pick = [&](int count) { return static_cast<int>(random() % count); };
+  const char* codes[] = {"01", "02", "04", "08", "16", "32", "03", "06",
+                         "12", "24", "48", "04", "04", "08", "08", "16"};
+  const char* pitches[] = {"C", "D", "E", "F", "G", "A", "B", "F#", "B-", "Eb", "C+", "G##"};
+  std::string score = std::string(waltz ? "0.75     120" : "1       120") + "\r\n-  gen\r\n\r\n";
+  std::string legato_pitch;  // the pitch of an M line just before, else empty
+  for (int line = 0; line < notes; ++line) {
+    const std::string code = codes[pick(16)];
+    const int kind = pick(6);
+    if (kind == 0) {
+      score += "P" + code + "\r\n";
+      legato_pitch.clear();
+      continue;
+    }
+    const bool dotted = std::stoi(code) <= 16 && pick(4) == 0;
+    std::string pitch = std::string("O") + std::to_string(2 + pick(5)) + pitches[pick(12)];
+    // After an M line the same pitch text ties; a tie is always to the
+    // same octave, and any other pitch differs in its text.
+    if (!legato_pitch.empty() && pick(2) == 0) pitch = legato_pitch;
+    while (!legato_pitch.empty() && pitch != legato_pitch &&
+           pitch.substr(2) == legato_pitch.substr(2)) {
+      pitch = std::string("O") + std::to_string(2 + pick(5)) + pitches[pick(12)];
+    }
+    const std::string text = pitch + (dotted ? "." : "");
+    const bool legato = kind <= 2 && line + 1 < notes;
+    score += legato ? "MLL" : "L";
+    score += code;
+    score += text;
+    score += legato ? "MN\r\n" : "\r\n";
+    legato_pitch = legato ? pitch : "";
+  }
+  return score + "END\r\n";
+}
+
+TEST_F(NotationProgramsTest, MuseScorePlaysGeneratedScoresAtTheirTicks) {
   for (unsigned seed : {1u, 2u, 3u, 4u}) {
     SCOPED_TRACE(seed);
-    const Piece piece = GeneratedPiece(seed, 60);
+    std::mt19937 random(seed);
+    const bool waltz = seed % 2 == 0;
     const std::string name = "generated" + std::to_string(seed);
-    ProgramResult midi = MuseScore(WriteMusicXml(piece, name), Path(name + ".mid"));
-    ASSERT_EQ(midi.status, 0) << midi.err;
-    EXPECT_EQ(NoteStartDifference(NoteStartsOfModel(piece), NoteStartsOf(Path(name + ".mid")),
-                                  kTwoMilliseconds),
-              "");
+    const std::string first = WriteScore(name + "a.MUS", GeneratedScore(random, waltz, 60));
+    const std::string second = WriteScore(name + "b.MUS", GeneratedScore(random, waltz, 60));
+    Mus({"-s", seed % 3 == 0 ? "-1" : "1", first, "-s", "0", second}, name);
+    // MuseScore's importer talks of the triplets that random lines leave
+    // unfinished at a bar line; it still plays them at their times.
+    ExpectMuseScorePlaysOurNotes(name, false);
   }
 }
 
