@@ -5,15 +5,15 @@
 namespace mus {
 namespace {
 
-CommandLineOptions Parse(std::vector<std::string> words) {
+CommandLineOptions Parse(const std::vector<std::string>& words) {
   std::vector<const char*> argv = {"mus"};
   for (const std::string& word : words) argv.push_back(word.c_str());
   return ParseCommandLine(static_cast<int>(argv.size()), argv.data());
 }
 
-std::string FailureOf(std::vector<std::string> words) {
+std::string FailureOf(const std::vector<std::string>& words) {
   try {
-    Parse(std::move(words));
+    Parse(words);
   } catch (const UsageError& error) {
     return error.what();
   }

@@ -19,6 +19,7 @@ struct Taken {
 
 Taken Take(std::vector<std::string> words) {
   std::vector<char*> argv;
+  argv.reserve(words.size() + 1);
   for (std::string& word : words) {
     argv.push_back(word.data());
   }

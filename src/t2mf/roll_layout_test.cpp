@@ -30,6 +30,7 @@ std::vector<Row> Rows(const MidiPiece& piece) {
   std::string error;
   EXPECT_TRUE(LayOutRoll(piece, layout, error)) << error;
   std::vector<Row> rows;
+  rows.reserve(layout.rows.size());
   for (const RollRow& row : layout.rows) {
     rows.push_back({row.bars.front().number, row.bars.size(), row.low_key, row.high_key});
   }

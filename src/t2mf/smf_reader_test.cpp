@@ -48,6 +48,7 @@ struct Note {
 
 std::vector<Note> Notes(const MidiPiece& piece) {
   std::vector<Note> notes;
+  notes.reserve(piece.notes.size());
   for (const MidiNote& note : piece.notes) {
     notes.push_back({note.track, note.channel, note.key, note.on, note.off});
   }

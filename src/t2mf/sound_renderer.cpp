@@ -147,7 +147,7 @@ bool SoundRenderer::Render(std::string_view midi, const MidiPiece& piece,
   const long double piece_frames = SecondsAt(piece, piece.end) * kWavSampleRate;
   const auto last_frame =
       static_cast<uint64_t>(std::ceil(piece_frames + kReleaseSeconds * kWavSampleRate));
-  std::vector<float> samples(kBlockFrames * kWavChannels);
+  std::vector<float> samples(size_t{kBlockFrames} * kWavChannels);
   std::string pcm;
   uint64_t frames = 0;
   while (frames < last_frame) {

@@ -173,6 +173,7 @@ TEST_F(OutputsTest, CtrlCWhileRenderingEndsTheRunWithWholeFilesOnly) {
   ASSERT_GE(pid, 0);
   if (pid == 0) {
     std::vector<char*> argv;
+    argv.reserve(args.size() + 1);
     for (std::string& arg : args) argv.push_back(arg.data());
     argv.push_back(nullptr);
     execv(argv[0], argv.data());

@@ -280,7 +280,7 @@ std::string GenerateTrack(Dice& dice, GeneratedFile& file) {
     text += (dice.OneIn(6) ? Blanks(dice) : "") + std::to_string(time) + Blanks(dice) + event.text +
             (dice.OneIn(6) ? Blanks(dice) : "") + LineEnd(dice);
     file.notes += event.effect == NoteEffect::kStarts ? 1 : 0;
-    events.push_back({{time, event.columns}, std::move(event)});
+    events.emplace_back(Row{time, event.columns}, std::move(event));
   }
   uint32_t meta_end = 0;
   if (!dice.OneIn(3)) {
