@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -101,8 +102,26 @@ class InMemoryMidi : public EventLineSink, public t2mf::SmfOutput {
   // A line with an LF inside, or one ending in CR (the batch would read
   // that CR as part of the line end), is read as the one line it is.
   static bool FitsBatch(std::string_view line_text) {
-    return std::memchr(line_text.data(), '\n', line_text.size()) == nullptr &&
-           (line_text.empty() || line_text.back() != '\r');
+    return !HasLineFeed(line_text) && (line_text.empty() || line_text.back() != '\r');
+  }
+
+  // Eight bytes at a time: for lines of a few dozen bytes, a call of memchr
+  // costs more than the search.
+  static bool HasLineFeed(std::string_view text) {
+    constexpr uint64_t kOnes = 0x0101010101010101;
+    constexpr uint64_t kHighBits = 0x8080808080808080;
+    const char* next = text.data();
+    const char* const end = next + text.size();
+    for (; end - next >= 8; next += 8) {
+      uint64_t word;
+      std::memcpy(&word, next, sizeof word);
+      const uint64_t bytes_left = word ^ (kOnes * '\n');  // 0 where a byte is LF
+      if (((bytes_left - kOnes) & ~bytes_left & kHighBits) != 0) return true;
+    }
+    for (; next != end; ++next) {
+      if (*next == '\n') return true;
+    }
+    return false;
   }
 
   void ReadAlone(std::string_view line_text) {
