@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -13,6 +14,7 @@
 
 #include "driver/interrupt.h"
 #include "driver/track_conversion.h"
+#include "runtime/copy_bytes.h"
 #include "runtime/run_time_error.h"
 #include "system/host_score_file.h"
 #include "t2mf/converter.h"
@@ -30,17 +32,42 @@ constexpr const char* kRefused = "Event line refused";
 // its say, so it is held back until the rest of the piece is known to pass.
 class EventLineRefused : public RunTimeError {
  public:
-  explicit EventLineRefused(std::string reason) : RunTimeError(kRefused, std::move(reason)) {}
+  // `event_line` counts the piece's event lines from 1.
+  EventLineRefused(std::string reason, size_t event_line)
+      : RunTimeError(kRefused, std::move(reason)), event_line_(event_line) {}
+
+  size_t event_line() const { return event_line_; }
+
+ private:
+  size_t event_line_;
 };
 
-// The converter fed line by line, its MIDI file kept in memory.
+// The converter fed whole lines in batches, its MIDI file kept in memory.
+// The batch is the converter's fast path: it reads many LF-ended lines in
+// one call. A refusal found in a batch names its event line, not the score
+// line that made it (that one may lie behind): ConvertPiece finds that.
 class InMemoryMidi : public EventLineSink, public t2mf::SmfOutput {
  public:
   InMemoryMidi() : converter_(*this) {}
 
   void TakeEventLine(std::string_view line_text) override {
+    if (line_text.size() >= kBatchRoom || !FitsBatch(line_text)) {
+      ReadAlone(line_text);
+      return;
+    }
+    if (line_text.size() + 1 > kBatchRoom - batch_size_) FlushLines();
+    char* to = batch_.get() + batch_size_;
+    CopyBytes(to, line_text.data(), line_text.size());
+    to[line_text.size()] = '\n';
+    batch_size_ += line_text.size() + 1;
+  }
+
+  // Hands the lines taken so far to the converter.
+  void FlushLines() {
     StopIfInterrupted();
-    if (!converter_.ReadLine(line_text)) throw EventLineRefused(converter_.error().text);
+    const std::string_view lines(batch_.get(), batch_size_);
+    batch_size_ = 0;
+    if (!converter_.ReadLines(lines)) Refuse();
   }
 
   // The header is called for once, after the tracks, and goes in front:
@@ -56,6 +83,7 @@ class InMemoryMidi : public EventLineSink, public t2mf::SmfOutput {
     return true;
   }
 
+  // REQUIRES: FlushLines() has been called after the last line.
   PieceMidi Finish() {
     if (!converter_.Finish()) throw RunTimeError(kRefused, converter_.error().text);
     PieceMidi midi;
@@ -67,7 +95,47 @@ class InMemoryMidi : public EventLineSink, public t2mf::SmfOutput {
   }
 
  private:
+  // Enough lines per batch to make the call's cost small, few enough that
+  // the batch stays in the first-level cache while it is read.
+  static constexpr size_t kBatchRoom = 16 * 1024;
+
+  // A line with an LF inside, or one ending in CR (the batch would read
+  // that CR as part of the line end), is read as the one line it is.
+  static bool FitsBatch(std::string_view line_text) {
+    return !HasLineFeed(line_text) && (line_text.empty() || line_text.back() != '\r');
+  }
+
+  // Eight bytes at a time: for lines of a few dozen bytes, a call of memchr
+  // costs more than the search.
+  static bool HasLineFeed(std::string_view text) {
+    constexpr uint64_t kOnes = 0x0101010101010101;
+    constexpr uint64_t kHighBits = 0x8080808080808080;
+    const char* next = text.data();
+    const char* const end = next + text.size();
+    for (; end - next >= 8; next += 8) {
+      uint64_t word;
+      std::memcpy(&word, next, sizeof word);
+      const uint64_t bytes_left = word ^ (kOnes * '\n');  // 0 where a byte is LF
+      if (((bytes_left - kOnes) & ~bytes_left & kHighBits) != 0) return true;
+    }
+    for (; next != end; ++next) {
+      if (*next == '\n') return true;
+    }
+    return false;
+  }
+
+  void ReadAlone(std::string_view line_text) {
+    FlushLines();
+    if (!converter_.ReadLine(line_text)) Refuse();
+  }
+
+  [[noreturn]] void Refuse() {
+    throw EventLineRefused(converter_.error().text, converter_.error().line);
+  }
+
   t2mf::Converter converter_;
+  std::unique_ptr<char[]> batch_ = std::make_unique_for_overwrite<char[]>(kBatchRoom);
+  size_t batch_size_ = 0;
   std::string bytes_ = std::string(t2mf::kHeaderChunkSize, '\0');
   size_t header_size_ = t2mf::kHeaderChunkSize;
 };
@@ -104,6 +172,24 @@ class KeptEventText : public EventLineSink {
 class DiscardedEventLines : public EventLineSink {
  public:
   void TakeEventLine(std::string_view) override { StopIfInterrupted(); }
+};
+
+// Takes every event line and keeps none, but raises the refusal again at
+// the event line it names: so it leaves at the score line that made it.
+class RefusedLineFinder : public EventLineSink {
+ public:
+  explicit RefusedLineFinder(const EventLineRefused& refused) : refused_(refused) {}
+
+  void TakeEventLine(std::string_view) override {
+    StopIfInterrupted();
+    if (++lines_taken_ == refused_.event_line()) {
+      throw EventLineRefused(refused_.detail(), refused_.event_line());
+    }
+  }
+
+ private:
+  const EventLineRefused& refused_;
+  size_t lines_taken_ = 0;
 };
 
 // The echo of the piece on the transcript, when one is asked for. It counts
@@ -183,10 +269,10 @@ namespace {
 // One pass over the scores of `piece`, its event lines into `sink` (and into
 // the kept event text file); raises what the conversion raises.
 void ConvertScores(const PiecePlan& piece, float tempo_multiplier, EventLineSink& sink,
-                   TranscriptEcho& echo, TrackObserver* notes) {
+                   TranscriptEcho& echo, TrackObserver* notes, bool keep_events = true) {
   std::unique_ptr<RecordFile> events_file;
   std::optional<KeptEventText> kept;
-  if (!piece.events_path.empty()) {
+  if (keep_events && !piece.events_path.empty()) {
     events_file = AtFile(piece.events_path, [&piece] {
       return std::make_unique<RecordFile>(piece.events_path, RecordFile::Mode::kWriteEmpty);
     });
@@ -211,6 +297,20 @@ void ConvertScores(const PiecePlan& piece, float tempo_multiplier, EventLineSink
   if (events_file) AtFile(piece.events_path, [&events_file] { events_file->Close(); });
 }
 
+// The refusal again, raised at the score line that made its event line: the
+// piece once more, silent and without the kept event text, up to that line.
+RunTimeError LocatedRefusal(const PiecePlan& piece, float tempo_multiplier,
+                            const EventLineRefused& refused) {
+  RefusedLineFinder finder(refused);
+  TranscriptEcho silent(nullptr, 0);
+  try {
+    ConvertScores(piece, tempo_multiplier, finder, silent, nullptr, false);
+  } catch (const EventLineRefused& located) {
+    return located;
+  }
+  return refused;
+}
+
 }  // namespace
 
 PieceMidi ConvertPiece(const PiecePlan& piece, float tempo_multiplier, Console* transcript,
@@ -219,14 +319,16 @@ PieceMidi ConvertPiece(const PiecePlan& piece, float tempo_multiplier, Console* 
   TranscriptEcho echo(transcript, 0);
   try {
     ConvertScores(piece, tempo_multiplier, midi, echo, notes);
+    midi.FlushLines();
   } catch (const EventLineRefused& refused) {
+    RunTimeError located = LocatedRefusal(piece, tempo_multiplier, refused);
     // The rest of the piece, with no converter, as the dialogue would go on
     // writing the event text: a run-time error there is what it reports.
     // The echo goes on where the first pass stopped.
     DiscardedEventLines discarded;
     TranscriptEcho rest(transcript, echo.shown());
     ConvertScores(piece, tempo_multiplier, discarded, rest, nullptr);
-    throw;
+    throw located;
   }
   return midi.Finish();
 }

@@ -1,6 +1,7 @@
 #include "notation/pitch_spelling.h"
 
 #include <cctype>
+#include <iterator>
 #include <string_view>
 
 namespace mus::notation {
@@ -9,7 +10,12 @@ namespace {
 constexpr std::string_view kSteps = "CDEFGAB";
 constexpr int kPitchClasses[] = {0, 2, 4, 5, 7, 9, 11};
 
-int PitchClass(char step) { return kPitchClasses[kSteps.find(step)]; }
+// Only letters of kSteps reach here; the bound keeps the optimiser from
+// seeing an index past the table on the path where find fails.
+int PitchClass(char step) {
+  const size_t index = kSteps.find(step);
+  return index < std::size(kPitchClasses) ? kPitchClasses[index] : 0;
+}
 
 int Alteration(std::string_view accidentals) {
   int alter = 0;

@@ -249,6 +249,11 @@ TEST_F(CliTest, FailuresNameTheScoreLineAndWriteNoMidiFile) {
   // through: a run-time error after it is what the dialogue would report.
   drive_.WriteFile("big.mus", "1      5000000\r\nP04\r\nMLL04O4CMN\r\nMLL00O4CMN\r\nEND\r\n");
   drive_.WriteFile("bad_zero.mus", "1       120\r\nL04O4H\r\nL00O4C\r\nEND\r\n");
+  // A refusal found only many lines after the one that made it (the
+  // converter reads the event lines in batches) is still put at its line.
+  std::string late = "1       120\r\nL16O4C\r\nL16O4H\r\n";
+  for (int i = 0; i < 2000; ++i) late += "L16O4C\r\n";
+  drive_.WriteFile("late.mus", late + "END\r\n");
   drive_.MakeDirectory("dir.mus");
   struct Case {
     std::vector<std::string> args;
@@ -271,6 +276,9 @@ TEST_F(CliTest, FailuresNameTheScoreLineAndWriteNoMidiFile) {
       {{"big.mus"},
        "big.mus:4: Overflow: event time 10000000 needs more than 7 digits: \"MLL00O4CMN\""},
       {{"bad_zero.mus"}, "bad_zero.mus:3: Division by zero: length code 0: \"L00O4C\""},
+      {{"high.mus", "late.mus"},
+       "late.mus:3: Event line refused: note is not a number or note name: \"note=H5\": "
+       "\"L16O4H\""},
       {{"missing.mus"}, "missing.mus: File not found"},
       {{"--events", "nowhere/e.txt", "high.mus"}, "nowhere/e.txt: Path not found"},
       {{"dir.mus"}, "dir.mus: Path/File access error: is a directory"},

@@ -179,7 +179,12 @@ TEST_F(OutputsTest, CtrlCWhileRenderingEndsTheRunWithWholeFilesOnly) {
     execv(argv[0], argv.data());
     _exit(127);
   }
-  usleep(300 * 1000);
+  // The rendering begins once the MIDI file is in place; a fixed wait was
+  // too short when many tests under the sanitizers load the machine.
+  for (int waited_ms = 0; waited_ms < 20000 && !dir_.Exists("long.mid"); waited_ms += 10) {
+    usleep(10 * 1000);
+  }
+  usleep(100 * 1000);
   kill(pid, SIGINT);
   int status = 0;
   waitpid(pid, &status, 0);
