@@ -8,28 +8,12 @@
 #include <string_view>
 
 #include "fuzz_check.h"
+#include "memory_output.h"
 #include "t2mf/converter.h"
 #include "t2mf/piano_roll.h"
 #include "t2mf/smf_reader.h"
 
 namespace {
-
-class MemoryOutput : public t2mf::SmfOutput {
- public:
-  bool AppendTrack(std::string_view chunk) override {
-    tracks_.append(chunk);
-    return true;
-  }
-  bool WriteHeader(std::string_view chunk) override {
-    header_ = chunk;
-    return true;
-  }
-  std::string File() const { return header_ + tracks_; }
-
- private:
-  std::string header_;
-  std::string tracks_;
-};
 
 // Pictures of more bars than this take too long for a fuzzing run.
 constexpr uint64_t kMaxQuartersToDraw = 4096;
@@ -87,7 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (t2mf::ReadSmf(bytes, piece, error)) {
     CheckPicture(piece);
   }
-  MemoryOutput output;
+  mus_fuzz::MemoryOutput output;
   t2mf::Converter converter(output);
   if (!Convert(bytes, converter)) return 0;
   mus_fuzz::Check(t2mf::ReadSmf(output.File(), piece, error), "t2mf's file was refused", error);

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "fuzz_check.h"
+#include "memory_output.h"
 #include "smf_check.h"
 #include "t2mf/channel_event_scanner.h"
 #include "t2mf/converter.h"
@@ -17,24 +18,6 @@
 #include "t2mf/line_reader.h"
 
 namespace {
-
-// The MIDI file in memory: the header chunk in front of the tracks.
-class MemoryOutput : public t2mf::SmfOutput {
- public:
-  bool AppendTrack(std::string_view chunk) override {
-    tracks_.append(chunk);
-    return true;
-  }
-  bool WriteHeader(std::string_view chunk) override {
-    header_ = chunk;
-    return true;
-  }
-  std::string File() const { return header_ + tracks_; }
-
- private:
-  std::string header_;
-  std::string tracks_;
-};
 
 // A file descriptor over memory that holds the input, so the line reader
 // reads it through read() as it reads a real input file.
@@ -108,10 +91,10 @@ uint16_t HeaderDivision(std::string_view file) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string_view text(reinterpret_cast<const char*>(data), size);
   CheckEveryLine(text);
-  MemoryOutput output;
+  mus_fuzz::MemoryOutput output;
   t2mf::Converter converter(output);
   const bool converted = ConvertLines(InputDescriptor(text), converter);
-  MemoryOutput single_output;
+  mus_fuzz::MemoryOutput single_output;
   t2mf::Converter single(single_output);
   const bool single_converted = ConvertLineByLine(InputDescriptor(text), single);
   mus_fuzz::Check(converted == single_converted && converter.error().line == single.error().line &&
