@@ -97,7 +97,7 @@ class InMemoryMidi : public EventLineSink, public t2mf::SmfOutput {
  private:
   // Enough lines per batch to make the call's cost small, few enough that
   // the batch stays in the first-level cache while it is read.
-  static constexpr size_t kBatchRoom = 16 * 1024;
+  static constexpr size_t kBatchRoom = size_t{16} * 1024;
 
   // A line with an LF inside, or one ending in CR (the batch would read
   // that CR as part of the line end), is read as the one line it is.

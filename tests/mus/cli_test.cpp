@@ -59,11 +59,16 @@ std::string GeneratedScore(std::mt19937& random, int notes) {
         break;
       case 1:
       case 2:
-        score += "MLL" + length + "O" + octave + pitch + dot + "MN\r\n";
-        if (pick(2) == 0) score += "MLL" + length + "O" + octave + pitch + "MN\r\n";  // a tie
+        score.append("MLL").append(length).append("O").append(octave).append(pitch);
+        score.append(dot).append("MN\r\n");
+        if (pick(2) == 0) {  // a tie
+          score.append("MLL").append(length).append("O").append(octave).append(pitch);
+          score.append("MN\r\n");
+        }
         break;
       default:
-        score += "L" + length + "O" + octave + pitch + dot + "\r\n";
+        score.append("L").append(length).append("O").append(octave).append(pitch);
+        score.append(dot).append("\r\n");
     }
   }
   return score + "END\r\n";
@@ -390,6 +395,7 @@ TEST_F(CliTest, CtrlCStopsTheRunWithoutPartialFiles) {
   ASSERT_GE(pid, 0);
   if (pid == 0) {
     std::vector<char*> argv;
+    argv.reserve(args.size() + 1);
     for (std::string& arg : args) argv.push_back(arg.data());
     argv.push_back(nullptr);
     execv(argv[0], argv.data());
