@@ -473,7 +473,6 @@ bool LineParser::ParseMetaData(uint8_t type, std::string_view type_field) {
     return Fail("more than 268435455 data bytes", type_field);
   }
   while (fields_.Next(field)) {
-    // NOLINTNEXTLINE(bugprone-unchecked-optional-access): the loop above checked every field.
     bytes_.push_back(static_cast<char>(*ParseDataByte(field)));
   }
   return true;
