@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -26,6 +25,7 @@ using test_support::BuiltProgram;
 using test_support::ProgramResult;
 using test_support::RunProgram;
 using test_support::ScratchDirectory;
+using test_support::StartedProgram;
 
 // One track as typed in the dialogue: its name and four answers, empty for
 // Enter. The command line gives each non-empty answer as its option.
@@ -391,22 +391,13 @@ TEST_F(CliTest, CtrlCStopsTheRunWithoutPartialFiles) {
     drive_.WriteFile(name, score);
     args.push_back(Path(name));
   }
-  pid_t pid = fork();
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    std::vector<char*> argv;
-    argv.reserve(args.size() + 1);
-    for (std::string& arg : args) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    execv(argv[0], argv.data());
-    _exit(127);
-  }
+  StartedProgram mus(args);
+  ASSERT_GE(mus.pid(), 0);
   usleep(300 * 1000);
-  kill(pid, SIGINT);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 130);
+  kill(mus.pid(), SIGINT);
+  const ProgramResult interrupted = mus.Wait();
+  ASSERT_EQ(interrupted.signal, 0);
+  EXPECT_EQ(interrupted.status, 130);
   // Every file written is whole: its size less its track name is that of
   // every other, and it ends with the end of its track.
   std::optional<size_t> size_less_name;

@@ -4,7 +4,6 @@
 // run before anything is written.
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -21,6 +20,7 @@ using test_support::BuiltProgram;
 using test_support::ProgramResult;
 using test_support::RunProgram;
 using test_support::ScratchDirectory;
+using test_support::StartedProgram;
 
 // The small General MIDI SoundFont that scripts/install-deps installs.
 const std::string kSoundFont = "/usr/share/sounds/sf2/TimGM6mb.sf2";
@@ -169,27 +169,18 @@ TEST_F(OutputsTest, CtrlCWhileRenderingEndsTheRunWithWholeFilesOnly) {
       BuiltProgram("mus"),  "-q",          Path("long.mus"), "--wav",
       Path("long.wav"),     "--soundfont", kSoundFont,       "--musicxml",
       Path("long.musicxml")};
-  pid_t pid = fork();
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    std::vector<char*> argv;
-    argv.reserve(args.size() + 1);
-    for (std::string& arg : args) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    execv(argv[0], argv.data());
-    _exit(127);
-  }
+  StartedProgram mus(args);
+  ASSERT_GE(mus.pid(), 0);
   // The rendering begins once the MIDI file is in place; a fixed wait was
   // too short when many tests under the sanitizers load the machine.
   for (int waited_ms = 0; waited_ms < 20000 && !dir_.Exists("long.mid"); waited_ms += 10) {
     usleep(10 * 1000);
   }
   usleep(100 * 1000);
-  kill(pid, SIGINT);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 130);
+  kill(mus.pid(), SIGINT);
+  const ProgramResult interrupted = mus.Wait();
+  ASSERT_EQ(interrupted.signal, 0);
+  EXPECT_EQ(interrupted.status, 130);
   // The MIDI file and the sound, if it was made, are whole; nothing after
   // them is begun.
   EXPECT_TRUE(dir_.ReadFile("long.mid").ends_with(std::string("\xff\x2f\x00", 3)));
