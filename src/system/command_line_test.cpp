@@ -7,11 +7,13 @@
 #include <cstdlib>
 
 #include "runtime/failure_of.h"
+#include "support/scoped_environment.h"
 #include "support/scratch_directory.h"
-#include "system/scoped_environment.h"
 
 namespace mus {
 namespace {
+
+using test_support::ScopedEnvironment;
 
 using test_support::ScratchDirectory;
 

@@ -5,11 +5,13 @@
 #include <filesystem>
 
 #include "runtime/run_time_error.h"
+#include "support/scoped_environment.h"
 #include "support/scratch_directory.h"
-#include "system/scoped_environment.h"
 
 namespace mus {
 namespace {
+
+using test_support::ScopedEnvironment;
 
 using test_support::ScratchDirectory;
 

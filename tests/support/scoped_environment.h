@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-namespace mus {
+namespace test_support {
 
 class ScopedEnvironment {
  public:
@@ -30,4 +30,4 @@ class ScopedEnvironment {
   std::optional<std::string> old_;
 };
 
-}  // namespace mus
+}  // namespace test_support
