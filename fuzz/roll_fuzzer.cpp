@@ -9,9 +9,9 @@
 
 #include "fuzz_check.h"
 #include "memory_output.h"
+#include "previews/piano_roll.h"
+#include "previews/smf_reader.h"
 #include "t2mf/converter.h"
-#include "t2mf/piano_roll.h"
-#include "t2mf/smf_reader.h"
 
 namespace {
 
@@ -52,11 +52,12 @@ size_t CountOf(std::string_view text, std::string_view part) {
   return count;
 }
 
-void CheckPicture(const t2mf::MidiPiece& piece) {
+void CheckPicture(const previews::MidiPiece& piece) {
   if (uint64_t{piece.end} > kMaxQuartersToDraw * piece.division) return;
   std::string svg;
   std::string error;
-  mus_fuzz::Check(t2mf::DrawPianoRoll(piece, "fuzz.mid", svg, error), "the roll refused", error);
+  mus_fuzz::Check(previews::DrawPianoRoll(piece, "fuzz.mid", svg, error), "the roll refused",
+                  error);
   mus_fuzz::Check(CountOf(svg, "class=\"note\"") == piece.notes.size(),
                   "note elements differ from the notes");
   mus_fuzz::Check(IsCleanUtf8(svg), "the picture is not clean UTF-8");
@@ -66,15 +67,15 @@ void CheckPicture(const t2mf::MidiPiece& piece) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-  t2mf::MidiPiece piece;
+  previews::MidiPiece piece;
   std::string error;
-  if (t2mf::ReadSmf(bytes, piece, error)) {
+  if (previews::ReadSmf(bytes, piece, error)) {
     CheckPicture(piece);
   }
   mus_fuzz::MemoryOutput output;
   t2mf::Converter converter(output);
   if (!Convert(bytes, converter)) return 0;
-  mus_fuzz::Check(t2mf::ReadSmf(output.File(), piece, error), "t2mf's file was refused", error);
+  mus_fuzz::Check(previews::ReadSmf(output.File(), piece, error), "t2mf's file was refused", error);
   mus_fuzz::Check(piece.notes.size() == converter.summary().notes(),
                   "the reader found another number of notes than t2mf counted");
   CheckPicture(piece);

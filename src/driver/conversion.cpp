@@ -1,6 +1,7 @@
 #include "driver/conversion.h"
 
 #include "driver/track_conversion.h"
+#include "driver/track_questions.h"
 #include "runtime/number.h"
 
 namespace mus {

@@ -10,15 +10,15 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/cli_options.h"
+#include "cli/command_line_mode.h"
+#include "cli/job_plan.h"
 #include "console/console.h"
 #include "console/pipe_answers.h"
 #include "console/run_time_report.h"
 #include "console/terminal.h"
 #include "console/terminal_answers.h"
-#include "driver/cli_options.h"
-#include "driver/command_line_mode.h"
 #include "driver/conversion.h"
-#include "driver/job_plan.h"
 
 namespace {
 

@@ -1,12 +1,10 @@
-// The four settings of a track, asked before each score file is converted:
+// The four settings of a track, as data: asked before each score file is
+// converted in the dialogue (track_questions.h), or given as options:
 // channel (default: the track number), program, octave shift and volume;
 // the last three carry over as defaults into the next track.
 #pragma once
 
 #include <string>
-#include <vector>
-
-#include "console/console.h"
 
 namespace mus {
 
@@ -27,14 +25,16 @@ struct TrackAnswers {
   std::string volume;
 };
 
+// Each sets its setting from one answer ("" keeps the default, and the
+// channel's default is the track number).
+void ApplyChannel(float track_number, const std::string& answer, TrackSettings& settings);
+void ApplyProgram(const std::string& answer, TrackSettings& settings);
+void ApplyOctaveShift(const std::string& answer, TrackSettings& settings);
+void ApplyVolume(const std::string& answer, TrackSettings& settings);
+
 // Sets `settings` from the answers of track `track_number`, as the dialogue
 // does with what is typed.
 void ApplyTrackAnswers(float track_number, const TrackAnswers& answers, TrackSettings& settings);
-
-// Shows the banner of `track_number` (naming slot `track_number` of `names`,
-// numbered from 1) and asks the four questions, changing `settings`.
-void AskTrackSettings(float track_number, const std::vector<std::string>& names,
-                      TrackSettings& settings, Console& console);
 
 // A track volume of exactly 0 becomes 100, for the track and the next default.
 void ApplyVolumeRule(TrackSettings& settings);

@@ -13,8 +13,6 @@ namespace mus {
 
 class LineBuffer {
  public:
-  void Clear() { size_ = 0; }
-
   void Append(std::string_view text) {
     MakeRoom(text.size());
     CopyBytes(storage_.data() + size_, text.data(), text.size());
@@ -25,9 +23,6 @@ class LineBuffer {
     MakeRoom(kLongestNumberText);
     size_ = static_cast<size_t>(WriteNumberText(storage_.data() + size_, value) - storage_.data());
   }
-
-  // The line end of the event text file, CR LF.
-  void AppendLineEnd() { Append("\r\n"); }
 
   // For a line built through a cursor, which keeps the buffer's own state
   // out of the way of the copies: the text is emptied and room made for

@@ -10,12 +10,12 @@
 #include <string_view>
 #include <vector>
 
+#include "output/signal_cleanup.h"
+#include "previews/preview_options.h"
 #include "t2mf/converter.h"
 #include "t2mf/line_reader.h"
 #include "t2mf/output_file.h"
 #include "t2mf/piece_summary.h"
-#include "t2mf/preview_options.h"
-#include "t2mf/signal_cleanup.h"
 
 namespace t2mf {
 namespace {
@@ -153,9 +153,9 @@ Arguments ReadArguments(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   std::vector<char*> rest;
-  t2mf::PreviewFiles previews;
-  t2mf::PreviewRequest preview_request;
-  if (!t2mf::TakePreviewOptions(argc, argv, rest, previews, preview_request)) {
+  previews::PreviewFiles previews;
+  previews::PreviewRequest preview_request;
+  if (!previews::TakePreviewOptions(argc, argv, rest, previews, preview_request)) {
     std::fputs(t2mf::kUsage, stderr);
     return t2mf::kExitUsage;
   }
@@ -163,8 +163,8 @@ int main(int argc, char** argv) {
       t2mf::ReadArguments(static_cast<int>(rest.size()) - 1, rest.data());
   switch (arguments.action) {
     case t2mf::Arguments::Action::kConvert:
-      t2mf::InstallSignalCleanup();
-      return t2mf::ConvertWithPreviews(
+      output::InstallSignalCleanup();
+      return previews::ConvertWithPreviews(
           preview_request, arguments.output_path, previews, [&](std::string& midi) {
             return t2mf::Convert(arguments.input_path, arguments.output_path, midi);
           });

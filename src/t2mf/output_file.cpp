@@ -10,7 +10,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "t2mf/signal_cleanup.h"
+#include "output/signal_cleanup.h"
 #include "t2mf/smf_writer.h"
 
 namespace t2mf {
@@ -97,13 +97,13 @@ bool WriteAllAt(int fd, std::string_view data, off_t offset) {
 }  // namespace
 
 OutputFile::~OutputFile() {
-  const SignalsHeld held;
+  const output::SignalsHeld held;
   if (fd_ >= 0 && owns_fd_) {
     close(fd_);
   }
   if (!temporary_path_.empty()) {
     unlink(temporary_path_.c_str());
-    KeepOnSignal(temporary_path_.c_str());
+    output::KeepOnSignal(temporary_path_.c_str());
   }
 }
 
@@ -139,11 +139,11 @@ bool OutputFile::OpenDirect() {
 bool OutputFile::CreateTemporary(const std::string& target) {
   for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
     const std::string candidate = TemporaryPath(target, attempt);
-    const SignalsHeld held;
+    const output::SignalsHeld held;
     fd_ = open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd_ >= 0) {
       temporary_path_ = candidate;
-      RemoveOnSignal(temporary_path_.c_str());
+      output::RemoveOnSignal(temporary_path_.c_str());
       // The header goes in front last, once the tracks are counted.
       if (lseek(fd_, kHeaderChunkSize, SEEK_SET) < 0) {
         return FailWrite();
@@ -195,11 +195,11 @@ bool OutputFile::Commit() {
   if (direct_) {
     return true;
   }
-  const SignalsHeld held;
+  const output::SignalsHeld held;
   if (rename(temporary_path_.c_str(), target_.c_str()) != 0) {
     return Fail("cannot rename into place");
   }
-  KeepOnSignal(temporary_path_.c_str());
+  output::KeepOnSignal(temporary_path_.c_str());
   temporary_path_.clear();
   return true;
 }

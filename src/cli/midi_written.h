@@ -1,0 +1,58 @@
+// The one place where a finished MIDI file of the command-line mode goes
+// on to the outputs made from it: the piano roll, the sound, the notation.
+// Prepared once before any conversion, then called for every MIDI file
+// written, after it is in place, from any thread.
+#pragma once
+
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "cli/cli_options.h"
+#include "cli/job_plan.h"
+#include "cli/piece_conversion.h"
+#include "notation/notation_model.h"
+#include "previews/previews.h"
+
+namespace mus {
+
+struct WrittenMidi {
+  const PiecePlan& piece;  // the MIDI path, the scores, the further outputs' paths
+  const PieceMidi& midi;   // the file's bytes and the converter's summary
+  // Filled in by the conversion when piece.musicxml_path is set; with it,
+  // what keeps it from being written (empty when nothing does).
+  const notation::Piece* notation = nullptr;
+  std::string notation_unusable;
+};
+
+class FurtherOutputs {
+ public:
+  // `options` gives the SoundFont and -q; with --each no rendering draws a
+  // bar of its own, as the run shows one for all files.
+  explicit FurtherOutputs(const CommandLineOptions& options) : options_(options) {}
+
+  // Loads FluidSynth and the SoundFont when a sound is asked for. Returns
+  // what failed, naming the file and what to install; empty when ready.
+  std::string Prepare();
+
+  // Makes the further outputs that `written.piece` names. Returns the
+  // report lines of what failed ("mus: PATH: what\n"), empty when nothing
+  // did; the MIDI file stays either way. The notation's warnings go to
+  // `warnings` as report lines. Raises RunTimeError::Break() between
+  // outputs and at the end once interrupted.
+  std::string AfterMidiWritten(const WrittenMidi& written, std::string& warnings);
+
+ private:
+  // A synthesizer that has rendered nothing yet, for the next sound: one
+  // that has played a piece before times the next a few samples apart, and
+  // every sound must be the same whatever was rendered before it.
+  std::string TakeFreshSynthesizer(std::unique_ptr<previews::Previews>& sound);
+
+  const CommandLineOptions& options_;
+  previews::PreviewRequest request_;
+  previews::Previews pictures_;
+  std::mutex sound_;                           // one synthesizer in memory at a time
+  std::unique_ptr<previews::Previews> ready_;  // prepared before the run; guarded by sound_
+};
+
+}  // namespace mus

@@ -1,0 +1,359 @@
+#include "cli/piece_conversion.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <optional>
+
+#include "cli/interrupt.h"
+#include "driver/track_conversion.h"
+#include "runtime/copy_bytes.h"
+#include "runtime/run_time_error.h"
+#include "system/host_score_file.h"
+#include "t2mf/converter.h"
+#include "t2mf/output_file.h"
+#include "t2mf/smf_writer.h"
+
+namespace mus {
+
+namespace {
+
+constexpr const char* kRefused = "Event line refused";
+
+// An event line the converter refused. The dialogue would only learn of it
+// once the whole event text was written, after every run-time rule had had
+// its say, so it is held back until the rest of the piece is known to pass.
+class EventLineRefused : public RunTimeError {
+ public:
+  // `event_line` counts the piece's event lines from 1.
+  EventLineRefused(std::string reason, size_t event_line)
+      : RunTimeError(kRefused, std::move(reason)), event_line_(event_line) {}
+
+  size_t event_line() const { return event_line_; }
+
+ private:
+  size_t event_line_;
+};
+
+// The converter fed whole lines in batches, its MIDI file kept in memory.
+// The batch is the converter's fast path: it reads many LF-ended lines in
+// one call. A refusal found in a batch names its event line, not the score
+// line that made it (that one may lie behind): ConvertPiece finds that.
+class InMemoryMidi : public EventLineSink, public t2mf::SmfOutput {
+ public:
+  InMemoryMidi() : converter_(*this) {}
+
+  void TakeEventLine(std::string_view line_text) override {
+    if (line_text.size() >= kBatchRoom || !FitsBatch(line_text)) {
+      ReadAlone(line_text);
+      return;
+    }
+    if (line_text.size() + 1 > kBatchRoom - batch_size_) FlushLines();
+    char* to = batch_.get() + batch_size_;
+    CopyBytes(to, line_text.data(), line_text.size());
+    to[line_text.size()] = '\n';
+    batch_size_ += line_text.size() + 1;
+  }
+
+  // Hands the lines taken so far to the converter.
+  void FlushLines() {
+    StopIfInterrupted();
+    const std::string_view lines(batch_.get(), batch_size_);
+    batch_size_ = 0;
+    if (!converter_.ReadLines(lines)) Refuse();
+  }
+
+  // The header is called for once, after the tracks, and goes in front:
+  // into the room kept for it, so the file is never copied.
+  [[nodiscard]] bool WriteHeader(std::string_view chunk) override {
+    bytes_.replace(0, header_size_, chunk);
+    header_size_ = chunk.size();
+    return true;
+  }
+
+  [[nodiscard]] bool AppendTrack(std::string_view chunk) override {
+    bytes_.append(chunk);
+    return true;
+  }
+
+  // REQUIRES: FlushLines() has been called after the last line.
+  PieceMidi Finish() {
+    if (!converter_.Finish()) throw RunTimeError(kRefused, converter_.error().text);
+    PieceMidi midi;
+    midi.bytes = std::move(bytes_);
+    midi.header_size = header_size_;
+    midi.summary = converter_.summary();
+    midi.division = converter_.division();
+    return midi;
+  }
+
+ private:
+  // Enough lines per batch to make the call's cost small, few enough that
+  // the batch stays in the first-level cache while it is read.
+  static constexpr size_t kBatchRoom = size_t{16} * 1024;
+
+  // A line with an LF inside, or one ending in CR (the batch would read
+  // that CR as part of the line end), is read as the one line it is.
+  static bool FitsBatch(std::string_view line_text) {
+    return !HasLineFeed(line_text) && (line_text.empty() || line_text.back() != '\r');
+  }
+
+  // Eight bytes at a time: for lines of a few dozen bytes, a call of memchr
+  // costs more than the search.
+  static bool HasLineFeed(std::string_view text) {
+    constexpr uint64_t kOnes = 0x0101010101010101;
+    constexpr uint64_t kHighBits = 0x8080808080808080;
+    const char* next = text.data();
+    const char* const end = next + text.size();
+    for (; end - next >= 8; next += 8) {
+      uint64_t word;
+      std::memcpy(&word, next, sizeof word);
+      const uint64_t bytes_left = word ^ (kOnes * '\n');  // 0 where a byte is LF
+      if (((bytes_left - kOnes) & ~bytes_left & kHighBits) != 0) return true;
+    }
+    for (; next != end; ++next) {
+      if (*next == '\n') return true;
+    }
+    return false;
+  }
+
+  void ReadAlone(std::string_view line_text) {
+    FlushLines();
+    if (!converter_.ReadLine(line_text)) Refuse();
+  }
+
+  [[noreturn]] void Refuse() {
+    throw EventLineRefused(converter_.error().text, converter_.error().line);
+  }
+
+  t2mf::Converter converter_;
+  std::unique_ptr<char[]> batch_ = std::make_unique_for_overwrite<char[]>(kBatchRoom);
+  size_t batch_size_ = 0;
+  std::string bytes_ = std::string(t2mf::kHeaderChunkSize, '\0');
+  size_t header_size_ = t2mf::kHeaderChunkSize;
+};
+
+// The event text file kept by --events: each line with CR LF, as the
+// dialogue writes it, then on to the converter. A failed write names the
+// file, not the score line.
+class KeptEventText : public EventLineSink {
+ public:
+  // Both must remain live while lines are taken.
+  KeptEventText(const std::string& path, RecordFile& file, EventLineSink& next)
+      : path_(path), file_(file), next_(next) {}
+
+  void TakeEventLine(std::string_view line_text) override {
+    constexpr std::string_view kLineEnd = "\r\n";
+    try {
+      file_.WriteRecords(write_position_, line_text, kLineEnd);
+    } catch (RunTimeError& error) {
+      error.set_location({path_, 0, std::nullopt});
+      throw;
+    }
+    write_position_ += static_cast<int64_t>(line_text.size() + kLineEnd.size());
+    next_.TakeEventLine(line_text);
+  }
+
+ private:
+  const std::string& path_;
+  RecordFile& file_;
+  EventLineSink& next_;
+  int64_t write_position_ = 1;
+};
+
+// Takes every event line and keeps none: the second pass after a refusal.
+class DiscardedEventLines : public EventLineSink {
+ public:
+  void TakeEventLine(std::string_view) override { StopIfInterrupted(); }
+};
+
+// Takes every event line and keeps none, but raises the refusal again at
+// the event line it names: so it leaves at the score line that made it.
+class RefusedLineFinder : public EventLineSink {
+ public:
+  explicit RefusedLineFinder(const EventLineRefused& refused) : refused_(refused) {}
+
+  void TakeEventLine(std::string_view) override {
+    StopIfInterrupted();
+    if (++lines_taken_ == refused_.event_line()) {
+      throw EventLineRefused(refused_.detail(), refused_.event_line());
+    }
+  }
+
+ private:
+  const EventLineRefused& refused_;
+  size_t lines_taken_ = 0;
+};
+
+// The echo of the piece on the transcript, when one is asked for. It counts
+// the texts it shows (a line that fails shows the first texts of its echo),
+// so that a second pass over the same scores can pass over what the first
+// one showed and go on from where that one stopped.
+class TranscriptEcho : public Echo {
+ public:
+  // `transcript` may be null (nothing shown); it must outlive this echo.
+  TranscriptEcho(Console* transcript, int64_t already_shown)
+      : transcript_(transcript), to_pass_over_(already_shown) {}
+
+  void Show(std::span<const ShownText> texts) override {
+    const size_t passed_over = Take(texts.size());
+    if (passed_over < texts.size()) transcript_->Show(texts.subspan(passed_over));
+  }
+
+  // The end line's echo leaves its console line open.
+  void EndTrack() {
+    if (Take(1) == 0) transcript_->EndOpenLine();
+  }
+
+  int64_t shown() const { return shown_; }
+
+ private:
+  // Counts `count` more texts; returns how many of them to pass over (all
+  // of them when there is no transcript).
+  size_t Take(size_t count) {
+    const int64_t first = shown_;
+    shown_ += static_cast<int64_t>(count);
+    if (transcript_ == nullptr) return count;
+    const int64_t left_over = std::max<int64_t>(0, to_pass_over_ - first);
+    return static_cast<size_t>(std::min<int64_t>(left_over, static_cast<int64_t>(count)));
+  }
+
+  Console* transcript_;
+  int64_t to_pass_over_;
+  int64_t shown_ = 0;
+};
+
+// Runs `open` and names `path` in what it raises.
+template <typename Open>
+auto AtFile(const std::string& path, Open open) {
+  try {
+    return open();
+  } catch (RunTimeError& error) {
+    error.set_location({path, 0, std::nullopt});
+    throw;
+  }
+}
+
+// A device or a FIFO named as the MIDI file (/dev/null, /dev/stdout) is
+// written directly: renaming a file onto it would replace the device. A
+// FIFO without a reader is refused rather than waited for.
+std::string WriteToSpecialFile(const std::string& path, std::string_view bytes) {
+  int fd = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return std::string("cannot open: ") + std::strerror(errno);
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  std::string failure;
+  while (!bytes.empty() && failure.empty()) {
+    StopIfInterrupted();
+    ssize_t n = write(fd, bytes.data(), bytes.size());
+    if (n > 0) {
+      bytes.remove_prefix(static_cast<size_t>(n));
+    } else if (n == 0 || errno != EINTR) {
+      failure = std::string("cannot write: ") + std::strerror(n == 0 ? EIO : errno);
+    }
+  }
+  close(fd);
+  return failure;
+}
+
+}  // namespace
+
+namespace {
+
+// One pass over the scores of `piece`, its event lines into `sink` (and into
+// the kept event text file); raises what the conversion raises.
+void ConvertScores(const PiecePlan& piece, float tempo_multiplier, EventLineSink& sink,
+                   TranscriptEcho& echo, TrackObserver* notes, bool keep_events = true) {
+  std::unique_ptr<RecordFile> events_file;
+  std::optional<KeptEventText> kept;
+  if (keep_events && !piece.events_path.empty()) {
+    events_file = AtFile(piece.events_path, [&piece] {
+      return std::make_unique<RecordFile>(piece.events_path, RecordFile::Mode::kWriteEmpty);
+    });
+    kept.emplace(piece.events_path, *events_file, sink);
+  }
+  EventText event_text;
+  event_text.sink = kept ? static_cast<EventLineSink*>(&*kept) : &sink;
+  CarriedNoteState carried;
+  TrackSettings settings;
+  TrackConverter tracks(carried, event_text, echo, notes);
+  const auto track_count = static_cast<float>(piece.tracks.size());
+  for (size_t i = 0; i < piece.tracks.size(); ++i) {
+    const TrackPlan& track = piece.tracks[i];
+    const auto track_number = static_cast<float>(i + 1);
+    ApplyTrackAnswers(track_number, track.answers, settings);
+    std::unique_ptr<RecordFile> score =
+        AtFile(track.score_path, [&track] { return OpenHostScoreFile(track.score_path); });
+    TrackJob job{track_number, track_count, track.name, track.score_path, tempo_multiplier};
+    tracks.ConvertTrack(job, *score, settings);
+    echo.EndTrack();
+  }
+  if (events_file) AtFile(piece.events_path, [&events_file] { events_file->Close(); });
+}
+
+// The refusal again, raised at the score line that made its event line: the
+// piece once more, silent and without the kept event text, up to that line.
+RunTimeError LocatedRefusal(const PiecePlan& piece, float tempo_multiplier,
+                            const EventLineRefused& refused) {
+  RefusedLineFinder finder(refused);
+  TranscriptEcho silent(nullptr, 0);
+  try {
+    ConvertScores(piece, tempo_multiplier, finder, silent, nullptr, false);
+  } catch (const EventLineRefused& located) {
+    return located;
+  }
+  return refused;
+}
+
+}  // namespace
+
+PieceMidi ConvertPiece(const PiecePlan& piece, float tempo_multiplier, Console* transcript,
+                       TrackObserver* notes) {
+  InMemoryMidi midi;
+  TranscriptEcho echo(transcript, 0);
+  try {
+    ConvertScores(piece, tempo_multiplier, midi, echo, notes);
+    midi.FlushLines();
+  } catch (const EventLineRefused& refused) {
+    RunTimeError located = LocatedRefusal(piece, tempo_multiplier, refused);
+    // The rest of the piece, with no converter, as the dialogue would go on
+    // writing the event text: a run-time error there is what it reports.
+    // The echo goes on where the first pass stopped.
+    DiscardedEventLines discarded;
+    TranscriptEcho rest(transcript, echo.shown());
+    ConvertScores(piece, tempo_multiplier, discarded, rest, nullptr);
+    throw located;
+  }
+  return midi.Finish();
+}
+
+std::string WriteMidiFile(const std::string& path, const PieceMidi& midi) {
+  std::string_view bytes = midi.bytes;
+  std::string target = path;
+  struct stat info;
+  if (stat(path.c_str(), &info) == 0) {
+    if (S_ISDIR(info.st_mode)) return "cannot write: Is a directory";
+    if (!S_ISREG(info.st_mode)) return WriteToSpecialFile(path, bytes);
+    // A symbolic link is followed: the file it names is replaced, not the link.
+    if (char* resolved = realpath(path.c_str(), nullptr)) {
+      target = resolved;
+      std::free(resolved);
+    }
+  }
+  t2mf::OutputFile output(target);
+  if (!output.Open() || !output.AppendTrack(bytes.substr(midi.header_size)) ||
+      !output.WriteHeader(bytes.substr(0, midi.header_size))) {
+    return output.error();
+  }
+  StopIfInterrupted();
+  if (!output.Commit()) return output.error();
+  return {};
+}
+
+}  // namespace mus

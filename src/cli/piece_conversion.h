@@ -1,0 +1,43 @@
+// One piece of the command-line mode, from its scores to its MIDI file:
+// the dialogue's own track conversion, with the event lines going straight
+// into the MIDI converter's library in memory (and into the event text
+// file when it is kept). Holds no state outside its own call, so pieces
+// may be converted on several threads at once.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "cli/job_plan.h"
+#include "console/console.h"
+#include "driver/track_conversion.h"
+#include "t2mf/piece_summary.h"
+
+namespace mus {
+
+// A whole MIDI file in memory: the MThd chunk, then the tracks.
+struct PieceMidi {
+  std::string bytes;
+  size_t header_size = 0;
+  t2mf::PieceSummary summary;
+  uint16_t division = 0;
+};
+
+// Converts the scores of `piece` as tracks 1, 2, ... of one piece and
+// shows their echo on `transcript` when it is given. Failures raise
+// RunTimeError: in a score with its ScoreLocation (an event line that the
+// converter refuses as "Event line refused" with the converter's reason as
+// the detail, at the score line that made it), at a file with the file's
+// path and line 0; RunTimeError::Break() once interrupted. `notes`, when
+// given, sees every note line of every track (for notation output).
+PieceMidi ConvertPiece(const PiecePlan& piece, float tempo_multiplier, Console* transcript,
+                       TrackObserver* notes = nullptr);
+
+// Writes `midi` to `path` through a temporary file renamed into place, so
+// a failure or an interrupt leaves no partial file and an older one as it
+// was; a symbolic link is followed, and a device or FIFO written directly. Returns what failed
+// ("cannot create: No such file or directory"), empty when written; raises RunTimeError::Break()
+// instead of renaming once interrupted.
+std::string WriteMidiFile(const std::string& path, const PieceMidi& midi);
+
+}  // namespace mus

@@ -1,0 +1,65 @@
+#include "previews/fluidsynth_library.h"
+
+#include <dlfcn.h>
+
+namespace previews {
+
+template <typename Function>
+bool FluidSynthLibrary::Find(const char* name, Function& function, std::string& error) {
+  function = reinterpret_cast<Function>(dlsym(handle_, name));
+  if (function == nullptr) {
+    error = std::string(soname_) + " lacks " + name + ": install " + kPackage +
+            " (FluidSynth 2.2 or later)";
+    return false;
+  }
+  return true;
+}
+
+bool FluidSynthLibrary::Load(std::string& error) {
+  handle_ = dlopen(soname_, RTLD_NOW | RTLD_LOCAL);
+  if (handle_ == nullptr) {
+    const char* reason = dlerror();
+    error = std::string("cannot load FluidSynth (") + (reason != nullptr ? reason : soname_) +
+            "): install " + kPackage;
+    return false;
+  }
+  const bool found = Find("new_fluid_settings", new_settings, error) &&
+                     Find("delete_fluid_settings", delete_settings, error) &&
+                     Find("fluid_settings_setnum", settings_setnum, error) &&
+                     Find("fluid_settings_setint", settings_setint, error) &&
+                     Find("fluid_settings_setstr", settings_setstr, error) &&
+                     Find("new_fluid_synth", new_synth, error) &&
+                     Find("delete_fluid_synth", delete_synth, error) &&
+                     Find("fluid_synth_sfload", synth_sfload, error) &&
+                     Find("fluid_synth_system_reset", synth_system_reset, error) &&
+                     Find("fluid_synth_write_float", synth_write_float, error) &&
+                     Find("new_fluid_player", new_player, error) &&
+                     Find("delete_fluid_player", delete_player, error) &&
+                     Find("fluid_player_add_mem", player_add_mem, error) &&
+                     Find("fluid_player_play", player_play, error) &&
+                     Find("fluid_player_get_status", player_get_status, error) &&
+                     Find("fluid_set_log_function", set_log_function, error);
+  if (!found) {
+    return false;
+  }
+  for (int level = FLUID_PANIC; level < LAST_LOG_LEVEL; ++level) {
+    set_log_function(level, nullptr, nullptr);
+  }
+  SilenceGLib();
+  return true;
+}
+
+void FluidSynthLibrary::SilenceGLib() {
+  // The SoundFont readers below FluidSynth report a damaged file through
+  // GLib's log as well; the caller's one message says it better. GLib is
+  // reached through FluidSynth's own dependencies, never linked here.
+  using LogHandler = void (*)(const char* domain, int level, const char* message, void* data);
+  using SetDefaultHandler = LogHandler (*)(LogHandler handler, void* data);
+  const auto set_default_handler =
+      reinterpret_cast<SetDefaultHandler>(dlsym(handle_, "g_log_set_default_handler"));
+  if (set_default_handler != nullptr) {
+    set_default_handler([](const char*, int, const char*, void*) {}, nullptr);
+  }
+}
+
+}  // namespace previews

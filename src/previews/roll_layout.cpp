@@ -1,0 +1,114 @@
+#include "previews/roll_layout.h"
+
+#include <algorithm>
+
+namespace previews {
+namespace {
+
+// A quarter note at this width keeps a sixteenth wide enough to see.
+constexpr long double kQuarterWidth = 48;
+// Far beyond any real piece; keeps a freak file from filling the disk.
+constexpr size_t kMaxBars = 200000;
+constexpr int kOctave = 12;
+// An empty row shows the octave of middle C.
+constexpr uint8_t kMiddleC = 60;
+
+long double BarTicks(const TimeSignature& meter, uint16_t division) {
+  const long double beats = std::max<uint8_t>(meter.numerator, 1);
+  return beats * 4.0L * division / meter.denominator;
+}
+
+// The tick that the bars must reach so that every note and track end is in
+// a bar, a note of no length at the very end included.
+uint32_t CoveredEnd(const MidiPiece& piece) {
+  uint32_t end = std::max<uint32_t>(piece.end, 1);
+  for (const MidiNote& note : piece.notes) {
+    end = std::max({end, note.off, note.on + 1});
+  }
+  return end;
+}
+
+bool MakeBars(const MidiPiece& piece, std::vector<RollBar>& bars) {
+  const uint32_t covered = CoveredEnd(piece);
+  long double start = 0;
+  size_t meter = 0;
+  while (start < covered) {
+    if (bars.size() == kMaxBars) {
+      return false;
+    }
+    while (meter + 1 < piece.meter_map.size() && piece.meter_map[meter + 1].time <= start) {
+      ++meter;
+    }
+    const TimeSignature& signature = piece.meter_map[meter];
+    long double end = start + BarTicks(signature, piece.division);
+    // A new time signature starts a new bar, as notation programs read it.
+    if (meter + 1 < piece.meter_map.size()) {
+      end = std::min<long double>(end, piece.meter_map[meter + 1].time);
+    }
+    const auto number = static_cast<uint32_t>(bars.size() + 1);
+    const long double beat = 4.0L * piece.division / signature.denominator;
+    bars.push_back({static_cast<uint32_t>(start), static_cast<uint32_t>(end), number, beat});
+    start = end;
+  }
+  return true;
+}
+
+void FitKeys(const MidiPiece& piece, RollRow& row) {
+  int low = 128;
+  int high = -1;
+  for (const MidiNote& note : piece.notes) {
+    if (NoteInRow(note, row)) {
+      low = std::min<int>(low, note.key);
+      high = std::max<int>(high, note.key);
+    }
+  }
+  if (high < 0) {
+    low = kMiddleC;
+    high = kMiddleC + kOctave;
+  }
+  // One key of air on each side, and at least an octave so a C is labelled.
+  low = std::max(low - 1, 0);
+  high = std::min(high + 1, 127);
+  while (high - low < kOctave) {
+    high < 127 ? ++high : --low;
+  }
+  row.low_key = static_cast<uint8_t>(low);
+  row.high_key = static_cast<uint8_t>(high);
+}
+
+}  // namespace
+
+bool NoteInRow(const MidiNote& note, const RollRow& row) {
+  return note.on < row.end() && std::max(note.off, note.on + 1) > row.start();
+}
+
+bool LayOutRoll(const MidiPiece& piece, RollLayout& layout, std::string& error) {
+  std::vector<RollBar> bars;
+  if (!MakeBars(piece, bars)) {
+    error = "more than " + std::to_string(kMaxBars) + " bars to draw";
+    return false;
+  }
+  uint32_t longest = 1;
+  for (const RollBar& bar : bars) {
+    longest = std::max(longest, bar.end - bar.start);
+  }
+  layout.pixels_per_tick =
+      std::min(kQuarterWidth / piece.division, kRollRowWidth / static_cast<long double>(longest));
+  layout.rows.clear();
+  long double row_width = 0;
+  for (const RollBar& bar : bars) {
+    const long double width = (bar.end - bar.start) * layout.pixels_per_tick;
+    if (layout.rows.empty() || row_width + width > kRollRowWidth + 0.001L) {
+      layout.rows.emplace_back();
+      row_width = 0;
+    }
+    layout.rows.back().bars.push_back(bar);
+    row_width += width;
+  }
+  for (RollRow& row : layout.rows) {
+    FitKeys(piece, row);
+  }
+  return true;
+}
+
+}  // namespace previews

@@ -1,0 +1,307 @@
+#include "previews/smf_reader.h"
+
+#include <algorithm>
+#include <array>
+#include <deque>
+
+namespace previews {
+namespace {
+
+constexpr uint8_t kMetaTrackName = 0x03;
+constexpr uint8_t kMetaEndOfTrack = 0x2F;
+constexpr uint8_t kMetaTempo = 0x51;
+constexpr uint8_t kMetaTimeSignature = 0x58;
+
+// A note on or off as read, before on and off are paired.
+struct NoteEvent {
+  uint32_t time;
+  uint32_t track;
+  uint8_t channel;
+  uint8_t key;
+  uint8_t velocity;  // 0: a note off
+};
+
+// Reads big-endian numbers, variable-length quantities and byte runs,
+// failing softly: once past the end, every read fails.
+class ByteCursor {
+ public:
+  explicit ByteCursor(std::string_view bytes) : bytes_(bytes) {}
+
+  bool AtEnd() const { return position_ >= bytes_.size(); }
+
+  bool Byte(uint8_t& value) {
+    if (AtEnd()) {
+      return false;
+    }
+    value = static_cast<uint8_t>(bytes_[position_++]);
+    return true;
+  }
+
+  bool Number(size_t width, uint32_t& value) {
+    value = 0;
+    for (size_t i = 0; i < width; ++i) {
+      uint8_t byte = 0;
+      if (!Byte(byte)) {
+        return false;
+      }
+      value = (value << 8) | byte;
+    }
+    return true;
+  }
+
+  // At most four bytes, as the format allows.
+  bool VarLen(uint32_t& value) {
+    value = 0;
+    for (int i = 0; i < 4; ++i) {
+      uint8_t byte = 0;
+      if (!Byte(byte)) {
+        return false;
+      }
+      value = (value << 7) | (byte & 0x7F);
+      if ((byte & 0x80) == 0) {
+        return true;
+      }
+    }
+    return false;
+  }
+
+  bool Run(size_t size, std::string_view& run) {
+    if (bytes_.size() - std::min(position_, bytes_.size()) < size) {
+      return false;
+    }
+    run = bytes_.substr(position_, size);
+    position_ += size;
+    return true;
+  }
+
+ private:
+  std::string_view bytes_;
+  size_t position_ = 0;
+};
+
+// Reads one track's events into `piece` and `notes`.
+class TrackReader {
+ public:
+  TrackReader(uint32_t index, MidiPiece& piece, std::vector<NoteEvent>& notes)
+      : index_(index), piece_(piece), notes_(notes) {}
+
+  bool Read(std::string_view chunk, std::string& error) {
+    ByteCursor cursor(chunk);
+    MidiTrack track;
+    bool named = false;
+    while (!cursor.AtEnd()) {
+      uint32_t delta = 0;
+      if (!cursor.VarLen(delta)) {
+        return Fail("bad delta time", error);
+      }
+      time_ += delta;
+      track.end = time_;
+      bool ended = false;
+      if (!ReadEvent(cursor, track, named, ended, error)) {
+        return false;
+      }
+      if (ended) {
+        break;
+      }
+    }
+    piece_.tracks.push_back(std::move(track));
+    return true;
+  }
+
+ private:
+  bool Fail(const std::string& what, std::string& error) const {
+    error = "track " + std::to_string(index_ + 1) + ": " + what;
+    return false;
+  }
+
+  bool ReadEvent(ByteCursor& cursor, MidiTrack& track, bool& named, bool& ended,
+                 std::string& error) {
+    uint8_t status = 0;
+    if (!cursor.Byte(status)) {
+      return Fail("truncated event", error);
+    }
+    if (status == 0xFF) {
+      return ReadMeta(cursor, track, named, ended, error);
+    }
+    if (status == 0xF0 || status == 0xF7) {
+      uint32_t size = 0;
+      std::string_view data;
+      return (cursor.VarLen(size) && cursor.Run(size, data)) ||
+             Fail("truncated system exclusive event", error);
+    }
+    uint8_t first = 0;
+    if (status < 0x80) {
+      // Running status: this byte was the first data byte.
+      first = status;
+      status = running_status_;
+      if (status == 0) {
+        return Fail("data byte without a status", error);
+      }
+    } else if (status >= 0xF0) {
+      return Fail("unexpected status byte", error);
+    } else if (!cursor.Byte(first)) {
+      return Fail("truncated channel event", error);
+    }
+    running_status_ = status;
+    const uint8_t kind = status & 0xF0;
+    uint8_t second = 0;
+    const bool two_data_bytes = kind != 0xC0 && kind != 0xD0;
+    if (two_data_bytes && !cursor.Byte(second)) {
+      return Fail("truncated channel event", error);
+    }
+    if (first > 0x7F || second > 0x7F) {
+      return Fail("data byte above 127", error);
+    }
+    TakeChannelEvent(status, first, second, track);
+    return true;
+  }
+
+  void TakeChannelEvent(uint8_t status, uint8_t first, uint8_t second, MidiTrack& track) {
+    const uint8_t kind = status & 0xF0;
+    const auto channel = static_cast<uint8_t>(status & 0x0F);
+    track.channels = static_cast<uint16_t>(track.channels | (1u << channel));
+    if (kind == 0x90 || kind == 0x80) {
+      const uint8_t velocity = kind == 0x90 ? second : 0;
+      notes_.push_back({time_, index_, channel, first, velocity});
+    } else if (kind == 0xC0) {
+      track.programs.push_back(first);
+    }
+  }
+
+  bool ReadMeta(ByteCursor& cursor, MidiTrack& track, bool& named, bool& ended,
+                std::string& error) {
+    uint8_t type = 0;
+    uint32_t size = 0;
+    std::string_view data;
+    if (!cursor.Byte(type) || !cursor.VarLen(size) || !cursor.Run(size, data)) {
+      return Fail("truncated meta event", error);
+    }
+    const auto byte = [&](size_t i) { return static_cast<uint8_t>(data[i]); };
+    if (type == kMetaTrackName && !named) {
+      track.name = data;
+      named = true;
+    } else if (type == kMetaEndOfTrack) {
+      ended = true;
+    } else if (type == kMetaTempo && size == 3) {
+      const uint32_t tempo = (uint32_t{byte(0)} << 16) | (uint32_t{byte(1)} << 8) | byte(2);
+      piece_.tempo_map.push_back({time_, tempo});
+    } else if (type == kMetaTimeSignature && size == 4 && byte(1) < 8) {
+      piece_.meter_map.push_back({time_, byte(0), static_cast<uint8_t>(1u << byte(1))});
+    }
+    return true;
+  }
+
+  uint32_t index_;
+  MidiPiece& piece_;
+  std::vector<NoteEvent>& notes_;
+  uint32_t time_ = 0;
+  uint8_t running_status_ = 0;
+};
+
+// Sorts a map by time, keeping file order for equal times, so the last of
+// them wins; starts it at time 0 with `initial` when nothing is there.
+template <typename Change>
+void SettleMap(std::vector<Change>& changes, Change initial) {
+  std::stable_sort(changes.begin(), changes.end(),
+                   [](const Change& a, const Change& b) { return a.time < b.time; });
+  std::vector<Change> settled = {initial};
+  for (const Change& change : changes) {
+    if (change.time == settled.back().time) {
+      settled.back() = change;
+    } else {
+      settled.push_back(change);
+    }
+  }
+  changes = std::move(settled);
+}
+
+// Pairs note ons and offs through all tracks in playing order.
+void PairNotes(std::vector<NoteEvent> events, MidiPiece& piece) {
+  // Events came in track order, so a stable sort by time plays them in
+  // time order and, at equal times, in track and then file order.
+  std::stable_sort(events.begin(), events.end(),
+                   [](const NoteEvent& a, const NoteEvent& b) { return a.time < b.time; });
+  std::array<std::deque<size_t>, size_t{16} * 128> sounding;
+  for (const NoteEvent& event : events) {
+    std::deque<size_t>& keys = sounding[event.channel * 128u + event.key];
+    if (event.velocity > 0) {
+      keys.push_back(piece.notes.size());
+      piece.notes.push_back(
+          {event.track, event.channel, event.key, event.velocity, event.time, event.time});
+    } else if (!keys.empty()) {
+      piece.notes[keys.front()].off = event.time;
+      keys.pop_front();
+    }
+  }
+  for (const std::deque<size_t>& keys : sounding) {
+    for (size_t index : keys) {
+      MidiNote& note = piece.notes[index];
+      note.off = std::max(note.on, piece.tracks[note.track].end);
+    }
+  }
+}
+
+bool ReadChunkHeader(ByteCursor& cursor, std::string_view& id, std::string_view& body) {
+  uint32_t size = 0;
+  return cursor.Run(4, id) && cursor.Number(4, size) && cursor.Run(size, body);
+}
+
+}  // namespace
+
+bool ReadSmf(std::string_view bytes, MidiPiece& piece, std::string& error) {
+  piece = MidiPiece();
+  ByteCursor cursor(bytes);
+  std::string_view id;
+  std::string_view header;
+  if (!ReadChunkHeader(cursor, id, header) || id != "MThd" || header.size() < 6) {
+    error = "not a Standard MIDI File";
+    return false;
+  }
+  ByteCursor header_cursor(header);
+  uint32_t format = 0;
+  uint32_t track_count = 0;
+  uint32_t division = 0;
+  if (!header_cursor.Number(2, format) || !header_cursor.Number(2, track_count) ||
+      !header_cursor.Number(2, division)) {
+    error = "not a Standard MIDI File";
+    return false;
+  }
+  if (division == 0 || division > 0x7FFF) {
+    error = "division is not in ticks per quarter note";
+    return false;
+  }
+  piece.format = static_cast<uint16_t>(format);
+  piece.division = static_cast<uint16_t>(division);
+  std::vector<NoteEvent> note_events;
+  while (piece.tracks.size() < track_count && !cursor.AtEnd()) {
+    std::string_view body;
+    if (!ReadChunkHeader(cursor, id, body)) {
+      error = "truncated chunk";
+      return false;
+    }
+    const auto index = static_cast<uint32_t>(piece.tracks.size());
+    if (id == "MTrk" && !TrackReader(index, piece, note_events).Read(body, error)) {
+      return false;
+    }
+  }
+  for (const MidiTrack& track : piece.tracks) {
+    piece.end = std::max(piece.end, track.end);
+  }
+  SettleMap(piece.tempo_map, TempoChange{});
+  SettleMap(piece.meter_map, TimeSignature{});
+  PairNotes(std::move(note_events), piece);
+  return true;
+}
+
+long double SecondsAt(const MidiPiece& piece, uint32_t tick) {
+  long double microseconds = 0;
+  for (size_t i = 0; i < piece.tempo_map.size() && piece.tempo_map[i].time < tick; ++i) {
+    const uint32_t next =
+        i + 1 < piece.tempo_map.size() ? std::min(piece.tempo_map[i + 1].time, tick) : tick;
+    microseconds += static_cast<long double>(next - piece.tempo_map[i].time) *
+                    piece.tempo_map[i].microseconds_per_quarter;
+  }
+  return microseconds / (1000000.0L * piece.division);
+}
+
+}  // namespace previews
