@@ -30,6 +30,7 @@ enum class Option {
   kWav,
   kSoundFont,
   kMusicXml,
+  kHtml,
 };
 
 struct OptionName {
@@ -58,6 +59,7 @@ constexpr OptionName kOptions[] = {
     {"", "--wav", Option::kWav, true},
     {"", "--soundfont", Option::kSoundFont, true},
     {"", "--musicxml", Option::kMusicXml, true},
+    {"", "--html", Option::kHtml, true},
 };
 
 struct Found {
@@ -219,6 +221,9 @@ class Parser {
         break;
       case Option::kMusicXml:
         options_.musicxml = NonEmpty(name, value);
+        break;
+      case Option::kHtml:
+        options_.html = NonEmpty(name, value);
         break;
     }
   }

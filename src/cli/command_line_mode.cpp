@@ -20,6 +20,7 @@
 #include "cli/midi_written.h"
 #include "cli/notation_collector.h"
 #include "cli/piece_conversion.h"
+#include "cli/site_collector.h"
 #include "console/console.h"
 #include "console/console_output.h"
 #include "previews/progress_bar.h"
@@ -56,14 +57,20 @@ struct PieceReport {
   std::string warnings;  // on standard error too, but no failure
 };
 
+// The site's part of a run: where rows go, and which piece this is.
+struct SiteSlot {
+  SiteCollector* site = nullptr;  // null: no --html
+  size_t index = 0;
+};
+
 PieceReport RunPiece(const PiecePlan& piece, const CommandLineOptions& options,
-                     FurtherOutputs& outputs, ConsoleOutput* transcript_output) {
+                     FurtherOutputs& outputs, ConsoleOutput* transcript_output, SiteSlot slot) {
   PieceReport report;
   NoAnswers no_answers;
   std::optional<Console> transcript;
   if (transcript_output != nullptr) transcript.emplace(*transcript_output, no_answers);
   std::optional<NotationCollector> notation;
-  if (!piece.musicxml_path.empty()) notation.emplace();
+  if (!piece.musicxml_path.empty() || slot.site != nullptr) notation.emplace();
   try {
     PieceMidi midi =
         ConvertPiece(piece, options.tempo_multiplier, transcript ? &*transcript : nullptr,
@@ -71,6 +78,7 @@ PieceReport RunPiece(const PiecePlan& piece, const CommandLineOptions& options,
     std::string failure = WriteMidiFile(piece.midi_path, midi);
     if (!failure.empty()) {
       report.err = FileReport(piece.midi_path, failure);
+      if (slot.site != nullptr) slot.site->PieceFailed(slot.index, piece.midi_path, failure);
       return report;
     }
     report.written = true;
@@ -83,13 +91,21 @@ PieceReport RunPiece(const PiecePlan& piece, const CommandLineOptions& options,
       written.notation_unusable = notation->unusable();
     }
     report.err = outputs.AfterMidiWritten(written, report.warnings);
+    if (slot.site != nullptr) {
+      report.err += slot.site->PieceWritten(slot.index, midi, written.notation,
+                                            written.notation_unusable, report.err);
+    }
     // Warnings are no errors: -q, which leaves nothing but errors, drops them.
     if (options.quiet) report.warnings.clear();
   } catch (const RunTimeError& error) {
     report.interrupted = error.is_break();
     if (!report.interrupted) report.err = LocatedReport(error, piece.midi_path);
+    if (!report.interrupted && slot.site != nullptr) {
+      slot.site->PieceFailed(slot.index, error, piece.midi_path);
+    }
   } catch (const std::bad_alloc&) {
     report.err = FileReport(piece.midi_path, "Out of memory");
+    if (slot.site != nullptr) slot.site->PieceFailed(slot.index, piece.midi_path, "Out of memory");
   }
   if (transcript) transcript->Flush();
   return report;
@@ -125,11 +141,12 @@ bool IsStandardOutput(const std::string& path) {
 }
 
 int RunOnePiece(const CommandLineOptions& options, const PiecePlan& piece,
-                FurtherOutputs& outputs) {
+                FurtherOutputs& outputs, SiteCollector* site) {
   const bool midi_to_stdout = IsStandardOutput(piece.midi_path);
   StdoutOutput output;
   bool transcript = WantsTranscript(options) && !midi_to_stdout;
-  PieceReport report = RunPiece(piece, options, outputs, transcript ? &output : nullptr);
+  PieceReport report =
+      RunPiece(piece, options, outputs, transcript ? &output : nullptr, {site, 0});
   output.Flush();
   if (report.interrupted) return InterruptedStatus();
   Print(midi_to_stdout ? STDERR_FILENO : STDOUT_FILENO, report.out);
@@ -143,10 +160,11 @@ int RunOnePiece(const CommandLineOptions& options, const PiecePlan& piece,
 class EachRun {
  public:
   EachRun(const CommandLineOptions& options, const std::vector<PiecePlan>& pieces,
-          FurtherOutputs& outputs)
+          FurtherOutputs& outputs, SiteCollector* site)
       : options_(options),
         pieces_(pieces),
         outputs_(outputs),
+        site_(site),
         reports_(pieces.size()),
         done_(pieces.size()) {}
 
@@ -176,7 +194,7 @@ class EachRun {
       if (i >= pieces_.size() || InterruptSignal() != 0) break;
       StringOutput transcript;
       PieceReport report = RunPiece(pieces_[i], options_, outputs_,
-                                    WantsTranscript(options_) ? &transcript : nullptr);
+                                    WantsTranscript(options_) ? &transcript : nullptr, {site_, i});
       report.out = transcript.text() + report.out;
       {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -223,6 +241,7 @@ class EachRun {
   const CommandLineOptions& options_;
   const std::vector<PiecePlan>& pieces_;
   FurtherOutputs& outputs_;
+  SiteCollector* site_;
   std::atomic<size_t> next_ = 0;
   std::mutex mutex_;
   std::condition_variable ready_;
@@ -247,13 +266,29 @@ int RunCommandLineMode(const CommandLineOptions& options, const std::vector<Piec
   // The SoundFont is loaded before any score is converted: a bad one costs
   // no work and leaves nothing written.
   FurtherOutputs outputs(options);
-  std::string unprepared = outputs.Prepare();
+  const bool sound = std::any_of(pieces.begin(), pieces.end(),
+                                 [](const PiecePlan& piece) { return !piece.wav_path.empty(); });
+  std::string unprepared = outputs.Prepare(sound);
   if (!unprepared.empty()) {
     Print(STDERR_FILENO, "mus: " + unprepared + "\n");
     return 1;
   }
-  if (!options.each) return RunOnePiece(options, pieces.front(), outputs);
-  return EachRun(options, pieces, outputs).Run();
+  std::optional<SiteCollector> site;
+  if (!options.html.empty()) {
+    output::Status prepared = site.emplace(options.html, pieces).Prepare();
+    if (!prepared.ok()) {
+      Print(STDERR_FILENO, "mus: " + prepared.message() + "\n");
+      return 1;
+    }
+  }
+  SiteCollector* site_pointer = site ? &*site : nullptr;
+  int status = options.each ? EachRun(options, pieces, outputs, site_pointer).Run()
+                            : RunOnePiece(options, pieces.front(), outputs, site_pointer);
+  if (!site || InterruptSignal() != 0) return status;
+  output::Status finished = site->Finish();
+  if (finished.ok()) return status;
+  Print(STDERR_FILENO, "mus: " + finished.message() + "\n");
+  return 1;
 }
 
 }  // namespace mus

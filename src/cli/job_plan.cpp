@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <map>
 
+#include "cli/site_plan.h"
+
 namespace mus {
 
 namespace {
@@ -150,6 +152,7 @@ std::vector<PiecePlan> PlanPieces(const CommandLineOptions& options) {
   }
   std::vector<PiecePlan> pieces = options.each ? PieceEach(options) : OnePiece(options);
   CheckOutputs(pieces);
+  if (!options.html.empty()) PlanSite(options, pieces);
   return pieces;
 }
 

@@ -32,13 +32,13 @@ std::string WriteNotation(const notation::Piece& notation, const std::string& pa
 
 }  // namespace
 
-std::string FurtherOutputs::Prepare() {
+std::string FurtherOutputs::Prepare(bool sound) {
   request_.soundfont =
       previews::ChooseSoundFont(options_.soundfont.empty() ? nullptr : options_.soundfont.c_str());
   request_.quiet = options_.quiet || options_.each;
   std::string error;
   if (!pictures_.Prepare(request_, error)) return error;
-  if (options_.wav.empty()) return {};
+  if (!sound) return {};
   request_.sound = true;
   ready_ = std::make_unique<previews::Previews>();
   if (!ready_->Prepare(request_, error)) return error;

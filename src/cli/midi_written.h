@@ -31,9 +31,10 @@ class FurtherOutputs {
   // bar of its own, as the run shows one for all files.
   explicit FurtherOutputs(const CommandLineOptions& options) : options_(options) {}
 
-  // Loads FluidSynth and the SoundFont when a sound is asked for. Returns
-  // what failed, naming the file and what to install; empty when ready.
-  std::string Prepare();
+  // Loads FluidSynth and the SoundFont when `sound`: a piece has a sound
+  // to make. Returns what failed, naming the file and what to install;
+  // empty when ready.
+  std::string Prepare(bool sound);
 
   // Makes the further outputs that `written.piece` names. Returns the
   // report lines of what failed ("mus: PATH: what\n"), empty when nothing

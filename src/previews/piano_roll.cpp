@@ -92,7 +92,7 @@ class RollDrawer {
  public:
   RollDrawer(const MidiPiece& piece, const RollLayout& layout) : piece_(piece), layout_(layout) {}
 
-  std::string Draw(std::string_view title) {
+  std::string Draw(std::string_view title, std::vector<RollRowPlace>* places) {
     const size_t legend_rows = (piece_.tracks.size() + kLegendColumns - 1) / kLegendColumns;
     const long double legend_height = kLegendLine * static_cast<long double>(legend_rows);
     long double height = kTitleHeight + legend_height + kRowGap;
@@ -100,6 +100,10 @@ class RollDrawer {
     for (const RollRow& row : layout_.rows) {
       row_tops.push_back(height + kRowHeader);
       height += kRowHeader + KeysHeight(row) + kRowGap;
+      if (places != nullptr) {
+        places->push_back({row.start(), row.end(), kLeft, layout_.pixels_per_tick,
+                           row_tops.back(), row_tops.back() + KeysHeight(row)});
+      }
     }
     const auto width = static_cast<long long>(kLeft + kRollRowWidth + kRight);
     const auto total_height = static_cast<long long>(height + 0.999L);
@@ -244,12 +248,12 @@ class RollDrawer {
 }  // namespace
 
 bool DrawPianoRoll(const MidiPiece& piece, std::string_view title, std::string& svg,
-                   std::string& error) {
+                   std::string& error, std::vector<RollRowPlace>* places) {
   RollLayout layout;
   if (!LayOutRoll(piece, layout, error)) {
     return false;
   }
-  svg = RollDrawer(piece, layout).Draw(title);
+  svg = RollDrawer(piece, layout).Draw(title, places);
   return true;
 }
 

@@ -1,0 +1,146 @@
+#include "cli/site_collector.h"
+
+#include <sys/stat.h>
+
+#include <sstream>
+#include <stdexcept>
+
+#include "cli/piece_title.h"
+#include "notation/musicxml_writer.h"
+#include "pages/toolkit_location.h"
+
+namespace mus {
+
+namespace {
+
+bool IsFile(const std::string& path) {
+  struct stat info;
+  return !path.empty() && stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+pages::SiteMessage Warning(const notation::Warning& warning, const std::string& fallback) {
+  pages::SiteMessage message;
+  message.severity = pages::Severity::kWarning;
+  message.file = warning.score_file.empty() ? fallback : warning.score_file;
+  message.line = warning.line_number;
+  message.code = "notation";
+  message.text = warning.message;
+  return message;
+}
+
+// The MusicXML of `notation`, its warnings added to `row`; empty when it
+// cannot be written, with the reason as a warning.
+std::string MusicXmlFor(const notation::Piece& notation, const std::string& unusable,
+                        pages::PieceRow& row) {
+  const std::string& first_score = row.scores.front();
+  std::string reason = unusable;
+  std::ostringstream text;
+  if (reason.empty()) {
+    try {
+      notation::WriteMusicXml(notation, text, [&](const notation::Warning& warning) {
+        row.messages.push_back(Warning(warning, first_score));
+      });
+    } catch (const std::invalid_argument& error) {
+      reason = error.what();
+    }
+  }
+  if (reason.empty()) return text.str();
+  row.messages.push_back(Warning({"", 0, "no notation: " + reason}, first_score));
+  return {};
+}
+
+// Each report line "mus: PATH: what\n" of `failures` as an error.
+void AddFailures(const std::string& failures, pages::PieceRow& row) {
+  std::istringstream lines(failures);
+  std::string line;
+  while (std::getline(lines, line)) {
+    if (line.starts_with("mus: ")) line.erase(0, 5);
+    row.messages.push_back({pages::Severity::kError, "", 0, 0, "", line, ""});
+  }
+}
+
+}  // namespace
+
+output::Status SiteCollector::Prepare() {
+  std::string toolkit;
+  output::Status found = pages::FindToolkitForThisProgram(toolkit);
+  if (!found.ok()) return found;
+  return writer_.Prepare(toolkit);
+}
+
+pages::PieceRow SiteCollector::StartRow(size_t index) const {
+  const PiecePlan& piece = pieces_[index];
+  pages::PieceRow row;
+  row.name = piece.site_name;
+  row.title = PieceTitle(piece.tracks.front().score_path);
+  for (const TrackPlan& track : piece.tracks) row.scores.push_back(track.score_path);
+  row.voices = piece.tracks.size();
+  return row;
+}
+
+void SiteCollector::Keep(size_t index, pages::PieceRow row) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  rows_[index] = std::move(row);
+}
+
+std::string SiteCollector::PieceWritten(size_t index, const PieceMidi& midi,
+                                        const notation::Piece* notation,
+                                        const std::string& unusable, const std::string& failures) {
+  const PiecePlan& piece = pieces_[index];
+  pages::PieceRow row = StartRow(index);
+  pages::SitePiece site_piece;
+  site_piece.midi = midi.bytes;
+  std::string musicxml;
+  if (notation != nullptr) {
+    musicxml = MusicXmlFor(*notation, unusable, row);
+    site_piece.quarter_ticks = notation->divisions;
+  }
+  site_piece.musicxml = musicxml;
+  if (IsFile(piece.wav_path)) site_piece.sound_path = piece.wav_path;
+  AddFailures(failures, row);
+  output::Status written = writer_.WritePiece(site_piece, row);
+  std::string report;
+  if (!written.ok()) {
+    report = "mus: " + written.message() + "\n";
+    row.page.clear();  // a page cut short is no page to link
+    AddFailures(report, row);
+  }
+  if (!failures.empty() || !written.ok()) row.status = pages::PieceStatus::kFailed;
+  Keep(index, std::move(row));
+  return report;
+}
+
+void SiteCollector::PieceFailed(size_t index, const RunTimeError& error, std::string_view path) {
+  pages::PieceRow row = StartRow(index);
+  row.status = pages::PieceStatus::kFailed;
+  pages::SiteMessage message;
+  const std::optional<ScoreLocation>& location = error.location();
+  message.file = location ? location->score_path : std::string(path);
+  message.line = location ? location->line_number : 0;
+  message.text = error.message();
+  if (!error.detail().empty()) message.text += ": " + error.detail();
+  if (location && location->line_number > 0 && location->line) message.line_text = *location->line;
+  row.messages.push_back(std::move(message));
+  Keep(index, std::move(row));
+}
+
+void SiteCollector::PieceFailed(size_t index, std::string_view path, std::string_view what) {
+  pages::PieceRow row = StartRow(index);
+  row.status = pages::PieceStatus::kFailed;
+  row.messages.push_back(
+      {pages::Severity::kError, std::string(path), 0, 0, "", std::string(what), ""});
+  Keep(index, std::move(row));
+}
+
+output::Status SiteCollector::Finish() {
+  std::vector<pages::PieceRow> rows;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (std::optional<pages::PieceRow>& row : rows_) {
+      if (row) rows.push_back(std::move(*row));
+    }
+  }
+  return writer_.WriteIndex(rows);
+}
+
+}  // namespace mus
