@@ -107,7 +107,7 @@
 
   function elementsOf(i) {
     const elements = [rollNotes[i]];
-    if (notationIds[i]) elements.push(byId(notationIds[i]));
+    for (const id of notationIds[i] || []) elements.push(byId(id));
     return elements.filter((element) => element);
   }
 
@@ -201,20 +201,36 @@
     playFrom(secondsAt(Math.min(tick, row.end)));
   });
 
-  // Pairs each note the notation sounds with the MIDI note of its pitch
-  // nearest its onset; notes tied on from an earlier one start nothing.
+  // The notes that a tie carries on from an earlier one, each to the note
+  // it continues: they start no sound of their own.
+  function tieContinuations(toolkit) {
+    const continues = new Map();
+    for (const tie of document.querySelectorAll('#notation g.tie')) {
+      const attributes = toolkit.getElementAttr(tie.id);
+      const start = (attributes.startid || '').replace('#', '');
+      const end = (attributes.endid || '').replace('#', '');
+      if (start && end) continues.set(end, start);
+    }
+    return continues;
+  }
+
+  // Pairs each note the notation starts with the MIDI note of its pitch
+  // nearest its onset; a tied note goes with the note its tie starts at.
   function matchNotes(toolkit) {
     const byKey = new Map();
     piece.notes.forEach((note, i) => {
       if (!byKey.has(note[KEY])) byKey.set(note[KEY], []);
       byKey.get(note[KEY]).push(i);
     });
+    const continues = tieContinuations(toolkit);
     const taken = new Set();
-    notationIds = new Array(piece.notes.length).fill(null);
+    notationIds = piece.notes.map(() => []);
     noteOfId.clear();
-    for (const entry of toolkit.renderToTimemap()) {
+    const entries = toolkit.renderToTimemap();
+    for (const entry of entries) {
       const tick = entry.qstamp * piece.quarterTicks;
       for (const id of entry.on || []) {
+        if (continues.has(id)) continue;
         const pitch = toolkit.getMIDIValuesForElement(id).pitch;
         let best = -1;
         for (const i of byKey.get(pitch) || []) {
@@ -224,8 +240,17 @@
         }
         if (best < 0) continue;
         taken.add(best);
-        notationIds[best] = id;
+        notationIds[best].push(id);
         noteOfId.set(id, best);
+      }
+    }
+    // Tied notes in the order they are drawn, each after the one it continues.
+    for (const entry of entries) {
+      for (const id of entry.on || []) {
+        if (!continues.has(id) || !noteOfId.has(continues.get(id))) continue;
+        const i = noteOfId.get(continues.get(id));
+        notationIds[i].push(id);
+        noteOfId.set(id, i);
       }
     }
   }
@@ -281,6 +306,7 @@
   window.musPage = {
     player,
     notationReady: false,
+    toolkit: () => toolkit,
     noteOfElement: (id) => (noteOfId.has(id) ? noteOfId.get(id) : -1),
     play: start,
     pause: () => { player.pause(); update(); },
