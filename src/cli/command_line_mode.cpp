@@ -140,13 +140,12 @@ bool IsStandardOutput(const std::string& path) {
          file.st_dev == out.st_dev && file.st_ino == out.st_ino;
 }
 
-int RunOnePiece(const CommandLineOptions& options, const PiecePlan& piece,
-                FurtherOutputs& outputs, SiteCollector* site) {
+int RunOnePiece(const CommandLineOptions& options, const PiecePlan& piece, FurtherOutputs& outputs,
+                SiteCollector* site) {
   const bool midi_to_stdout = IsStandardOutput(piece.midi_path);
   StdoutOutput output;
   bool transcript = WantsTranscript(options) && !midi_to_stdout;
-  PieceReport report =
-      RunPiece(piece, options, outputs, transcript ? &output : nullptr, {site, 0});
+  PieceReport report = RunPiece(piece, options, outputs, transcript ? &output : nullptr, {site, 0});
   output.Flush();
   if (report.interrupted) return InterruptedStatus();
   Print(midi_to_stdout ? STDERR_FILENO : STDOUT_FILENO, report.out);

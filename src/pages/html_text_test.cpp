@@ -15,13 +15,13 @@ TEST(JsStringTest, EscapesWhatWouldEndTheStringOrTheScript) {
       {"</script><!--", "\"\\u003c/script\\u003e\\u003c!--\""},
       {"a\nb\r\tc\x7f", "\"a\\nb\\u000d\\u0009c\\u007f\""},
       {"&amp;", "\"\\u0026amp;\""},
-      {"line\u2028para\u2029", "\"line\\u2028para\\u2029\""},  // line ends to JavaScript
-      {"\u00e9\u266d\U0001F3B5", "\"\u00e9\u266d\U0001F3B5\""},    // valid UTF-8 stays
-      {"\x80x", "\"\\ufffdx\""},                                    // a lone continuation byte
-      {"\xc0\x80", "\"\\ufffd\\ufffd\""},                           // overlong NUL
-      {"\xe2\x82", "\"\\ufffd\\ufffd\""},                           // cut short at the end
-      {"\xed\xa0\x80", "\"\\ufffd\\ufffd\\ufffd\""},                // a surrogate
-      {"\xf4\x90\x80\x80", "\"\\ufffd\\ufffd\\ufffd\\ufffd\""},     // past U+10FFFF
+      {"line\u2028para\u2029", "\"line\\u2028para\\u2029\""},    // line ends to JavaScript
+      {"\u00e9\u266d\U0001F3B5", "\"\u00e9\u266d\U0001F3B5\""},  // valid UTF-8 stays
+      {"\x80x", "\"\\ufffdx\""},                                 // a lone continuation byte
+      {"\xc0\x80", "\"\\ufffd\\ufffd\""},                        // overlong NUL
+      {"\xe2\x82", "\"\\ufffd\\ufffd\""},                        // cut short at the end
+      {"\xed\xa0\x80", "\"\\ufffd\\ufffd\\ufffd\""},             // a surrogate
+      {"\xf4\x90\x80\x80", "\"\\ufffd\\ufffd\\ufffd\\ufffd\""},  // past U+10FFFF
   };
   for (const auto& c : cases) EXPECT_EQ(JsString(c.text), c.literal) << c.text;
 }

@@ -63,8 +63,8 @@ std::string Seconds(long double seconds) {
 }
 
 std::string Cell(std::string_view css_class, std::string_view label, std::string_view html) {
-  return "<td class=\"" + std::string(css_class) + "\" data-label=\"" + std::string(label) +
-         "\">" + std::string(html) + "</td>";
+  return "<td class=\"" + std::string(css_class) + "\" data-label=\"" + std::string(label) + "\">" +
+         std::string(html) + "</td>";
 }
 
 std::string IndexRow(const PieceRow& row, size_t order) {
@@ -85,8 +85,8 @@ std::string IndexRow(const PieceRow& row, size_t order) {
   html += Cell("status", "Status", "<span class=\"badge\">" + status + "</span>" + Messages(row));
   std::string picture;
   if (!row.roll.empty()) {
-    picture = Link(row.page, "<img src=\"" + HtmlText(row.roll) + "\" alt=\"Piano roll of " +
-                                 name + "\" loading=\"lazy\">");
+    picture = Link(row.page, "<img src=\"" + HtmlText(row.roll) + "\" alt=\"Piano roll of " + name +
+                                 "\" loading=\"lazy\">");
   }
   html += Cell("picture", "Roll", picture);
   html += Cell("files", "Files", FileLinks(row));
@@ -113,8 +113,8 @@ std::string IndexPageHtml(const std::vector<PieceRow>& rows) {
   html +=
       "<div class=\"tools\"><input id=\"filter\" type=\"search\" placeholder=\"Filter\" "
       "aria-label=\"Filter the pieces\"> <span class=\"sorts\">Sort by " +
-      SortButton("name", "name") + SortButton("length", "length") +
-      SortButton("status", "status") + "</span></div>\n</header>\n<main>\n";
+      SortButton("name", "name") + SortButton("length", "length") + SortButton("status", "status") +
+      "</span></div>\n</header>\n<main>\n";
   html +=
       "<table id=\"pieces\">\n<thead><tr><th>Name</th><th>Title</th><th>Voices</th>"
       "<th>Bars</th><th>Notes</th><th>Length</th><th>Status</th><th>Roll</th><th>Files</th>"
@@ -130,8 +130,8 @@ std::string PiecePageHtml(const PieceRow& row, std::string_view roll_svg,
   std::string html = PageHead(title, "piece");
   html += "<header>\n<nav><a href=\"index.html\">All pieces</a></nav>\n<h1>" + title + "</h1>\n";
   html += "<p class=\"facts\">" + HtmlText(row.name) + " · " + std::to_string(row.voices) +
-          (row.voices == 1 ? " voice" : " voices") + " · " + std::to_string(row.bars) +
-          " bars · " + std::to_string(row.notes) + " notes · " + ClockText(row.seconds) + " · " +
+          (row.voices == 1 ? " voice" : " voices") + " · " + std::to_string(row.bars) + " bars · " +
+          std::to_string(row.notes) + " notes · " + ClockText(row.seconds) + " · " +
           FileLinks(row) + "</p>\n" + Messages(row) + "</header>\n<main>\n";
   html +=
       "<section id=\"player\" class=\"player\" aria-label=\"Player\">"

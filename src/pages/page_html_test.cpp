@@ -24,8 +24,8 @@ PieceRow Failed(std::string name) {
   row.name = std::move(name);
   row.status = PieceStatus::kFailed;
   row.voices = 1;
-  row.messages.push_back({Severity::kError, "scores/BAD.MUS", 12, 3, "", "Illegal function call",
-                          "L04O4<H>\r"});
+  row.messages.push_back(
+      {Severity::kError, "scores/BAD.MUS", 12, 3, "", "Illegal function call", "L04O4<H>\r"});
   return row;
 }
 

@@ -26,8 +26,7 @@ std::string NotesArray(const previews::MidiPiece& piece) {
     out += "[" + std::to_string(note.track) + "," + std::to_string(note.key) + "," +
            std::to_string(note.on) + "," + std::to_string(note.off) + "," +
            Number(previews::SecondsAt(piece, note.on)) + "," +
-           Number(previews::SecondsAt(piece, note.off)) + "," + std::to_string(note.velocity) +
-           "]";
+           Number(previews::SecondsAt(piece, note.off)) + "," + std::to_string(note.velocity) + "]";
   }
   return out + "]";
 }

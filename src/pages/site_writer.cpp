@@ -93,8 +93,8 @@ output::Status SiteWriter::WritePiece(const SitePiece& piece, PieceRow& row) con
   row.sound = piece.sound_path.empty() ? "" : row.name + ExtensionOf(piece.sound_path);
   const std::string data_file = row.name + ".data.js";
   PieceView view;
-  output::Status status = MakePieceView(
-      {piece.midi, row.title, piece.musicxml, piece.quarter_ticks, row.sound}, view);
+  output::Status status =
+      MakePieceView({piece.midi, row.title, piece.musicxml, piece.quarter_ticks, row.sound}, view);
   if (!status.ok()) return output::Status::Failure(PathOf(row.page) + ": " + status.message());
   row.bars = view.bars;
   row.notes = view.notes;

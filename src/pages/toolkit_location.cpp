@@ -55,7 +55,10 @@ output::Status FindToolkit(const ToolkitPlaces& places, const std::string& progr
 }
 
 output::Status FindToolkitForThisProgram(std::string& path) {
-  return FindToolkit(BuiltToolkitPlaces(), ProgramDirectory(), std::getenv("MUS_VEROVIO"), path);
+  // Set but empty counts as unset, as with every variable of mus.
+  const char* variable = std::getenv("MUS_VEROVIO");
+  if (variable != nullptr && *variable == '\0') variable = nullptr;
+  return FindToolkit(BuiltToolkitPlaces(), ProgramDirectory(), variable, path);
 }
 
 }  // namespace pages

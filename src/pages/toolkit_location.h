@@ -15,8 +15,8 @@ namespace pages {
 // `program_directory`, with `variable` the value of MUS_VEROVIO (null: not
 // set). A set variable is the only place.
 struct ToolkitPlaces {
-  std::string build_directory;  // the build tree's program folder
-  std::string source_toolkit;   // the toolkit in the source tree
+  std::string build_directory;         // the build tree's program folder
+  std::string source_toolkit;          // the toolkit in the source tree
   std::string installed_from_program;  // relative to the program's folder
   std::string installed_toolkit;       // the install prefix's data folder
 };

@@ -101,8 +101,8 @@ class RollDrawer {
       row_tops.push_back(height + kRowHeader);
       height += kRowHeader + KeysHeight(row) + kRowGap;
       if (places != nullptr) {
-        places->push_back({row.start(), row.end(), kLeft, layout_.pixels_per_tick,
-                           row_tops.back(), row_tops.back() + KeysHeight(row)});
+        places->push_back({row.start(), row.end(), kLeft, layout_.pixels_per_tick, row_tops.back(),
+                           row_tops.back() + KeysHeight(row)});
       }
     }
     const auto width = static_cast<long long>(kLeft + kRollRowWidth + kRight);

@@ -77,7 +77,8 @@ TEST_F(SiteRunTest, AToolkitOrFolderThatCannotBeUsedStopsTheRunFirst) {
   args.back() = dir_.Path("taken");
   ProgramResult file = Mus(args);
   EXPECT_EQ(file.status, 1);
-  EXPECT_EQ(file.err, "mus: " + dir_.Path("taken") + ": cannot create the folder: Not a directory\n");
+  EXPECT_EQ(file.err,
+            "mus: " + dir_.Path("taken") + ": cannot create the folder: Not a directory\n");
   EXPECT_FALSE(fs::exists(dir_.Path("song.mid")));
 }
 
