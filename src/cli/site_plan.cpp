@@ -53,6 +53,7 @@ std::vector<std::string> SiteNames(const std::vector<std::string>& midi_paths) {
 
 void PlanSite(const CommandLineOptions& options, std::vector<PiecePlan>& pieces) {
   std::vector<std::string> midi_paths;
+  midi_paths.reserve(pieces.size());
   for (const PiecePlan& piece : pieces) midi_paths.push_back(piece.midi_path);
   const std::vector<std::string> names = SiteNames(midi_paths);
   const bool render = options.wav.empty() && CanRenderSound(options);

@@ -55,9 +55,10 @@ output::Status SiteWriter::CopyIn(const std::string& from, const std::string& fi
   while (written && (count = read(fd, block, sizeof block)) != 0) {
     if (count < 0 && errno == EINTR) continue;
     if (count < 0) {
-      const std::string reason = std::strerror(errno);
+      std::string failure = from + ": cannot read: ";
+      failure += std::strerror(errno);
       close(fd);
-      return output::Status::Failure(from + ": cannot read: " + reason);
+      return output::Status::Failure(failure);
     }
     written = staged.Write(std::string_view(block, static_cast<size_t>(count)));
   }

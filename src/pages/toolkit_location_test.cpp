@@ -21,7 +21,7 @@ class ToolkitLocationTest : public ::testing::Test {
   }
 
   std::string Put(const std::string& name) {
-    const std::string path = scratch_.path() + "/" + name;
+    std::string path = scratch_.path() + "/" + name;
     test_support::WriteFile(path, "toolkit");
     return path;
   }

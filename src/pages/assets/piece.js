@@ -275,7 +275,10 @@
       footer: 'none',
     });
     // Loading lays the notation out anew, with new element ids.
-    toolkit.loadData(piece.musicxml);
+    if (!toolkit.loadData(piece.musicxml)) {
+      box.innerHTML = '<p class="silent">The notation could not be drawn.</p>';
+      return;
+    }
     let svg = '';
     for (let page = 1; page <= toolkit.getPageCount(); page++) svg += toolkit.renderToSVG(page);
     box.innerHTML = svg;
@@ -313,6 +316,8 @@
   };
   if (piece.musicxml && typeof verovio !== 'undefined') {
     verovio.module.onRuntimeInitialized = startNotation;
+  } else {
+    window.musPage.notationReady = true;  // nothing to draw
   }
   update();
 })();
