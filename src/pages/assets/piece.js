@@ -179,7 +179,7 @@
   playButton.addEventListener('click', toggle);
   seek.addEventListener('input', () => { player.seek(Number(seek.value)); update(); });
   document.addEventListener('keydown', (event) => {
-    const typing = event.target.closest && event.target.closest('input, textarea, select');
+    const typing = event.target.closest && event.target.closest('textarea, select, input:not([type=range])');
     if (event.key !== ' ' || typing || event.repeat) return;
     event.preventDefault();
     toggle();
