@@ -281,6 +281,32 @@ describe('a piece page', () => {
     });
     const clicked = midi.notes.find((n) => n.on === rollNote.on && n.key === rollNote.key);
     assert.ok(Math.abs(rollNote.at - clicked.start) < 0.001);
+    // A click on no note in a row plays from the time under the pointer:
+    // halfway along that note's rect, on a key above it where nothing sounds.
+    const place = await page.evaluate(() => {
+      const g = document.querySelectorAll('#roll g.note')[3];
+      const rect = g.querySelector('rect');
+      rect.scrollIntoView({ block: 'center' });
+      const svg = document.querySelector('#roll svg');
+      const x = Number(rect.getAttribute('x')) + Number(rect.getAttribute('width')) / 2;
+      for (let y = Number(rect.getAttribute('y')) - 4; y > 0; y -= 8) {
+        const point = new DOMPoint(x, y).matrixTransform(svg.getScreenCTM());
+        const target = document.elementFromPoint(point.x, point.y);
+        if (!target || target.closest('g.note') || !target.closest('#roll svg')) continue;
+        target.dispatchEvent(new MouseEvent('click', { bubbles: true, clientX: point.x, clientY: point.y }));
+        const at = window.musPage.player.time();
+        window.musPage.pause();
+        // A mouse event's place is in whole pixels: the time may be off by one.
+        const pixel = 1 / svg.getScreenCTM().a / Number(rect.getAttribute('width'));
+        return { at, on: Number(g.dataset.on), key: Number(g.dataset.key), pixel };
+      }
+      return null;
+    });
+    assert.ok(place, 'a free place above the note');
+    const under = midi.notes.find((n) => n.on === place.on && n.key === place.key);
+    const halfway = (under.start + under.end) / 2;
+    const slack = place.pixel * (under.end - under.start);
+    assert.ok(Math.abs(place.at - halfway) <= slack, `at ${place.at}, halfway is ${halfway}`);
     const playing = () => page.evaluate(() => window.musPage.player.playing());
     await page.keyboard.press('Space');
     assert.equal(await playing(), true);
