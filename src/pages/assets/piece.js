@@ -148,9 +148,20 @@
     }));
   }
 
+  // One loop of animation frames while the player plays, however many
+  // events ask for it.
+  let following = false;
+
   function frame() {
     update();
-    if (player.playing()) requestAnimationFrame(frame);
+    following = player.playing();
+    if (following) requestAnimationFrame(frame);
+  }
+
+  function follow() {
+    if (following) return;
+    following = true;
+    requestAnimationFrame(frame);
   }
 
   function playFrom(seconds) {
@@ -161,7 +172,7 @@
   function start() {
     const playing = player.play();
     if (playing && playing.catch) playing.catch(() => update());
-    requestAnimationFrame(frame);
+    follow();
   }
 
   function toggle() {
@@ -173,8 +184,8 @@
     update();
   }
 
-  player.on('play', () => requestAnimationFrame(frame));
-  player.on('playing', () => requestAnimationFrame(frame));
+  player.on('play', follow);
+  player.on('playing', follow);
   for (const name of ['pause', 'seeked', 'ended']) player.on(name, update);
   playButton.addEventListener('click', toggle);
   seek.addEventListener('input', () => { player.seek(Number(seek.value)); update(); });
