@@ -59,8 +59,9 @@ before(async () => {
   browser = await puppeteer.launch({
     executablePath: '/usr/bin/chromium',
     headless: true,
-    args: ['--no-sandbox', '--autoplay-policy=no-user-gesture-required',
-      '--use-fake-ui-for-media-stream', '--use-fake-device-for-media-stream'],
+    // Play starts from the page's own button; the policy flag keeps a
+    // headless browser from refusing the sound all the same.
+    args: ['--no-sandbox', '--autoplay-policy=no-user-gesture-required'],
   });
 });
 
