@@ -40,6 +40,8 @@ struct CommandLineOptions {
   std::string wav;        // --wav: the rendered sound
   std::string soundfont;  // --soundfont; empty: $MUS_SOUNDFONT or the default
   std::string musicxml;   // --musicxml: the notation
+
+  // Which scores are converted, and from where.
   bool update = false;      // -u: only scores with an output missing or older
   bool no_clobber = false;  // -n: a score with any output already there is skipped
   bool dry_run = false;     // --dry-run: tell what would be written, write nothing

@@ -73,7 +73,8 @@ PieceReport RunPiece(const PiecePlan& piece, const CommandLineOptions& options,
   if (!piece.musicxml_path.empty()) notation.emplace();
   TrackObserver* observer = notation ? &*notation : nullptr;
   std::optional<ShortNoteWatch> short_notes;
-  if (options.tempo_multiplier > 1) observer = &short_notes.emplace(options.tempo_multiplier, observer);
+  if (options.tempo_multiplier > 1)
+    observer = &short_notes.emplace(options.tempo_multiplier, observer);
   try {
     PieceMidi midi = ConvertPiece(piece, options.tempo_multiplier,
                                   transcript ? &*transcript : nullptr, observer);

@@ -40,8 +40,8 @@ Outcome Decide(const PiecePlan& piece, bool update, bool no_clobber) {
 }
 
 bool operator==(const Outcome& a, const Outcome& b) {
-  return a.action == b.action && a.midi_reason == b.midi_reason &&
-         a.roll_reason == b.roll_reason && a.existing == b.existing;
+  return a.action == b.action && a.midi_reason == b.midi_reason && a.roll_reason == b.roll_reason &&
+         a.existing == b.existing;
 }
 
 void PrintTo(const Outcome& o, std::ostream* out) {
@@ -81,17 +81,25 @@ TEST(UpdateRuleTest, OutputsAgainstTheNewestScore) {
       {piece("none.mid", "new.svg"), true, false, {PieceAction::kConvert, "missing", "", ""}},
       // A device is written, never replaced: never up to date, never clobbered.
       {piece("/dev/null", "new.svg"), true, false, {PieceAction::kConvert, "missing", "", ""}},
-      {piece("same.mid", "new.svg", {"a.mus", "-"}), true, false,
+      {piece("same.mid", "new.svg", {"a.mus", "-"}),
+       true,
+       false,
        {PieceAction::kConvert, "older than standard input", "older than standard input", ""}},
-      {piece("same.mid", "new.svg", {"gone.mus"}), true, false,
+      {piece("same.mid", "new.svg", {"gone.mus"}),
+       true,
+       false,
        {PieceAction::kConvert, "older than " + dir.Path("gone.mus"),
         "older than " + dir.Path("gone.mus"), ""}},
       {piece("none.mid", "none.svg"), false, true, convert},
       {piece("/dev/null", "none.svg"), false, true, convert},
       {piece("none.mid", "new.svg"), false, true, clobbers_roll},
-      {piece("none.mid", "new.svg"), true, true,
+      {piece("none.mid", "new.svg"),
+       true,
+       true,
        {PieceAction::kSkip, "missing", "", dir.Path("new.svg")}},
-      {piece("same.mid", "new.svg"), true, true,
+      {piece("same.mid", "new.svg"),
+       true,
+       true,
        {PieceAction::kUpToDate, "", "", dir.Path("same.mid")}},
   };
   for (const Case& c : cases) {
@@ -105,9 +113,8 @@ TEST(DryRunTest, EachFileOrWhyThePieceIsSkipped) {
   piece.midi_path = "song.mid";
   piece.roll_path = "rolls/so\x1bng.svg";
   piece.tracks = {{"tune.mus", "tune", {}}, {"-", "stdin", {}}};
-  PieceDecision convert{PieceAction::kConvert,
-                        {{"song.mid", "missing"}, {"rolls/so\x1bng.svg", ""}},
-                        ""};
+  PieceDecision convert{
+      PieceAction::kConvert, {{"song.mid", "missing"}, {"rolls/so\x1bng.svg", ""}}, ""};
   EXPECT_EQ(DryRunLines(piece, convert),
             "tune.mus, -: would write song.mid (missing)\n"
             "tune.mus, -: would write rolls/so\\x1bng.svg\n");

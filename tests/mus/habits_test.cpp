@@ -49,11 +49,11 @@ class HabitsTest : public ::testing::Test {
 
 TEST_F(HabitsTest, StandardInputMakesThePieceAFileOfItsNameWould) {
   const std::string bass = ReadFile(Score("BASS"));
-  ProgramResult from_file = Mus({Score("TUNE"), Score("BASS"), "-o", Path("file.mid"), "--events",
-                                 Path("file.txt")});
+  ProgramResult from_file =
+      Mus({Score("TUNE"), Score("BASS"), "-o", Path("file.mid"), "--events", Path("file.txt")});
   ASSERT_EQ(from_file.status, 0) << from_file.err;
-  ProgramResult from_input = Mus({Score("TUNE"), "--name", "BASS.MUS", "-", "-o",
-                                  Path("input.mid"), "--events", Path("input.txt")},
+  ProgramResult from_input = Mus({Score("TUNE"), "--name", "BASS.MUS", "-", "-o", Path("input.mid"),
+                                  "--events", Path("input.txt")},
                                  bass);
   ASSERT_EQ(from_input.status, 0) << from_input.err;
   EXPECT_EQ(ReadFile(Path("input.mid")), ReadFile(Path("file.mid")));
@@ -63,8 +63,9 @@ TEST_F(HabitsTest, StandardInputMakesThePieceAFileOfItsNameWould) {
   dir_.WriteFile("stdin", bass);
   ASSERT_EQ(Mus({"--each", "-q", "-d", Path("out"), Path("stdin")}).status, 0);
   ProgramResult unnamed = Mus({"--each", "-d", Path("rolls"), "-"}, bass);
-  EXPECT_EQ(unnamed.out, Path("rolls") + "/stdin.mid: 2 tracks, 10 notes, 0:08\n"
-                                         "1 converted, 0 failed\n");
+  EXPECT_EQ(unnamed.out, Path("rolls") +
+                             "/stdin.mid: 2 tracks, 10 notes, 0:08\n"
+                             "1 converted, 0 failed\n");
   EXPECT_EQ(ReadFile(Path("rolls/stdin.mid")), ReadFile(Path("out/stdin.mid")));
 }
 
@@ -77,8 +78,8 @@ TEST_F(HabitsTest, StandardInputIsReadAgainForALocatedRefusal) {
 }
 
 TEST_F(HabitsTest, UpdateConvertsWhatIsMissingOrOlderThanItsScore) {
-  const std::vector<std::string> each = {"--each", "-u", "-d", Path("out"), "--roll",
-                                         Path("rolls"), Score("TUNE"), Score("BASS")};
+  const std::vector<std::string> each = {"--each", "-u",          "-d",          Path("out"),
+                                         "--roll", Path("rolls"), Score("TUNE"), Score("BASS")};
   ProgramResult first = Mus(each);
   EXPECT_EQ(first.status, 0) << first.err;
   EXPECT_EQ(first.out.substr(first.out.rfind('\n', first.out.size() - 2) + 1),
@@ -106,13 +107,14 @@ TEST_F(HabitsTest, UpdateConvertsWhatIsMissingOrOlderThanItsScore) {
 
 TEST_F(HabitsTest, NoClobberSkipsAScoreWithAnOutputThereAndSaysSo) {
   dir_.WriteFile("out/TUNE.mid", "mine");
-  const std::vector<std::string> each = {"--each", "-n", "-d", Path("out"), Score("TUNE"),
-                                         Score("BASS")};
+  const std::vector<std::string> each = {"--each",    "-n",          "-d",
+                                         Path("out"), Score("TUNE"), Score("BASS")};
   ProgramResult run = Mus(each);
   EXPECT_EQ(run.status, 3);
   EXPECT_EQ(run.err, "mus: " + Score("TUNE") + ": skipped, " + Path("out") + "/TUNE.mid exists\n");
-  EXPECT_EQ(run.out, Path("out") + "/BASS.mid: 2 tracks, 10 notes, 0:08\n"
-                                   "1 converted, 1 skipped, 0 failed\n");
+  EXPECT_EQ(run.out, Path("out") +
+                         "/BASS.mid: 2 tracks, 10 notes, 0:08\n"
+                         "1 converted, 1 skipped, 0 failed\n");
   EXPECT_EQ(ReadFile(Path("out/TUNE.mid")), "mine");
   ProgramResult quiet = Mus({"-n", "-q", Score("BASS"), "-o", Path("out/BASS.mid")});
   EXPECT_EQ(quiet.status, 3);
@@ -125,15 +127,15 @@ TEST_F(HabitsTest, DryRunTellsWhatWouldBeWrittenAndWritesNothing) {
   dir_.WriteFile("out/TUNE.mid", "old");
   SetTime("out/TUNE.mid", 1000);
   dir_.WriteFile("out/HYMN.mid", "new");
-  ProgramResult run = Mus({"--dry-run", "-u", "--each", "-d", Path("out"), "--roll",
-                           Path("rolls"), Score("TUNE"), "--name", "HYMN.MUS", "-"},
+  ProgramResult run = Mus({"--dry-run", "-u", "--each", "-d", Path("out"), "--roll", Path("rolls"),
+                           Score("TUNE"), "--name", "HYMN.MUS", "-"},
                           "never read");
   EXPECT_EQ(run.status, 0) << run.err;
   const std::string tune = Score("TUNE") + ": would write ";
-  EXPECT_EQ(run.out, tune + Path("out") + "/TUNE.mid (older than " + Score("TUNE") + ")\n" +
-                         tune + Path("rolls") + "/TUNE.svg (missing)\n" +
-                         "-: would write " + Path("out") + "/HYMN.mid (older than standard input)\n" +
-                         "-: would write " + Path("rolls") + "/HYMN.svg (missing)\n");
+  EXPECT_EQ(run.out, tune + Path("out") + "/TUNE.mid (older than " + Score("TUNE") + ")\n" + tune +
+                         Path("rolls") + "/TUNE.svg (missing)\n" + "-: would write " + Path("out") +
+                         "/HYMN.mid (older than standard input)\n" + "-: would write " +
+                         Path("rolls") + "/HYMN.svg (missing)\n");
   EXPECT_EQ(ReadFile(Path("out/TUNE.mid")), "old");
   EXPECT_EQ(fs::directory_iterator(Path("rolls")), fs::directory_iterator());
 
