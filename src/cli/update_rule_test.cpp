@@ -57,7 +57,7 @@ TEST(UpdateRuleTest, OutputsAgainstTheNewestScore) {
   MakeFileAt(dir, "same.mid", 200, 5);
   MakeFileAt(dir, "new.svg", 300);
   auto piece = [&dir](const std::string& midi, const std::string& roll,
-                      std::vector<std::string> scores = {"a.mus", "b.mus"}) {
+                      const std::vector<std::string>& scores = {"a.mus", "b.mus"}) {
     PiecePlan plan;
     plan.midi_path = midi == "/dev/null" ? midi : dir.Path(midi);
     plan.roll_path = dir.Path(roll);
