@@ -55,11 +55,13 @@ std::set<std::string> HelpOptions(const std::string& program) {
 std::vector<std::string> BashOffers(const std::string& program,
                                     const std::vector<std::string>& words,
                                     const std::string& directory) {
-  std::string script = "cd \"$1\" && source \"$2\" && shift 2 && COMP_WORDS=(\"$@\") &&"
-                       " COMP_CWORD=$(($# - 1)) && _" + program +
-                       " && printf '%s\\n' \"${COMPREPLY[@]}\"";
-  std::vector<std::string> argv = {"/bin/bash", "--norc", "--noprofile", "-c", script, "bash",
-                                   directory, kCompletions + "/" + program + ".bash"};
+  std::string script =
+      "cd \"$1\" && source \"$2\" && shift 2 && COMP_WORDS=(\"$@\") &&"
+      " COMP_CWORD=$(($# - 1)) && _" +
+      program + " && printf '%s\\n' \"${COMPREPLY[@]}\"";
+  std::vector<std::string> argv = {
+      "/bin/bash", "--norc", "--noprofile", "-c",
+      script,      "bash",   directory,     kCompletions + "/" + program + ".bash"};
   argv.insert(argv.end(), words.begin(), words.end());
   ProgramResult run = RunProgram(argv);
   EXPECT_EQ(run.status, 0) << run.err;
@@ -72,10 +74,10 @@ std::vector<std::string> BashOffers(const std::string& program,
 // The option names in the specifications the zsh completion of `program`
 // hands to _arguments (replaced by one that prints them).
 std::set<std::string> ZshOptions(const std::string& program) {
-  ProgramResult run = RunProgram({"/usr/bin/zsh", "-f", "-c",
-                                  "_arguments() { printf '%s\\n' \"$@\" }; words=(" + program +
-                                      "); source \"$1\"",
-                                  "zsh", kCompletions + "/_" + program});
+  ProgramResult run =
+      RunProgram({"/usr/bin/zsh", "-f", "-c",
+                  "_arguments() { printf '%s\\n' \"$@\" }; words=(" + program + "); source \"$1\"",
+                  "zsh", kCompletions + "/_" + program});
   EXPECT_EQ(run.status, 0) << run.err;
   const std::regex spec(R"(^(\([^)]*\))?\*?(--?[a-zA-Z][-a-zA-Z]*))");
   std::set<std::string> options;
