@@ -150,20 +150,24 @@ void CheckOutputs(const std::vector<PiecePlan>& pieces) {
   };
   for (const PiecePlan& piece : pieces) {
     const std::string* score = &piece.tracks.front().score_path;
-    claim(piece.midi_path, {score, "MIDI file"});
-    const std::pair<const std::string*, const char*> outputs[] = {
-        {&piece.events_path, "event text"},
-        {&piece.roll_path, "piano roll"},
-        {&piece.wav_path, "sound"},
-        {&piece.musicxml_path, "notation"},
-    };
-    for (const auto& [path, output] : outputs) {
-      if (!path->empty()) claim(*path, {score, output});
-    }
+    for (const PieceOutput& output : OutputsOf(piece)) claim(*output.path, {score, output.what});
   }
 }
 
 }  // namespace
+
+std::vector<PieceOutput> OutputsOf(const PiecePlan& piece) {
+  const std::pair<const std::string*, const char*> outputs[] = {
+      {&piece.midi_path, "MIDI file"},    {&piece.events_path, "event text"},
+      {&piece.roll_path, "piano roll"},   {&piece.wav_path, "sound"},
+      {&piece.musicxml_path, "notation"},
+  };
+  std::vector<PieceOutput> asked;
+  for (const auto& [path, output] : outputs) {
+    if (!path->empty()) asked.push_back({path, output});
+  }
+  return asked;
+}
 
 std::vector<PiecePlan> PlanPieces(const CommandLineOptions& options) {
   if (options.scores.empty()) throw UsageError("no score files given");

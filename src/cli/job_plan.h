@@ -40,4 +40,14 @@ struct PiecePlan {
 // standard input is named as the file --name gives, or "stdin".
 std::vector<PiecePlan> PlanPieces(const CommandLineOptions& options);
 
+// A file a piece writes, and what it is ("MIDI file", "piano roll", ...).
+struct PieceOutput {
+  const std::string* path;  // valid while the piece is
+  const char* what;
+};
+
+// Every output `piece` asks for, the MIDI file first: what the plan checks
+// for collisions, and what -u and -n look at.
+std::vector<PieceOutput> OutputsOf(const PiecePlan& piece);
+
 }  // namespace mus

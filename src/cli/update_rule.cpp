@@ -48,12 +48,9 @@ NewestScore NewestScoreOf(const PiecePlan& piece) {
   return newest;
 }
 
-std::vector<PlannedOutput> OutputsOf(const PiecePlan& piece) {
+std::vector<PlannedOutput> PlannedOutputsOf(const PiecePlan& piece) {
   std::vector<PlannedOutput> outputs;
-  for (const std::string* path : {&piece.midi_path, &piece.events_path, &piece.roll_path,
-                                  &piece.wav_path, &piece.musicxml_path}) {
-    if (!path->empty()) outputs.push_back({*path, ""});
-  }
+  for (const PieceOutput& output : OutputsOf(piece)) outputs.push_back({*output.path, ""});
   return outputs;
 }
 
@@ -61,7 +58,7 @@ std::vector<PlannedOutput> OutputsOf(const PiecePlan& piece) {
 
 PieceDecision DecidePiece(const PiecePlan& piece, const CommandLineOptions& options) {
   PieceDecision decision;
-  decision.outputs = OutputsOf(piece);
+  decision.outputs = PlannedOutputsOf(piece);
   if (!options.update && !options.no_clobber) return decision;
   const NewestScore newest = NewestScoreOf(piece);
   bool out_of_date = false;
