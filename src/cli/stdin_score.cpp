@@ -1,5 +1,6 @@
 #include "cli/stdin_score.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -51,6 +52,11 @@ bool CopyToEnd(int from, int to) {
 }  // namespace
 
 output::Status TakeStandardInput() {
+  // A closed standard input would otherwise be the copy's own number.
+  if (fcntl(STDIN_FILENO, F_GETFD) < 0) {
+    return output::Status::Failure(std::string("cannot read standard input: ") +
+                                   std::strerror(errno));
+  }
   int copy = memfd_create("mus-stdin", MFD_CLOEXEC);
   if (copy < 0) {
     return output::Status::Failure(std::string("cannot keep standard input: ") +
