@@ -30,6 +30,10 @@ enum class Option {
   kWav,
   kSoundFont,
   kMusicXml,
+  kUpdate,
+  kNoClobber,
+  kDryRun,
+  kName,
 };
 
 struct OptionName {
@@ -58,6 +62,10 @@ constexpr OptionName kOptions[] = {
     {"", "--wav", Option::kWav, true},
     {"", "--soundfont", Option::kSoundFont, true},
     {"", "--musicxml", Option::kMusicXml, true},
+    {"-u", "--update", Option::kUpdate, false},
+    {"-n", "--no-clobber", Option::kNoClobber, false},
+    {"", "--dry-run", Option::kDryRun, false},
+    {"", "--name", Option::kName, true},
 };
 
 struct Found {
@@ -109,7 +117,9 @@ const std::string& CheckWhole(const std::string& option, const std::string& valu
   return value;
 }
 
-// The tempo multiplier read as the dialogue reads its number answer.
+// The tempo multiplier read as the dialogue reads its number answer, but
+// only a positive one: the dialogue's 0 for 1 and its negative multipliers
+// make no sense on a command line.
 float ReadTempo(const std::string& option, const std::string& value) {
   std::optional<float> tempo;
   try {
@@ -121,8 +131,10 @@ float ReadTempo(const std::string& option, const std::string& value) {
   } catch (const RunTimeError&) {
     // "Overflow" or "Type mismatch": no number the dialogue would take.
   }
-  if (!tempo) Refuse(option, "the tempo multiplier must be a number", value);
-  return *tempo == 0 ? 1 : *tempo;
+  if (!tempo || !(*tempo > 0)) {
+    Refuse(option, "the tempo multiplier must be a positive number", value);
+  }
+  return *tempo;
 }
 
 class Parser {
@@ -219,6 +231,18 @@ class Parser {
         break;
       case Option::kMusicXml:
         options_.musicxml = NonEmpty(name, value);
+        break;
+      case Option::kUpdate:
+        options_.update = true;
+        break;
+      case Option::kNoClobber:
+        options_.no_clobber = true;
+        break;
+      case Option::kDryRun:
+        options_.dry_run = true;
+        break;
+      case Option::kName:
+        options_.stdin_name = NonEmpty(name, value);
         break;
     }
   }

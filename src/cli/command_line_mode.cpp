@@ -15,11 +15,15 @@
 #include <string>
 #include <thread>
 
+#include "cli/dry_run.h"
 #include "cli/interrupt.h"
 #include "cli/located_report.h"
 #include "cli/midi_written.h"
 #include "cli/notation_collector.h"
 #include "cli/piece_conversion.h"
+#include "cli/short_notes.h"
+#include "cli/stdin_score.h"
+#include "cli/update_rule.h"
 #include "console/console.h"
 #include "console/console_output.h"
 #include "previews/progress_bar.h"
@@ -31,6 +35,8 @@ namespace mus {
 namespace {
 
 constexpr auto kProgressTick = std::chrono::milliseconds(100);
+// The exit status of a run that failed nowhere but skipped a score (-n).
+constexpr int kSkippedStatus = 3;
 
 // The transcript's console asks nothing; an answer asked for is a fault.
 class NoAnswers : public AnswerSource {
@@ -49,6 +55,7 @@ void Print(int fd, std::string_view text) {
 // What one piece leaves to report: its summary (and transcript) for
 // standard output, its failures for standard error.
 struct PieceReport {
+  PieceAction action = PieceAction::kConvert;
   bool written = false;
   bool interrupted = false;
   std::string out;
@@ -64,16 +71,20 @@ PieceReport RunPiece(const PiecePlan& piece, const CommandLineOptions& options,
   if (transcript_output != nullptr) transcript.emplace(*transcript_output, no_answers);
   std::optional<NotationCollector> notation;
   if (!piece.musicxml_path.empty()) notation.emplace();
+  TrackObserver* observer = notation ? &*notation : nullptr;
+  std::optional<ShortNoteWatch> short_notes;
+  if (options.tempo_multiplier > 1)
+    observer = &short_notes.emplace(options.tempo_multiplier, observer);
   try {
-    PieceMidi midi =
-        ConvertPiece(piece, options.tempo_multiplier, transcript ? &*transcript : nullptr,
-                     notation ? &*notation : nullptr);
+    PieceMidi midi = ConvertPiece(piece, options.tempo_multiplier,
+                                  transcript ? &*transcript : nullptr, observer);
     std::string failure = WriteMidiFile(piece.midi_path, midi);
     if (!failure.empty()) {
       report.err = FileReport(piece.midi_path, failure);
       return report;
     }
     report.written = true;
+    if (short_notes) report.warnings = short_notes->Warnings();
     if (!options.quiet) {
       report.out = t2mf::FormatSummary(piece.midi_path, midi.summary, midi.division) + "\n";
     }
@@ -92,6 +103,22 @@ PieceReport RunPiece(const PiecePlan& piece, const CommandLineOptions& options,
     report.err = FileReport(piece.midi_path, "Out of memory");
   }
   if (transcript) transcript->Flush();
+  return report;
+}
+
+// The report of a piece that -u or -n leaves as it is: an up-to-date piece
+// said only when it is the run's one piece, a skipped one named.
+PieceReport NotConverted(const PiecePlan& piece, const PieceDecision& decision,
+                         const CommandLineOptions& options) {
+  PieceReport report;
+  report.action = decision.action;
+  if (options.quiet) return report;
+  if (decision.action == PieceAction::kUpToDate && !options.each) {
+    report.out = piece.midi_path + ": up to date\n";
+  } else if (decision.action == PieceAction::kSkip) {
+    report.warnings =
+        FileReport(piece.tracks.front().score_path, "skipped, " + decision.existing + " exists");
+  }
   return report;
 }
 
@@ -125,13 +152,20 @@ bool IsStandardOutput(const std::string& path) {
 }
 
 int RunOnePiece(const CommandLineOptions& options, const PiecePlan& piece,
-                FurtherOutputs& outputs) {
+                const PieceDecision& decision, FurtherOutputs& outputs) {
   const bool midi_to_stdout = IsStandardOutput(piece.midi_path);
   StdoutOutput output;
   bool transcript = WantsTranscript(options) && !midi_to_stdout;
-  PieceReport report = RunPiece(piece, options, outputs, transcript ? &output : nullptr);
+  PieceReport report = decision.action == PieceAction::kConvert
+                           ? RunPiece(piece, options, outputs, transcript ? &output : nullptr)
+                           : NotConverted(piece, decision, options);
   output.Flush();
   if (report.interrupted) return InterruptedStatus();
+  if (report.action != PieceAction::kConvert) {
+    Print(STDOUT_FILENO, report.out);
+    Print(STDERR_FILENO, report.warnings);
+    return report.action == PieceAction::kSkip ? kSkippedStatus : 0;
+  }
   Print(midi_to_stdout ? STDERR_FILENO : STDOUT_FILENO, report.out);
   Print(STDERR_FILENO, report.warnings);
   Print(STDERR_FILENO, report.err);
@@ -143,9 +177,10 @@ int RunOnePiece(const CommandLineOptions& options, const PiecePlan& piece,
 class EachRun {
  public:
   EachRun(const CommandLineOptions& options, const std::vector<PiecePlan>& pieces,
-          FurtherOutputs& outputs)
+          const std::vector<PieceDecision>& decisions, FurtherOutputs& outputs)
       : options_(options),
         pieces_(pieces),
+        decisions_(decisions),
         outputs_(outputs),
         reports_(pieces.size()),
         done_(pieces.size()) {}
@@ -159,14 +194,17 @@ class EachRun {
     ReportInOrder(workers);
     for (std::thread& thread : threads) thread.join();
     if (InterruptSignal() != 0) return InterruptedStatus();
-    std::string tally =
-        std::to_string(converted_) + " converted, " + std::to_string(failed_) + " failed\n";
+    std::string tally = std::to_string(converted_) + " converted, ";
+    if (options_.update) tally += std::to_string(up_to_date_) + " up to date, ";
+    if (options_.no_clobber) tally += std::to_string(skipped_) + " skipped, ";
+    tally += std::to_string(failed_) + " failed\n";
     if (!options_.quiet) {
       Print(STDOUT_FILENO, tally);
     } else if (failed_ > 0) {
       Print(STDERR_FILENO, tally);
     }
-    return failed_ > 0 ? 1 : 0;
+    if (failed_ > 0) return 1;
+    return skipped_ > 0 ? kSkippedStatus : 0;
   }
 
  private:
@@ -174,14 +212,20 @@ class EachRun {
     for (;;) {
       size_t i = next_.fetch_add(1);
       if (i >= pieces_.size() || InterruptSignal() != 0) break;
-      StringOutput transcript;
-      PieceReport report = RunPiece(pieces_[i], options_, outputs_,
-                                    WantsTranscript(options_) ? &transcript : nullptr);
-      report.out = transcript.text() + report.out;
+      PieceReport report;
+      if (decisions_[i].action == PieceAction::kConvert) {
+        StringOutput transcript;
+        report = RunPiece(pieces_[i], options_, outputs_,
+                          WantsTranscript(options_) ? &transcript : nullptr);
+        report.out = transcript.text() + report.out;
+      } else {
+        report = NotConverted(pieces_[i], decisions_[i], options_);
+      }
       {
         std::lock_guard<std::mutex> lock(mutex_);
         reports_[i] = std::move(report);
         done_[i] = true;
+        ++finished_;
       }
       ready_.notify_all();
     }
@@ -200,10 +244,11 @@ class EachRun {
       std::unique_lock<std::mutex> lock(mutex_);
       while (!done_[i] && workers_finished_ < workers) {
         ready_.wait_for(lock, kProgressTick);
-        bar.Update(i, pieces_.size());
+        bar.Update(finished_, pieces_.size());
       }
       if (!done_[i]) return;  // interrupted before this piece began
       PieceReport report = std::move(reports_[i]);
+      const size_t finished = finished_;
       lock.unlock();
       if (report.interrupted) return;
       // The bar on standard error gives way to anything that reaches the
@@ -215,23 +260,62 @@ class EachRun {
       Print(STDOUT_FILENO, report.out);
       Print(STDERR_FILENO, report.warnings);
       Print(STDERR_FILENO, report.err);
+      Count(report);
+      bar.Update(finished, pieces_.size());
+    }
+  }
+
+  void Count(const PieceReport& report) {
+    if (report.action == PieceAction::kUpToDate) {
+      ++up_to_date_;
+    } else if (report.action == PieceAction::kSkip) {
+      ++skipped_;
+    } else {
       ++(report.written && report.err.empty() ? converted_ : failed_);
-      bar.Update(i + 1, pieces_.size());
     }
   }
 
   const CommandLineOptions& options_;
   const std::vector<PiecePlan>& pieces_;
+  const std::vector<PieceDecision>& decisions_;
   FurtherOutputs& outputs_;
   std::atomic<size_t> next_ = 0;
   std::mutex mutex_;
   std::condition_variable ready_;
   std::vector<PieceReport> reports_;  // guarded by mutex_, like the two below
   std::vector<bool> done_;
+  size_t finished_ = 0;  // pieces done, in any order
   size_t workers_finished_ = 0;
   size_t converted_ = 0;
+  size_t up_to_date_ = 0;
+  size_t skipped_ = 0;
   size_t failed_ = 0;
 };
+
+// Tells what the run would write; the exit status is the one known before
+// any work.
+int DryRun(const std::vector<PiecePlan>& pieces, const std::vector<PieceDecision>& decisions) {
+  std::string lines;
+  bool skipped = false;
+  for (size_t i = 0; i < pieces.size(); ++i) {
+    lines += DryRunLines(pieces[i], decisions[i]);
+    skipped = skipped || decisions[i].action == PieceAction::kSkip;
+  }
+  Print(STDOUT_FILENO, lines);
+  return skipped ? kSkippedStatus : 0;
+}
+
+// Whether a piece that is converted reads standard input.
+bool ReadsStandardInput(const std::vector<PiecePlan>& pieces,
+                        const std::vector<PieceDecision>& decisions) {
+  for (size_t i = 0; i < pieces.size(); ++i) {
+    if (decisions[i].action != PieceAction::kConvert) continue;
+    for (const TrackPlan& track : pieces[i].tracks) {
+      if (IsStandardInput(track.score_path)) return true;
+    }
+  }
+  return false;
+}
 
 }  // namespace
 
@@ -252,8 +336,20 @@ int RunCommandLineMode(const CommandLineOptions& options, const std::vector<Piec
     Print(STDERR_FILENO, "mus: " + unprepared + "\n");
     return 1;
   }
-  if (!options.each) return RunOnePiece(options, pieces.front(), outputs);
-  return EachRun(options, pieces, outputs).Run();
+  std::vector<PieceDecision> decisions;
+  decisions.reserve(pieces.size());
+  for (const PiecePlan& piece : pieces) decisions.push_back(DecidePiece(piece, options));
+  if (options.dry_run) return DryRun(pieces, decisions);
+  if (ReadsStandardInput(pieces, decisions)) {
+    const output::Status taken = TakeStandardInput();
+    if (InterruptSignal() != 0) return InterruptedStatus();
+    if (!taken.ok()) {
+      Print(STDERR_FILENO, FileReport(kStandardInputScore, taken.message()));
+      return 1;
+    }
+  }
+  if (!options.each) return RunOnePiece(options, pieces.front(), decisions.front(), outputs);
+  return EachRun(options, pieces, decisions, outputs).Run();
 }
 
 }  // namespace mus

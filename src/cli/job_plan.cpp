@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <map>
 
+#include "cli/stdin_score.h"
+
 namespace mus {
 
 namespace {
@@ -13,6 +15,23 @@ constexpr size_t kMidiChannels = 16;
 
 std::string TrackName(const std::string& score_path) {
   return fs::path(score_path).stem().string();
+}
+
+// The path a score's track and outputs are named after: for standard
+// input, the file name it stands for, so its piece is the one that file
+// would make.
+std::string NamingPath(const std::string& score_path, const CommandLineOptions& options) {
+  if (!IsStandardInput(score_path)) return score_path;
+  return options.stdin_name.empty() ? std::string(kStandardInputName) : options.stdin_name;
+}
+
+void CheckStandardInput(const CommandLineOptions& options) {
+  size_t readers = 0;
+  for (const ScoreArgument& score : options.scores) readers += IsStandardInput(score.path) ? 1 : 0;
+  if (readers > 1) throw UsageError("standard input ('-') can be read as one score only");
+  if (readers == 0 && !options.stdin_name.empty()) {
+    throw UsageError("option --name names standard input ('-'), but no score reads it");
+  }
 }
 
 // The score's name with the extension ".mid", in `directory` or beside it.
@@ -59,8 +78,9 @@ void CheckOutputFolder(const char* option, const std::string& folder) {
 
 std::vector<PiecePlan> OnePiece(const CommandLineOptions& options) {
   PiecePlan piece;
-  piece.midi_path =
-      options.output.empty() ? MidiPathFor(options.scores.front().path, "") : options.output;
+  piece.midi_path = options.output.empty()
+                        ? MidiPathFor(NamingPath(options.scores.front().path, options), "")
+                        : options.output;
   piece.events_path = options.events;
   piece.roll_path = options.roll;
   piece.wav_path = options.wav;
@@ -71,7 +91,7 @@ std::vector<PiecePlan> OnePiece(const CommandLineOptions& options) {
       throw UsageError("score " + std::to_string(track_number) + " (" + score.path +
                        ") needs its own -c: its track number is no MIDI channel");
     }
-    piece.tracks.push_back({score.path, TrackName(score.path), score.answers});
+    piece.tracks.push_back({score.path, TrackName(NamingPath(score.path, options)), score.answers});
   }
   return {piece};
 }
@@ -92,11 +112,12 @@ std::vector<PiecePlan> PieceEach(const CommandLineOptions& options) {
     TrackAnswers answers = carried;
     answers.channel = given.channel;
     PiecePlan piece;
-    piece.midi_path = MidiPathFor(score.path, options.directory);
+    const std::string naming_path = NamingPath(score.path, options);
+    piece.midi_path = MidiPathFor(naming_path, options.directory);
     piece.roll_path = EachOutputPath(options.roll, piece.midi_path, ".svg");
     piece.wav_path = EachOutputPath(options.wav, piece.midi_path, ".wav");
     piece.musicxml_path = EachOutputPath(options.musicxml, piece.midi_path, ".musicxml");
-    piece.tracks.push_back({score.path, TrackName(score.path), answers});
+    piece.tracks.push_back({score.path, TrackName(naming_path), answers});
     pieces.push_back(std::move(piece));
   }
   return pieces;
@@ -112,8 +133,9 @@ void CheckOutputs(const std::vector<PiecePlan>& pieces) {
   SameFileKeys keys;
   std::map<std::string, Owner> owners;  // file key to what writes it
   for (const PiecePlan& piece : pieces) {
-    for (const TrackPlan& track : piece.tracks)
-      owners.emplace(keys.KeyOf(track.score_path), Owner());
+    for (const TrackPlan& track : piece.tracks) {
+      if (!IsStandardInput(track.score_path)) owners.emplace(keys.KeyOf(track.score_path), Owner());
+    }
   }
   auto claim = [&owners, &keys](const std::string& path, const Owner& claimant) {
     auto [owner, added] = owners.emplace(keys.KeyOf(path), claimant);
@@ -128,26 +150,31 @@ void CheckOutputs(const std::vector<PiecePlan>& pieces) {
   };
   for (const PiecePlan& piece : pieces) {
     const std::string* score = &piece.tracks.front().score_path;
-    claim(piece.midi_path, {score, "MIDI file"});
-    const std::pair<const std::string*, const char*> outputs[] = {
-        {&piece.events_path, "event text"},
-        {&piece.roll_path, "piano roll"},
-        {&piece.wav_path, "sound"},
-        {&piece.musicxml_path, "notation"},
-    };
-    for (const auto& [path, output] : outputs) {
-      if (!path->empty()) claim(*path, {score, output});
-    }
+    for (const PieceOutput& output : OutputsOf(piece)) claim(*output.path, {score, output.what});
   }
 }
 
 }  // namespace
+
+std::vector<PieceOutput> OutputsOf(const PiecePlan& piece) {
+  const std::pair<const std::string*, const char*> outputs[] = {
+      {&piece.midi_path, "MIDI file"},    {&piece.events_path, "event text"},
+      {&piece.roll_path, "piano roll"},   {&piece.wav_path, "sound"},
+      {&piece.musicxml_path, "notation"},
+  };
+  std::vector<PieceOutput> asked;
+  for (const auto& [path, output] : outputs) {
+    if (!path->empty()) asked.push_back({path, output});
+  }
+  return asked;
+}
 
 std::vector<PiecePlan> PlanPieces(const CommandLineOptions& options) {
   if (options.scores.empty()) throw UsageError("no score files given");
   if (!options.each && !options.directory.empty()) {
     throw UsageError("option -d is for --each; use -o to name the MIDI file");
   }
+  CheckStandardInput(options);
   std::vector<PiecePlan> pieces = options.each ? PieceEach(options) : OnePiece(options);
   CheckOutputs(pieces);
   return pieces;

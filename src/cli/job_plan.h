@@ -13,8 +13,8 @@
 namespace mus {
 
 struct TrackPlan {
-  std::string score_path;
-  std::string name;  // the score file's name without its last extension
+  std::string score_path;  // "-": standard input
+  std::string name;        // the score file's name without its last extension
   TrackAnswers answers;
 };
 
@@ -35,8 +35,19 @@ struct PiecePlan {
 // --musicxml name files, or with `each` existing folders that get the
 // MIDI file's name with .svg, .wav, .musicxml. Raises UsageError for a
 // score after the 16th without its own channel, such a folder that is not
-// there, an output path that two outputs share, and an output that would
-// replace a score.
+// there, an output path that two outputs share, an output that would
+// replace a score, and standard input ("-") read twice. A score from
+// standard input is named as the file --name gives, or "stdin".
 std::vector<PiecePlan> PlanPieces(const CommandLineOptions& options);
+
+// A file a piece writes, and what it is ("MIDI file", "piano roll", ...).
+struct PieceOutput {
+  const std::string* path;  // valid while the piece is
+  const char* what;
+};
+
+// Every output `piece` asks for, the MIDI file first: what the plan checks
+// for collisions, and what -u and -n look at.
+std::vector<PieceOutput> OutputsOf(const PiecePlan& piece);
 
 }  // namespace mus

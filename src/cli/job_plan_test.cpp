@@ -71,6 +71,18 @@ TEST(JobPlanTest, FurtherOutputsAreFilesOrWithEachFoldersOfTheMidiNames) {
   EXPECT_EQ(each[1].roll_path, dir.path() + "/Bass.svg");
 }
 
+TEST(JobPlanTest, StandardInputIsNamedAsTheFileItStandsFor) {
+  std::vector<PiecePlan> one = Plan({"-"});
+  EXPECT_EQ(one[0].midi_path, "stdin.mid");
+  EXPECT_EQ(one[0].tracks[0].score_path, "-");
+  EXPECT_EQ(one[0].tracks[0].name, "stdin");
+  std::vector<PiecePlan> each = Plan({"--each", "-d", "out", "a.mus", "--name", "Hymn.MUS", "-"});
+  EXPECT_EQ(each[1].midi_path, "out/Hymn.mid");
+  EXPECT_EQ(each[1].tracks[0].name, "Hymn");
+  // Not a file: an output may be called "-".
+  EXPECT_EQ(Plan({"-o", "-", "-"})[0].midi_path, "-");
+}
+
 TEST(JobPlanTest, ConflictsBeforeAnyWork) {
   ScratchDirectory dir;
   const std::string& d = dir.path();
@@ -106,6 +118,9 @@ TEST(JobPlanTest, ConflictsBeforeAnyWork) {
        "option --wav: with --each, an existing folder, not '" + d + "/a.mus'"},
       {{"--each", "--musicxml", d, "-d", d, "p/a.mus", "q/a.mus"},
        "p/a.mus and q/a.mus would both write " + d + "/a.mid"},
+      {{"-", "a", "-"}, "standard input ('-') can be read as one score only"},
+      {{"--name", "x.mus", "a"}, "option --name names standard input ('-'), but no score reads it"},
+      {{"--each", "--name", "a.mus", "-", "a.mus"}, "- and a.mus would both write a.mid"},
   };
   for (const Case& c : cases) EXPECT_EQ(FailureOf(c.words), c.message);
 }

@@ -13,10 +13,10 @@
 #include <optional>
 
 #include "cli/interrupt.h"
+#include "cli/stdin_score.h"
 #include "driver/track_conversion.h"
 #include "runtime/copy_bytes.h"
 #include "runtime/run_time_error.h"
-#include "system/host_score_file.h"
 #include "t2mf/converter.h"
 #include "t2mf/output_file.h"
 #include "t2mf/smf_writer.h"
@@ -289,7 +289,7 @@ void ConvertScores(const PiecePlan& piece, float tempo_multiplier, EventLineSink
     const auto track_number = static_cast<float>(i + 1);
     ApplyTrackAnswers(track_number, track.answers, settings);
     std::unique_ptr<RecordFile> score =
-        AtFile(track.score_path, [&track] { return OpenHostScoreFile(track.score_path); });
+        AtFile(track.score_path, [&track] { return OpenScore(track.score_path); });
     TrackJob job{track_number, track_count, track.name, track.score_path, tempo_multiplier};
     tracks.ConvertTrack(job, *score, settings);
     echo.EndTrack();

@@ -41,14 +41,21 @@ constexpr const char* kUsage =
     "\n"
     "With score files (host paths, any folder and name) nothing is asked: the\n"
     "options give the answers, and the event text and MIDI bytes are those the\n"
-    "dialogue writes for the same answers.\n"
+    "dialogue writes for the same answers. A score \"-\" is read from standard\n"
+    "input, once in a run.\n"
     "  -o, --output FILE        the MIDI file (default: beside the first score, .mid)\n"
     "  -d, --directory DIR      where --each writes (default: beside each score)\n"
-    "  -t, --tempo X            tempo multiplier (default 1; 0 gives 1)\n"
+    "  -t, --tempo X            tempo multiplier, a positive number (default 1)\n"
     "      --events FILE        keep the event text in FILE\n"
     "      --transcript         show every score line with its event lines\n"
     "  -q, --quiet              print nothing but errors\n"
     "  -j, --jobs N             --each: scores converted at once (default: processors)\n"
+    "  -u, --update             convert a score only when an output is missing or\n"
+    "                           older than the score\n"
+    "  -n, --no-clobber         never replace an output: skip the score (exit 3)\n"
+    "      --dry-run            tell what would be written, write nothing\n"
+    "      --name NAME          the file name that the score \"-\" (standard\n"
+    "                           input) stands for (default: stdin)\n"
     "Outputs made from each MIDI file (with --each: existing folders that get\n"
     "NAME.svg, NAME.wav, NAME.musicxml for every NAME.mid):\n"
     "      --roll FILE          a piano-roll picture (SVG)\n"
@@ -68,10 +75,12 @@ constexpr const char* kUsage =
     "  mus --each -d midi/ scores/*.mus\n"
     "  mus tune.mus bass.mus --roll song.svg --wav song.wav --musicxml song.musicxml\n"
     "  mus --each --roll rolls/ --musicxml notation/ scores/*.mus\n"
+    "  mus --each -u -d midi/ scores/*.mus\n"
+    "  unzip -p scores.zip tune.mus | mus --name tune.mus - -o tune.mid\n"
     "\n"
     "Exit status: 0 done, 1 a failure (a run-time error, a score that failed,\n"
     "a failed converter or output, an unusable SoundFont), 2 bad arguments,\n"
-    "130 Ctrl+C.\n";
+    "3 a score skipped by -n (and no failure), 130 Ctrl+C.\n";
 
 constexpr const char* kVersion = "mus 1.0.0\n";
 
