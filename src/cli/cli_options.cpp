@@ -30,6 +30,9 @@ enum class Option {
   kWav,
   kSoundFont,
   kMusicXml,
+  kCheck,
+  kStrict,
+  kJson,
 };
 
 struct OptionName {
@@ -58,6 +61,9 @@ constexpr OptionName kOptions[] = {
     {"", "--wav", Option::kWav, true},
     {"", "--soundfont", Option::kSoundFont, true},
     {"", "--musicxml", Option::kMusicXml, true},
+    {"", "--check", Option::kCheck, false},
+    {"", "--strict", Option::kStrict, false},
+    {"", "--json", Option::kJson, false},
 };
 
 struct Found {
@@ -148,6 +154,10 @@ class Parser {
     if (pending_) {
       throw UsageError("option " + *pending_ + " applies to the next score, but none follows");
     }
+    if ((options_.strict || options_.json) && !options_.check) {
+      throw UsageError(std::string("option ") + (options_.strict ? "--strict" : "--json") +
+                       " goes with --check");
+    }
     return options_;
   }
 
@@ -219,6 +229,15 @@ class Parser {
         break;
       case Option::kMusicXml:
         options_.musicxml = NonEmpty(name, value);
+        break;
+      case Option::kCheck:
+        options_.check = true;
+        break;
+      case Option::kStrict:
+        options_.strict = true;
+        break;
+      case Option::kJson:
+        options_.json = true;
         break;
     }
   }

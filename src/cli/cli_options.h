@@ -40,6 +40,10 @@ struct CommandLineOptions {
   std::string wav;        // --wav: the rendered sound
   std::string soundfont;  // --soundfont; empty: $MUS_SOUNDFONT or the default
   std::string musicxml;   // --musicxml: the notation
+  // --check: every problem of the scores reported, nothing written.
+  bool check = false;
+  bool strict = false;  // --strict: with --check, warnings count as errors
+  bool json = false;    // --json: with --check, one JSON object per problem
   std::vector<ScoreArgument> scores;
 };
 

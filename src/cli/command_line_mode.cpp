@@ -15,11 +15,14 @@
 #include <string>
 #include <thread>
 
+#include "cli/check_piece.h"
+#include "cli/diagnostic_format.h"
 #include "cli/interrupt.h"
 #include "cli/located_report.h"
 #include "cli/midi_written.h"
 #include "cli/notation_collector.h"
 #include "cli/piece_conversion.h"
+#include "cli/score_warnings.h"
 #include "console/console.h"
 #include "console/console_output.h"
 #include "previews/progress_bar.h"
@@ -37,6 +40,12 @@ class NoAnswers : public AnswerSource {
  public:
   std::string ReadAnswer(Console&) override { throw RunTimeError("Input past end"); }
 };
+
+std::string ScoreWarningLines(const ScoreWarnings& warnings) {
+  std::string lines;
+  for (const Diagnostic& warning : warnings.warnings()) lines += FormatWarningLine(warning);
+  return lines;
+}
 
 void Print(int fd, std::string_view text) {
   while (!text.empty()) {
@@ -64,10 +73,13 @@ PieceReport RunPiece(const PiecePlan& piece, const CommandLineOptions& options,
   if (transcript_output != nullptr) transcript.emplace(*transcript_output, no_answers);
   std::optional<NotationCollector> notation;
   if (!piece.musicxml_path.empty()) notation.emplace();
+  // The notation tells of length codes without a note value itself.
+  ScoreWarnings warnings(ExplicitChannels(piece), !notation);
+  BothObservers observers(notation ? &*notation : nullptr, &warnings);
   try {
-    PieceMidi midi =
-        ConvertPiece(piece, options.tempo_multiplier, transcript ? &*transcript : nullptr,
-                     notation ? &*notation : nullptr);
+    PieceMidi midi = ConvertPiece(piece, options.tempo_multiplier,
+                                  transcript ? &*transcript : nullptr, &observers);
+    report.warnings = ScoreWarningLines(warnings);
     std::string failure = WriteMidiFile(piece.midi_path, midi);
     if (!failure.empty()) {
       report.err = FileReport(piece.midi_path, failure);
@@ -75,7 +87,8 @@ PieceReport RunPiece(const PiecePlan& piece, const CommandLineOptions& options,
     }
     report.written = true;
     if (!options.quiet) {
-      report.out = t2mf::FormatSummary(piece.midi_path, midi.summary, midi.division) + "\n";
+      report.out =
+          t2mf::FormatSummary(EscapedName(piece.midi_path), midi.summary, midi.division) + "\n";
     }
     WrittenMidi written{piece, midi, nullptr, {}};
     if (notation) {
@@ -88,6 +101,7 @@ PieceReport RunPiece(const PiecePlan& piece, const CommandLineOptions& options,
   } catch (const RunTimeError& error) {
     report.interrupted = error.is_break();
     if (!report.interrupted) report.err = LocatedReport(error, piece.midi_path);
+    if (!options.quiet) report.warnings = ScoreWarningLines(warnings);
   } catch (const std::bad_alloc&) {
     report.err = FileReport(piece.midi_path, "Out of memory");
   }
