@@ -14,8 +14,8 @@ namespace {
 constexpr size_t kBarColumns = 5;
 constexpr size_t kTempoColumns = 8;
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-// Meters a bar of whole quarter notes usually has.
-constexpr float kLongestUsualBar = 12;
+// The longest usual bar, in quarter notes: 12/4 is more often 3/4 misread.
+constexpr float kLongestUsualBar = 8;
 
 // What the header gives, said after every header warning.
 std::string Gives(std::string_view line, const ScoreHeader& header) {
@@ -27,7 +27,7 @@ std::string Gives(std::string_view line, const ScoreHeader& header) {
 
 bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
-// A bar of a whole number of quarter notes, from 1 to 12: 4/4, 3/4, 6/4 ...
+// A bar of a whole number of quarter notes, from 1 to 8: 4/4, 3/4, 6/4 ...
 bool IsUsualMeter(const ScoreHeader& header) {
   const float quarters = header.bar_length * 4;
   return quarters >= 1 && quarters <= kLongestUsualBar && quarters == std::floor(quarters);
