@@ -49,16 +49,17 @@ class CheckTest : public ::testing::Test {
 };
 
 TEST_F(CheckTest, ReportsEveryProblemInOrderAndWritesNothing) {
-  const std::string tune =
-      Score("tune.mus", "1       120\r\nL04O4C\r\nL0XO4C\r\nMLL04O4CMN\r\nL04O5C\r\nP00\r\nEND\r\n");
+  const std::string tune = Score(
+      "tune.mus", "1       120\r\nL04O4C\r\nL0XO4C\r\nMLL04O4CMN\r\nL04O5C\r\nP00\r\nEND\r\n");
   const std::string bass = Score("bass.mus", "1       120\r\nL04O4H\r\nEND\r\n");
   const std::vector<std::string> before = Names();
   ProgramResult run = Mus({"--check", tune, bass});
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.out,
-            tune + ":3:2: error: Division by zero: length code \"0X\" in columns 2-3 is not a number\n"
-                   "    L0XO4C\n"
-                   "     ^~\n" +
+            tune +
+                ":3:2: error: Division by zero: length code \"0X\" in columns 2-3 is not a number\n"
+                "    L0XO4C\n"
+                "     ^~\n" +
                 tune +
                 ":5:5: warning: tie to another octave: \"C\" in octave 6 continues the held C of "
                 "octave 5, so this note does not sound\n"
@@ -145,7 +146,9 @@ TEST_F(CheckTest, WarnsOfWhatConvertsButIsProbablyNotMeant) {
       {"1       1O0\r\nL04O4C\r\nEND\r\n", "1,10", "header-letter"},
       {"3/4     120\r\nL04O4C\r\nEND\r\n", "1,1", "unusual-meter"},
       {"0       120\r\nL04O4C\r\nEND\r\n", "1,1", "time-signature-zero"},
-      {"\xEF\xBB\xBF" "1       120\r\nL04O4C\r\nEND\r\n", "1,1", "byte-order-mark"},
+      {"\xEF\xBB\xBF"
+       "1       120\r\nL04O4C\r\nEND\r\n",
+       "1,1", "byte-order-mark"},
       {"1       120\r\nMLL04O4CM\r\nEND\r\n", "2,8", "legato-closing"},
       {"1       120\r\nMLL04O4CMN\r\nL04O5C\r\nEND\r\n", "3,5", "tie-across-octaves"},
       {"1       120\r\nMLL04O4AMN\r\nP04\r\nEND\r\n", "3,1", "rest-holds-legato"},
@@ -157,18 +160,20 @@ TEST_F(CheckTest, WarnsOfWhatConvertsButIsProbablyNotMeant) {
     const std::string score = Score("w.mus", c.score);
     ProgramResult check = Mus({"--check", "--json", score});
     const std::string comma = c.where.substr(c.where.find(','));
-    const std::string place = "\"line\":" + c.where.substr(0, c.where.find(',')) +
-                              ",\"column\":" + comma.substr(1) + ",";
+    const std::string place =
+        "\"line\":" + c.where.substr(0, c.where.find(',')) + ",\"column\":" + comma.substr(1) + ",";
     const std::string json_code = "\"code\":\"" + c.code + "\"";
     const size_t at = check.out.find(json_code);
     ASSERT_NE(at, std::string::npos) << c.code << "\n" << check.out;
     const size_t line_start = check.out.rfind('\n', at) + 1;
     EXPECT_NE(check.out.substr(line_start, at - line_start).find(place), std::string::npos)
-        << c.code << "\n" << check.out;
+        << c.code << "\n"
+        << check.out;
     ProgramResult converted = Mus({score, "-o", Path("w.mid")});
     const std::string where = ":" + c.where.substr(0, c.where.find(',')) + ":" + comma.substr(1);
     EXPECT_NE(converted.err.find("mus: " + score + where + ": warning: "), std::string::npos)
-        << c.code << "\n" << converted.err;
+        << c.code << "\n"
+        << converted.err;
     ProgramResult quiet = Mus({"-q", score, "-o", Path("w.mid")});
     EXPECT_EQ(quiet.err.find("warning"), std::string::npos) << c.code << "\n" << quiet.err;
   }
@@ -236,8 +241,9 @@ std::string FaultyScore(std::mt19937& random) {
   std::string score = std::string(headers[pick(4) == 0 ? pick(4) : 0]) + "\r\n";
   const size_t lines = 1 + pick(8);
   for (size_t i = 0; i < lines; ++i) {
-    score += std::string(pick(4) == 0 ? faults[pick(std::size(faults))] : good[pick(std::size(good))]) +
-             "\r\n";
+    score +=
+        std::string(pick(4) == 0 ? faults[pick(std::size(faults))] : good[pick(std::size(good))]) +
+        "\r\n";
   }
   if (pick(8) != 0) score += "END\r\n";
   return score;
