@@ -196,6 +196,7 @@ void MoveBeforeOtherErrors(const Diagnostic& failure, std::vector<Diagnostic>& p
 
 std::vector<bool> ExplicitChannels(const PiecePlan& piece) {
   std::vector<bool> explicit_channel;
+  explicit_channel.reserve(piece.tracks.size());
   for (const TrackPlan& track : piece.tracks)
     explicit_channel.push_back(!track.answers.channel.empty());
   return explicit_channel;

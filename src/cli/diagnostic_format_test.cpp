@@ -20,7 +20,10 @@ TEST(DiagnosticFormatTest, CaretFollowsTheShownLine) {
   } cases[] = {
       {2, 3, "L0XO4C", "    L0XO4C\n     ^~\n"},
       {1, 1, "L", "    L\n    ^\n"},
-      {3, 4, "\t\x01" "AB", "    \\t\\x01AB\n          ^~\n"},
+      {3, 4,
+       "\t\x01"
+       "AB",
+       "    \\t\\x01AB\n          ^~\n"},
       {2, 2, "\tC", "    \\tC\n      ^\n"},
       {7, 7, "L04O4", "    L04O4\n         ^\n"},
   };

@@ -136,44 +136,41 @@ TEST_F(CheckTest, EachChecksEveryScoreAlone) {
 TEST_F(CheckTest, WarnsOfWhatConvertsButIsProbablyNotMeant) {
   struct Case {
     std::string score;
-    std::string where;  // "LINE,COLUMN"
+    int line;
+    int column;
     std::string code;
   } cases[] = {
-      {"1       120\r\nL4O4D\r\nEND\r\n", "2,2", "length-not-digits"},
-      {"1       120\r\nL04O4D\r\nL04ODE\r\nEND\r\n", "3,5", "octave-not-digit"},
-      {"0.75    120\r\nL04O4C\r\nEND\r\n", "1,1", "header-shared-columns"},
-      {"1\t\t     120\r\nL04O4C\r\nEND\r\n", "1,2", "header-tab"},
-      {"1       1O0\r\nL04O4C\r\nEND\r\n", "1,10", "header-letter"},
-      {"3/4     120\r\nL04O4C\r\nEND\r\n", "1,1", "unusual-meter"},
-      {"0       120\r\nL04O4C\r\nEND\r\n", "1,1", "time-signature-zero"},
+      {"1       120\r\nL4O4D\r\nEND\r\n", 2, 2, "length-not-digits"},
+      {"1       120\r\nL04O4D\r\nL04ODE\r\nEND\r\n", 3, 5, "octave-not-digit"},
+      {"0.75    120\r\nL04O4C\r\nEND\r\n", 1, 1, "header-shared-columns"},
+      {"1\t\t     120\r\nL04O4C\r\nEND\r\n", 1, 2, "header-tab"},
+      {"1       1O0\r\nL04O4C\r\nEND\r\n", 1, 10, "header-letter"},
+      {"3/4     120\r\nL04O4C\r\nEND\r\n", 1, 1, "unusual-meter"},
+      {"0       120\r\nL04O4C\r\nEND\r\n", 1, 1, "time-signature-zero"},
       {"\xEF\xBB\xBF"
        "1       120\r\nL04O4C\r\nEND\r\n",
-       "1,1", "byte-order-mark"},
-      {"1       120\r\nMLL04O4CM\r\nEND\r\n", "2,8", "legato-closing"},
-      {"1       120\r\nMLL04O4CMN\r\nL04O5C\r\nEND\r\n", "3,5", "tie-across-octaves"},
-      {"1       120\r\nMLL04O4AMN\r\nP04\r\nEND\r\n", "3,1", "rest-holds-legato"},
-      {"1       120\r\nL05O4C\r\nEND\r\n", "2,1", "no-note-value"},
-      {"1       120\r\nL04O4C\r\n-  comment\r\nEND\r\n", "3,1", "not-a-note-line"},
-      {"1       120\r\nL04O4C\r\nl04o4c\r\nEND\r\n", "3,1", "not-a-note-line"},
+       1, 1, "byte-order-mark"},
+      {"1       120\r\nMLL04O4CM\r\nEND\r\n", 2, 8, "legato-closing"},
+      {"1       120\r\nMLL04O4CMN\r\nL04O5C\r\nEND\r\n", 3, 5, "tie-across-octaves"},
+      {"1       120\r\nMLL04O4AMN\r\nP04\r\nEND\r\n", 3, 1, "rest-holds-legato"},
+      {"1       120\r\nL05O4C\r\nEND\r\n", 2, 1, "no-note-value"},
+      {"1       120\r\nL04O4C\r\n-  comment\r\nEND\r\n", 3, 1, "not-a-note-line"},
+      {"1       120\r\nL04O4C\r\nl04o4c\r\nEND\r\n", 3, 1, "not-a-note-line"},
   };
   for (const Case& c : cases) {
     const std::string score = Score("w.mus", c.score);
     ProgramResult check = Mus({"--check", "--json", score});
-    const std::string comma = c.where.substr(c.where.find(','));
-    const std::string place =
-        "\"line\":" + c.where.substr(0, c.where.find(',')) + ",\"column\":" + comma.substr(1) + ",";
-    const std::string json_code = "\"code\":\"" + c.code + "\"";
-    const size_t at = check.out.find(json_code);
+    const std::string json = "{\"file\":\"" + score + "\",\"line\":" + std::to_string(c.line) +
+                             ",\"column\":" + std::to_string(c.column) + ",";
+    const size_t at = check.out.find(json);
     ASSERT_NE(at, std::string::npos) << c.code << "\n" << check.out;
-    const size_t line_start = check.out.rfind('\n', at) + 1;
-    EXPECT_NE(check.out.substr(line_start, at - line_start).find(place), std::string::npos)
-        << c.code << "\n"
-        << check.out;
+    const std::string problem = check.out.substr(at, check.out.find('\n', at) - at);
+    EXPECT_NE(problem.find("\"code\":\"" + c.code + "\""), std::string::npos) << c.code << "\n"
+                                                                              << check.out;
     ProgramResult converted = Mus({score, "-o", Path("w.mid")});
-    const std::string where = ":" + c.where.substr(0, c.where.find(',')) + ":" + comma.substr(1);
-    EXPECT_NE(converted.err.find("mus: " + score + where + ": warning: "), std::string::npos)
-        << c.code << "\n"
-        << converted.err;
+    std::string warning = "mus: " + score;
+    warning += ":" + std::to_string(c.line) + ":" + std::to_string(c.column) + ": warning: ";
+    EXPECT_NE(converted.err.find(warning), std::string::npos) << c.code << "\n" << converted.err;
     ProgramResult quiet = Mus({"-q", score, "-o", Path("w.mid")});
     EXPECT_EQ(quiet.err.find("warning"), std::string::npos) << c.code << "\n" << quiet.err;
   }
@@ -254,6 +251,7 @@ TEST_F(CheckTest, FirstErrorIsTheConversionsOnSeededFaultyScores) {
   for (int piece = 0; piece < 60; ++piece) {
     std::vector<std::string> scores;
     const int voices = 1 + static_cast<int>(random() % 3);
+    scores.reserve(static_cast<size_t>(voices));
     for (int v = 0; v < voices; ++v) {
       scores.push_back(Score("p" + std::to_string(piece) + "v" + std::to_string(v) + ".mus",
                              FaultyScore(random)));
