@@ -341,6 +341,15 @@ TEST_F(CliTest, ALinkIsFollowedAndAFifoIsNeverReplaced) {
   EXPECT_TRUE(fs::is_fifo(Path("fifo.mid")));
 }
 
+// A file name cannot colour the terminal or break the line that shows it.
+TEST_F(CliTest, FileNamesShowTheirControlBytesEscaped) {
+  drive_.WriteFile("red\x1b[31m.mus", "1       120\r\nL04O4C\r\nEND\r\n");
+  ProgramResult run = Mus({Path("red\x1b[31m.mus")});
+  EXPECT_EQ(run.out, Path("red\\x1b[31m.mid") + ": 2 tracks, 1 note, 0:00\n");
+  ProgramResult missing = Mus({Path("gone\r.mus")});
+  EXPECT_EQ(missing.err, "mus: " + Path("gone\\r.mus") + ": File not found\n");
+}
+
 TEST_F(CliTest, EachGoesOnAfterAFailureAndKeepsTheOlderFile) {
   drive_.WriteFile("a.mus", "1       120\r\nL04O4C\r\nEND\r\n");
   drive_.WriteFile("b.mus", "1       120\r\nL04O4H\r\nEND\r\n");
