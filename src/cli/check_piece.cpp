@@ -151,8 +151,10 @@ class PieceScan {
   std::vector<Diagnostic> failures_;
 };
 
-// The failure the conversion of `piece` stops at, if any.
-std::optional<Diagnostic> ConversionFailure(const PiecePlan& piece, float tempo_multiplier) {
+// The failure the conversion of `piece` stops at, if any. The event text
+// is not kept, whatever the plan says: a check writes nothing.
+std::optional<Diagnostic> ConversionFailure(PiecePlan piece, float tempo_multiplier) {
+  piece.events_path.clear();
   try {
     ConvertPiece(piece, tempo_multiplier, nullptr);
   } catch (const RunTimeError& error) {

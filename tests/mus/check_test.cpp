@@ -53,7 +53,7 @@ TEST_F(CheckTest, ReportsEveryProblemInOrderAndWritesNothing) {
       "tune.mus", "1       120\r\nL04O4C\r\nL0XO4C\r\nMLL04O4CMN\r\nL04O5C\r\nP00\r\nEND\r\n");
   const std::string bass = Score("bass.mus", "1       120\r\nL04O4H\r\nEND\r\n");
   const std::vector<std::string> before = Names();
-  ProgramResult run = Mus({"--check", tune, bass});
+  ProgramResult run = Mus({"--check", "--events", Path("e.txt"), "-o", Path("x.mid"), tune, bass});
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.out,
             tune +
