@@ -79,12 +79,13 @@ void ScoreWarnings::TrackStarted(const TrackStart& track) {
   if (track.job.track_number == 1) first_track_ = track_;
   if (std::optional<std::string> line = HeaderLine(track.job.score_path)) {
     AddHeaderWarnings(track_.path, *line, track.header, warnings_);
-    if (track.job.track_number > 1 && (track_.bar_length != first_track_.bar_length ||
-                                       track_.division != first_track_.division)) {
+    if (track.job.track_number > 1 && first_track_ &&
+        (track_.bar_length != first_track_->bar_length ||
+         track_.division != first_track_->division)) {
       Warn(1, *line, 1, static_cast<int>(line->size()), "voice-header-differs",
            "this voice's header gives bar length " + NumberText(track_.bar_length) +
                " and division " + NumberText(track_.division) + ", the first voice's " +
-               NumberText(first_track_.bar_length) + " and " + NumberText(first_track_.division) +
+               NumberText(first_track_->bar_length) + " and " + NumberText(first_track_->division) +
                ": the voices drift apart");
     }
   }
@@ -109,10 +110,10 @@ void ScoreWarnings::NoteConverted(const ConvertedNote& note) {
 void ScoreWarnings::TrackEnded(int64_t end_line, float end_time) {
   if (track_.track_number == 1) {
     first_end_time_ = end_time;
-  } else if (end_time != first_end_time_) {
+  } else if (first_end_time_ && end_time != *first_end_time_) {
     Warn(end_line, "", 0, 0, "voices-end-apart",
          "this voice ends at tick " + NumberText(end_time) + ", the first voice at tick " +
-             NumberText(first_end_time_) + ": the voices of one piece should end together");
+             NumberText(*first_end_time_) + ": the voices of one piece should end together");
   }
 }
 

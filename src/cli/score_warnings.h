@@ -6,6 +6,7 @@
 // tracks in the order they are converted.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -55,9 +56,11 @@ class ScoreWarnings : public TrackObserver {
   std::vector<bool> explicit_channel_;
   bool length_codes_;
   Track track_;
-  Track first_track_;
+  // The first voice, which the others are compared with: none when it
+  // could not be read.
+  std::optional<Track> first_track_;
   Previous previous_;
-  float first_end_time_ = 0;
+  std::optional<float> first_end_time_;
   std::vector<Diagnostic> warnings_;
 };
 

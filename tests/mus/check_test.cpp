@@ -88,6 +88,9 @@ TEST_F(CheckTest, ExitStatusStrictQuietAndJson) {
   } cases[] = {
       {{"--check", clean}, 0, "0 errors, 0 warnings in 1 file\n"},
       {{"--check", "-q", clean}, 0, ""},
+      {{"--check", "-q", Path("gone.mus"), clean},
+       1,
+       Path("gone.mus") + ": error: File not found\n"},
       {{"--check", "-q", "--strict", odd},
        1,
        Path("odd\\x1b.mus") +
@@ -173,6 +176,31 @@ TEST_F(CheckTest, WarnsOfWhatConvertsButIsProbablyNotMeant) {
     EXPECT_NE(converted.err.find(warning), std::string::npos) << c.code << "\n" << converted.err;
     ProgramResult quiet = Mus({"-q", score, "-o", Path("w.mid")});
     EXPECT_EQ(quiet.err.find("warning"), std::string::npos) << c.code << "\n" << quiet.err;
+  }
+}
+
+// A header warning says what time signature and division the header gives.
+TEST_F(CheckTest, HeaderWarningsSayWhatTheHeaderGives) {
+  struct Case {
+    std::string header;
+    std::string warning;
+  } cases[] = {
+      {"0.75    120",
+       "1:1: warning: the bar length (the first 5 characters) and the tempo field (the last 8) "
+       "share columns in a header of 11 characters: bar length \"0.75 \" gives 3/4, tempo field "
+       "\"5    120\" gives division 10240"},
+      {"3/4     120",
+       "1:1: warning: the bar is no usual meter: bar length \"3/4  \" gives 12/4, tempo field "
+       "\"     120\" gives division 240; the bar length counts whole notes (1 for 4/4, 0.75 for "
+       "3/4)"},
+      {"1       1O0",
+       "1:10: warning: the header holds the letter \"O\", which ends the number it stands in: bar "
+       "length \"1    \" gives 4/4, tempo field \"     1O0\" gives division 2"},
+  };
+  for (const Case& c : cases) {
+    const std::string score = Score("h.mus", c.header + "\r\nL04O4C\r\nEND\r\n");
+    ProgramResult run = Mus({"--check", "-q", score});
+    EXPECT_EQ(run.out.substr(0, run.out.find('\n')), score + ":" + c.warning) << c.header;
   }
 }
 
