@@ -28,33 +28,39 @@ bool AllDigits(std::string_view text) {
   return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
 }
 
+// Columns of a line, from 1, both inclusive.
+struct Columns {
+  int first = 1;
+  int last = 1;
+};
+
 // Where the length code of a note line stands: columns 2-3 of an L line,
 // 4-5 of an M line, the last two characters of a P line. None for the
 // other kinds, which keep the length code of the line before.
-std::optional<Cause> LengthField(std::string_view line) {
+std::optional<Columns> LengthField(std::string_view line) {
   if (line.empty()) return std::nullopt;
   const int size = static_cast<int>(line.size());
-  Cause field;
+  Columns field;
   switch (line.front()) {
     case 'L':
-      field = {2, std::min(3, size), "", ""};
+      field = {2, std::min(3, size)};
       break;
     case 'M':
-      field = {4, std::min(5, size), "", ""};
+      field = {4, std::min(5, size)};
       break;
     case 'P':
-      field = {std::max(1, size - 1), size, "", ""};
+      field = {std::max(1, size - 1), size};
       break;
     default:
       return std::nullopt;
   }
-  if (field.column > size) field.end_column = field.column;
+  field.last = std::max(field.first, field.last);
   return field;
 }
 
 Cause ZeroLengthCause(std::string_view line) {
   if (!line.empty() && line.back() == '$') line.remove_suffix(1);
-  std::optional<Cause> field = LengthField(line);
+  const std::optional<Columns> field = LengthField(line);
   if (!field) {
     std::string kind =
         line.empty() ? "an empty line" : "\"" + std::string(line.substr(0, 1)) + "\"";
@@ -63,14 +69,13 @@ Cause ZeroLengthCause(std::string_view line) {
                 " starts no note line (L, M or P, in upper case), and no length code came "
                 "before it"};
   }
-  const auto first = static_cast<size_t>(field->column - 1);
-  std::string_view text =
-      first < line.size() ? line.substr(first, static_cast<size_t>(field->end_column) - first) : "";
-  std::string what = AllDigits(text) ? "is 0" : "is not a number";
-  field->code = "length-code-zero";
-  field->reason = "length code " + t2mf::Quoted(text) + " in " +
-                  ColumnsText(field->column, field->end_column) + " " + what;
-  return *field;
+  const auto first = static_cast<size_t>(field->first - 1);
+  const std::string_view text =
+      first < line.size() ? line.substr(first, static_cast<size_t>(field->last) - first) : "";
+  const std::string_view what = AllDigits(text) ? "is 0" : "is not a number";
+  return {field->first, field->last, "length-code-zero",
+          "length code " + t2mf::Quoted(text) + " in " + ColumnsText(field->first, field->last) +
+              " " + std::string(what)};
 }
 
 Cause ShortLineCause(std::string_view line) {
