@@ -88,6 +88,12 @@ TEST_F(CheckTest, ExitStatusStrictQuietAndJson) {
   } cases[] = {
       {{"--check", clean}, 0, "0 errors, 0 warnings in 1 file\n"},
       {{"--check", "-q", clean}, 0, ""},
+      // The octave shift takes the note past 127: the converter would refuse it.
+      {{"--check", "-q", "-s", "6", clean},
+       1,
+       clean + ":2:5: error: Event line refused: note out of range 0 to 127: \"note=C11\"\n"
+               "    L04O4C\n"
+               "        ^~\n"},
       {{"--check", "-q", Path("gone.mus"), clean},
        1,
        Path("gone.mus") + ": error: File not found\n"},
