@@ -34,6 +34,9 @@ enum class Option {
   kNoClobber,
   kDryRun,
   kName,
+  kCheck,
+  kStrict,
+  kJson,
 };
 
 struct OptionName {
@@ -66,6 +69,9 @@ constexpr OptionName kOptions[] = {
     {"-n", "--no-clobber", Option::kNoClobber, false},
     {"", "--dry-run", Option::kDryRun, false},
     {"", "--name", Option::kName, true},
+    {"", "--check", Option::kCheck, false},
+    {"", "--strict", Option::kStrict, false},
+    {"", "--json", Option::kJson, false},
 };
 
 struct Found {
@@ -160,6 +166,10 @@ class Parser {
     if (pending_) {
       throw UsageError("option " + *pending_ + " applies to the next score, but none follows");
     }
+    if ((options_.strict || options_.json) && !options_.check) {
+      throw UsageError(std::string("option ") + (options_.strict ? "--strict" : "--json") +
+                       " goes with --check");
+    }
     return options_;
   }
 
@@ -243,6 +253,15 @@ class Parser {
         break;
       case Option::kName:
         options_.stdin_name = NonEmpty(name, value);
+        break;
+      case Option::kCheck:
+        options_.check = true;
+        break;
+      case Option::kStrict:
+        options_.strict = true;
+        break;
+      case Option::kJson:
+        options_.json = true;
         break;
     }
   }

@@ -46,6 +46,10 @@ struct CommandLineOptions {
   bool no_clobber = false;  // -n: a score with any output already there is skipped
   bool dry_run = false;     // --dry-run: tell what would be written, write nothing
   std::string stdin_name;   // --name: the file name standard input stands for
+  // --check: every problem of the scores reported, nothing written.
+  bool check = false;
+  bool strict = false;  // --strict: with --check, warnings count as errors
+  bool json = false;    // --json: with --check, one JSON object per problem
   std::vector<ScoreArgument> scores;
 };
 

@@ -15,12 +15,15 @@
 #include <string>
 #include <thread>
 
+#include "cli/check_piece.h"
+#include "cli/diagnostic_format.h"
 #include "cli/dry_run.h"
 #include "cli/interrupt.h"
 #include "cli/located_report.h"
 #include "cli/midi_written.h"
 #include "cli/notation_collector.h"
 #include "cli/piece_conversion.h"
+#include "cli/score_warnings.h"
 #include "cli/short_notes.h"
 #include "cli/stdin_score.h"
 #include "cli/update_rule.h"
@@ -43,6 +46,12 @@ class NoAnswers : public AnswerSource {
  public:
   std::string ReadAnswer(Console&) override { throw RunTimeError("Input past end"); }
 };
+
+std::string ScoreWarningLines(const ScoreWarnings& warnings) {
+  std::string lines;
+  for (const Diagnostic& warning : warnings.warnings()) lines += FormatWarningLine(warning);
+  return lines;
+}
 
 void Print(int fd, std::string_view text) {
   while (!text.empty()) {
@@ -71,22 +80,26 @@ PieceReport RunPiece(const PiecePlan& piece, const CommandLineOptions& options,
   if (transcript_output != nullptr) transcript.emplace(*transcript_output, no_answers);
   std::optional<NotationCollector> notation;
   if (!piece.musicxml_path.empty()) notation.emplace();
-  TrackObserver* observer = notation ? &*notation : nullptr;
+  // The notation tells of length codes without a note value itself.
+  ScoreWarnings warnings(ExplicitChannels(piece), !notation);
+  BothObservers notation_and_warnings(notation ? &*notation : nullptr, &warnings);
   std::optional<ShortNoteWatch> short_notes;
-  if (options.tempo_multiplier > 1)
-    observer = &short_notes.emplace(options.tempo_multiplier, observer);
+  if (options.tempo_multiplier > 1) short_notes.emplace(options.tempo_multiplier, nullptr);
+  BothObservers observers(&notation_and_warnings, short_notes ? &*short_notes : nullptr);
   try {
     PieceMidi midi = ConvertPiece(piece, options.tempo_multiplier,
-                                  transcript ? &*transcript : nullptr, observer);
+                                  transcript ? &*transcript : nullptr, &observers);
+    report.warnings = ScoreWarningLines(warnings);
     std::string failure = WriteMidiFile(piece.midi_path, midi);
     if (!failure.empty()) {
       report.err = FileReport(piece.midi_path, failure);
       return report;
     }
     report.written = true;
-    if (short_notes) report.warnings = short_notes->Warnings();
+    if (short_notes) report.warnings += short_notes->Warnings();
     if (!options.quiet) {
-      report.out = t2mf::FormatSummary(piece.midi_path, midi.summary, midi.division) + "\n";
+      report.out =
+          t2mf::FormatSummary(EscapedName(piece.midi_path), midi.summary, midi.division) + "\n";
     }
     WrittenMidi written{piece, midi, nullptr, {}};
     if (notation) {
@@ -99,6 +112,7 @@ PieceReport RunPiece(const PiecePlan& piece, const CommandLineOptions& options,
   } catch (const RunTimeError& error) {
     report.interrupted = error.is_break();
     if (!report.interrupted) report.err = LocatedReport(error, piece.midi_path);
+    if (!options.quiet) report.warnings = ScoreWarningLines(warnings);
   } catch (const std::bad_alloc&) {
     report.err = FileReport(piece.midi_path, "Out of memory");
   }

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <map>
 
+#include "cli/located_report.h"
 #include "cli/stdin_score.h"
 
 namespace mus {
@@ -72,7 +73,7 @@ void CheckOutputFolder(const char* option, const std::string& folder) {
   std::error_code error;
   if (!folder.empty() && !fs::is_directory(folder, error)) {
     throw UsageError(std::string("option ") + option + ": with --each, an existing folder, not '" +
-                     folder + "'");
+                     EscapedName(folder) + "'");
   }
 }
 
@@ -88,7 +89,7 @@ std::vector<PiecePlan> OnePiece(const CommandLineOptions& options) {
   for (const ScoreArgument& score : options.scores) {
     size_t track_number = piece.tracks.size() + 1;
     if (track_number > kMidiChannels && score.answers.channel.empty()) {
-      throw UsageError("score " + std::to_string(track_number) + " (" + score.path +
+      throw UsageError("score " + std::to_string(track_number) + " (" + EscapedName(score.path) +
                        ") needs its own -c: its track number is no MIDI channel");
     }
     piece.tracks.push_back({score.path, TrackName(NamingPath(score.path, options)), score.answers});
@@ -141,12 +142,13 @@ void CheckOutputs(const std::vector<PiecePlan>& pieces) {
     auto [owner, added] = owners.emplace(keys.KeyOf(path), claimant);
     if (added) return;
     const Owner& first = owner->second;
-    if (first.score == nullptr) throw UsageError(path + " would replace a score file");
+    if (first.score == nullptr) throw UsageError(EscapedName(path) + " would replace a score file");
     if (first.score == claimant.score) {
       throw UsageError(std::string("the ") + first.output + " and the " + claimant.output +
-                       " are both " + path);
+                       " are both " + EscapedName(path));
     }
-    throw UsageError(*first.score + " and " + *claimant.score + " would both write " + path);
+    throw UsageError(EscapedName(*first.score) + " and " + EscapedName(*claimant.score) +
+                     " would both write " + EscapedName(path));
   };
   for (const PiecePlan& piece : pieces) {
     const std::string* score = &piece.tracks.front().score_path;

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/check_mode.h"
 #include "cli/cli_options.h"
 #include "cli/command_line_mode.h"
 #include "cli/job_plan.h"
@@ -26,6 +27,7 @@ constexpr const char* kUsage =
     "usage: mus                              the dialogue\n"
     "       mus [OPTIONS] SCORE...           the scores become tracks 1..N of one MIDI file\n"
     "       mus --each [OPTIONS] SCORE...    every score becomes a MIDI file of its own\n"
+    "       mus --check [OPTIONS] SCORE...   report every problem, write nothing\n"
     "       mus --help | --version\n"
     "\n"
     "Without arguments mus asks on the console for the score names\n"
@@ -63,6 +65,11 @@ constexpr const char* kUsage =
     "      --soundfont FILE     the General MIDI SoundFont for --wav (default:\n"
     "                           $MUS_SOUNDFONT, else /usr/share/sounds/sf2/default-GM.sf2)\n"
     "      --musicxml FILE      the notation (MusicXML 4.0)\n"
+    "Checking (nothing is written; with --each every score on its own):\n"
+    "      --check              every error and warning as FILE:LINE:COLUMN, then\n"
+    "                           \"N errors, M warnings in K files\"\n"
+    "      --strict             --check: warnings count as errors\n"
+    "      --json               --check: one JSON object per problem per line\n"
     "Track options, before the score they apply to:\n"
     "  -c, --channel N          1-16, this score only (default: its track number;\n"
     "                           a score after the 16th needs its own)\n"
@@ -77,10 +84,15 @@ constexpr const char* kUsage =
     "  mus --each --roll rolls/ --musicxml notation/ scores/*.mus\n"
     "  mus --each -u -d midi/ scores/*.mus\n"
     "  unzip -p scores.zip tune.mus | mus --name tune.mus - -o tune.mid\n"
+    "  mus --check --each scores/*.mus\n"
+    "\n"
+    "Warnings (input that converts but is probably not what was meant) go to\n"
+    "standard error; -q drops them.\n"
     "\n"
     "Exit status: 0 done, 1 a failure (a run-time error, a score that failed,\n"
-    "a failed converter or output, an unusable SoundFont), 2 bad arguments,\n"
-    "3 a score skipped by -n (and no failure), 130 Ctrl+C.\n";
+    "a failed converter or output, an unusable SoundFont; with --check an\n"
+    "error), 2 bad arguments, 3 a score skipped by -n (and no failure),\n"
+    "130 Ctrl+C.\n";
 
 constexpr const char* kVersion = "mus 1.0.0\n";
 
@@ -102,6 +114,7 @@ int RunWithArguments(int argc, char** argv) {
       return 0;
     }
     std::vector<mus::PiecePlan> pieces = mus::PlanPieces(options);
+    if (options.check) return mus::RunCheckMode(options, pieces);
     return mus::RunCommandLineMode(options, pieces);
   } catch (const mus::UsageError& error) {
     std::fprintf(stderr, "mus: %s\n%s", error.what(), kShortUsage);

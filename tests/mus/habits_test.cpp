@@ -73,7 +73,7 @@ TEST_F(HabitsTest, StandardInputIsReadAgainForALocatedRefusal) {
   // Finding the score line of a refused event line takes a second pass.
   ProgramResult run = Mus({"-t", "1000", "-", "-o", Path("x.mid")}, ReadFile(Score("TUNE")));
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.err, "mus: -:10: Event line refused: time has a sign: \"-1\": \"L04O4B\"\n");
+  EXPECT_EQ(run.err, "mus: -:10:1: Event line refused: time has a sign: \"-1\": \"L04O4B\"\n");
   EXPECT_FALSE(dir_.Exists("x.mid"));
 }
 
