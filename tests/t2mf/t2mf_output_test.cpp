@@ -63,35 +63,31 @@ TEST(T2mfOutputTest, ReplacedFileKeepsItsModeAndHardLinksKeepTheOldFile) {
 }
 
 TEST(T2mfOutputTest, SymbolicLinkIsFollowedAndTheFileItNamesReplaced) {
-  const struct {
-    const char* link;
-    const char* to;
-    bool target_exists;
-  } cases[] = {
-      {"out.mid", "real.mid", true},
-      {"out.mid", "real.mid", false},
-      {"out.mid", "hop.mid", true},
-  };
-  for (const auto& c : cases) {
+  for (const char* to : {"real.mid", "hop.mid"}) {
     ScratchDirectory dir;
     WriteFile(dir.Path("in.txt"), kText);
-    if (c.target_exists) {
-      WriteFile(dir.Path("real.mid"), "old");
-      chmod(dir.Path("real.mid").c_str(), 0600);
-    }
-    if (std::string(c.to) == "hop.mid") {
-      symlink("real.mid", dir.Path("hop.mid").c_str());
-    }
-    symlink(dir.Path(c.to).c_str(), dir.Path(c.link).c_str());
+    WriteFile(dir.Path("real.mid"), "old");
+    chmod(dir.Path("real.mid").c_str(), 0600);
+    symlink("real.mid", dir.Path("hop.mid").c_str());
+    symlink(dir.Path(to).c_str(), dir.Path("out.mid").c_str());
     const ProgramResult result = RunT2mf({dir.Path("in.txt"), dir.Path("out.mid")});
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(result.out, dir.Path("out.mid") + ": " + kSummary);
-    EXPECT_TRUE(S_ISLNK(ModeOf(dir.Path("out.mid")))) << c.to;
-    EXPECT_EQ(ReadFile(dir.Path("real.mid")), ExpectedMidi()) << c.to;
-    if (c.target_exists) {
-      EXPECT_EQ(ModeOf(dir.Path("real.mid")), S_IFREG | 0600) << c.to;
-    }
+    EXPECT_TRUE(S_ISLNK(ModeOf(dir.Path("out.mid")))) << to;
+    EXPECT_EQ(ReadFile(dir.Path("real.mid")), ExpectedMidi()) << to;
+    EXPECT_EQ(ModeOf(dir.Path("real.mid")), S_IFREG | 0600) << to;
   }
+  // A link to nothing could lead anywhere another user chose: refused, as
+  // cp refuses it, rather than written through.
+  ScratchDirectory dir;
+  WriteFile(dir.Path("in.txt"), kText);
+  symlink(dir.Path("real.mid").c_str(), dir.Path("out.mid").c_str());
+  const ProgramResult result = RunT2mf({dir.Path("in.txt"), dir.Path("out.mid")});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, "t2mf: " + dir.Path("out.mid") +
+                            ": not writing through a symbolic link to nothing (" +
+                            dir.Path("real.mid") + ")\n");
+  EXPECT_EQ(dir.List(), (Names{"in.txt", "out.mid"}));
 }
 
 TEST(T2mfOutputTest, DashWritesTheFileToStandardOutputAndTheSummaryToError) {
