@@ -16,7 +16,6 @@
 #include "driver/track_conversion.h"
 #include "runtime/copy_bytes.h"
 #include "runtime/run_time_error.h"
-#include "system/host_error.h"
 #include "system/host_score_file.h"
 #include "t2mf/converter.h"
 #include "output/staged_file.h"
@@ -150,7 +149,7 @@ class KeptEventText : public EventLineSink {
   // Both must remain live while lines are taken.
   KeptEventText(const std::string& path, EventLineSink& next)
       : path_(path), file_(path), next_(next) {
-    if (!file_.Create()) Raise(true);
+    if (!file_.Create()) Raise();
   }
 
   void TakeEventLine(std::string_view line_text) override {
@@ -162,19 +161,20 @@ class KeptEventText : public EventLineSink {
   // Writes what is pending and puts the file in place.
   void Commit() {
     Flush();
-    if (!file_.Commit()) Raise(false);
+    if (!file_.Commit()) Raise();
   }
 
  private:
   static constexpr size_t kWriteSize = size_t{64} * 1024;
 
   void Flush() {
-    if (!file_.Write(pending_)) Raise(false);
+    if (!file_.Write(pending_)) Raise();
     pending_.clear();
   }
 
-  [[noreturn]] void Raise(bool opening) {
-    RunTimeError error(HostErrorMessage(file_.error_number(), opening));
+  // In the words of every other output's failure.
+  [[noreturn]] void Raise() {
+    RunTimeError error(file_.error());
     error.set_location({path_, 0, std::nullopt});
     throw error;
   }

@@ -2,11 +2,18 @@
 // piano roll and the sound are t2mf's own for the same event text, --each
 // puts them into folders, and a SoundFont that cannot be used stops the
 // run before anything is written.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <optional>
+#include <thread>
 
 #include "support/program_run.h"
 #include "support/scratch_directory.h"
@@ -24,6 +31,75 @@ using test_support::StartedProgram;
 
 // The small General MIDI SoundFont that scripts/install-deps installs.
 const std::string kSoundFont = "/usr/share/sounds/sf2/TimGM6mb.sf2";
+constexpr int kNobody = 65534;
+
+mode_t ModeOf(const std::string& path) {
+  struct stat status = {};
+  lstat(path.c_str(), &status);
+  return status.st_mode;
+}
+
+// The names in `folder`, sorted.
+std::vector<std::string> Entries(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// Reads what a program writes into the FIFO at `path` until its end: the
+// reader is there before the program opens the FIFO, and reads as it comes.
+class FifoReader {
+ public:
+  explicit FifoReader(const std::string& path)
+      : path_(path), fd_(open(path.c_str(), O_RDONLY | O_NONBLOCK)), thread_([this] { Read(); }) {}
+  // Once the program has ended: the bytes it wrote.
+  std::string Finish() {
+    // A writer that comes and goes wakes a reader whose program never opened the FIFO.
+    close(open(path_.c_str(), O_WRONLY | O_NONBLOCK));
+    thread_.join();
+    close(fd_);
+    return bytes_;
+  }
+
+ private:
+  void Read() {
+    char block[65536];
+    for (;;) {
+      struct pollfd wait = {fd_, POLLIN, 0};
+      poll(&wait, 1, -1);
+      const ssize_t count = read(fd_, block, sizeof block);
+      if (count == 0) return;
+      if (count > 0) bytes_.append(block, static_cast<size_t>(count));
+    }
+  }
+
+  std::string path_;
+  int fd_;
+  std::string bytes_;
+  std::thread thread_;
+};
+
+// A device at `path`: made as root, else a link to the machine's own.
+void MakeDevice(const std::string& path, unsigned minor, const char* machine_device) {
+  if (getuid() != 0 || mknod(path.c_str(), S_IFCHR | 0666, makedev(1, minor)) != 0) {
+    ASSERT_EQ(symlink(machine_device, path.c_str()), 0);
+  }
+}
+
+// The words that run `program` as the user nobody, or none where it cannot
+// be run so (not root, no setpriv, a build nobody may not run).
+std::vector<std::string> AsNobody(const std::string& program) {
+  if (getuid() != 0 || access("/usr/bin/setpriv", X_OK) != 0) return {};
+  std::vector<std::string> words = {"/usr/bin/setpriv", "--reuid=" + std::to_string(kNobody),
+                                    "--regid=" + std::to_string(kNobody), "--clear-groups",
+                                    program};
+  std::vector<std::string> version = words;
+  version.push_back("--version");
+  return RunProgram(version).status == 0 ? words : std::vector<std::string>();
+}
 
 class OutputsTest : public ::testing::Test {
  protected:
@@ -38,6 +114,123 @@ class OutputsTest : public ::testing::Test {
 
   ScratchDirectory dir_;
 };
+
+// Every kind of output of both programs, written to what may stand at its
+// path: the same rules for all. A failed write leaves the folder as it was.
+TEST_F(OutputsTest, EveryOutputOfBothProgramsFollowsTheSameRules) {
+  const struct Kind {
+    const char* program;
+    const char* option;  // "" for t2mf's MIDI file
+    const char* start;   // what the file starts with
+  } kinds[] = {
+      {"mus", "-o", "MThd"},        {"mus", "--events", "MFile"},  {"mus", "--roll", "<?xml"},
+      {"mus", "--wav", "RIFF"},     {"mus", "--musicxml", "<?xml"}, {"t2mf", "", "MThd"},
+      {"t2mf", "--roll", "<?xml"},  {"t2mf", "--wav", "RIFF"},
+  };
+  const struct Situation {
+    const char* name;
+    const char* error;  // empty: written
+  } situations[] = {
+      {"new", ""},
+      {"regular", ""},
+      {"link", ""},
+      {"link to nothing", ": not writing through a symbolic link to nothing"},
+      {"fifo", ""},
+      {"device", ""},
+      {"-", ""},
+      {"full disk", ": disk full"},
+      {"read-only folder", "Permission denied"},
+  };
+  dir_.WriteFile("a.mus", "1       120\r\nL04O4C\r\nEND\r\n");
+  ASSERT_EQ(Mus({Path("a.mus"), "-q", "-o", Path("a.mid"), "--events", Path("a.txt")}).status, 0);
+  chmod(dir_.path().c_str(), 0755);
+  umask(022);
+  for (const Kind& kind : kinds) {
+    for (const Situation& situation : situations) {
+      const std::string name = situation.name;
+      SCOPED_TRACE(std::string(kind.program) + " " + kind.option + " " + name);
+      const std::vector<std::string> nobody = AsNobody(BuiltProgram(kind.program));
+      if (name == "read-only folder" && nobody.empty()) continue;
+      ScratchDirectory dir;
+      chmod(dir.path().c_str(), 0777);
+      dir.MakeDirectory("ro");
+      chmod(dir.Path("ro").c_str(), 0755);
+      std::string target = dir.Path("ro/out");
+      if (name == "regular" || name == "read-only folder") {
+        dir.WriteFile("ro/out", "old");
+        chmod(target.c_str(), 0640);
+      }
+      if (name == "link" || name == "link to nothing") {
+        if (name == "link") dir.WriteFile("ro/real", "old");
+        chmod(dir.Path("ro/real").c_str(), 0600);
+        ASSERT_EQ(symlink("real", target.c_str()), 0);
+      }
+      if (name == "fifo") {
+        ASSERT_EQ(mkfifo(target.c_str(), 0600), 0);
+      }
+      if (name == "device") MakeDevice(target, 3, "/dev/null");
+      if (name == "full disk") MakeDevice(target, 7, "/dev/full");
+      if (name == "-") target = "-";
+      const std::vector<std::string> before = Entries(dir.Path("ro"));
+      std::vector<std::string> args = name == "read-only folder" ? nobody
+                                                                  : std::vector<std::string>{
+                                                                        BuiltProgram(kind.program)};
+      const std::string midi = std::string(kind.option) == "-o" || *kind.option == '\0'
+                                   ? target
+                                   : dir.Path("a.mid");
+      if (std::string(kind.program) == "mus") {
+        args.insert(args.end(), {Path("a.mus"), "-o", midi});
+      } else {
+        args.insert(args.end(), {Path("a.txt"), midi});
+      }
+      if (std::string(kind.option) != "-o" && *kind.option != '\0') {
+        args.insert(args.end(), {kind.option, target});
+      }
+      args.insert(args.end(), {"--soundfont", kSoundFont});
+      std::optional<FifoReader> reader;
+      if (name == "fifo") reader.emplace(target);
+      const ProgramResult run = RunProgram(args, "", {{"MUS_SOUNDFONT", ""}});
+      const std::string fifo_bytes = reader ? reader->Finish() : "";
+      if (*situation.error != '\0') {
+        EXPECT_EQ(run.status, 1);
+        EXPECT_NE(run.err.find(situation.error), std::string::npos) << run.err;
+        EXPECT_FALSE(dir.Exists("ro/real"));
+        if (name == "read-only folder") {
+          EXPECT_EQ(dir.ReadFile("ro/out"), "old");
+        }
+        EXPECT_EQ(Entries(dir.Path("ro")), before);
+        continue;
+      }
+      EXPECT_EQ(run.status, 0) << run.err;
+      std::string written;
+      if (name == "new" || name == "regular") written = dir.ReadFile("ro/out");
+      if (name == "link") written = dir.ReadFile("ro/real");
+      if (name == "fifo") written = fifo_bytes;
+      if (name == "-") written = run.out;
+      if (name != "device") {
+        EXPECT_EQ(written.rfind(kind.start, 0), 0u) << written.substr(0, 20);
+      }
+      // The summary keeps out of standard output when an output is there.
+      if (name == "-") {
+        EXPECT_NE(run.err.find(" 1 note"), std::string::npos) << run.err;
+      }
+      const mode_t modes[] = {S_IFREG | 0644, S_IFREG | 0640};
+      if (name == "new" || name == "regular") {
+        EXPECT_EQ(ModeOf(dir.Path("ro/out")), modes[name == "regular"]);
+      }
+      if (name == "link") {
+        EXPECT_TRUE(S_ISLNK(ModeOf(dir.Path("ro/out"))));
+        EXPECT_EQ(ModeOf(dir.Path("ro/real")), S_IFREG | 0600);
+      }
+      if (name == "fifo") {
+        EXPECT_TRUE(S_ISFIFO(ModeOf(dir.Path("ro/out"))));
+      }
+      for (const fs::directory_entry& entry : fs::recursive_directory_iterator(dir.path())) {
+        EXPECT_NE(entry.path().extension(), ".tmp") << entry.path();
+      }
+    }
+  }
+}
 
 TEST_F(OutputsTest, PictureAndSoundAreThoseT2mfMakesOfTheSameEventText) {
   dir_.MakeDirectory("mus");
