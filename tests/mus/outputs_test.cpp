@@ -15,6 +15,7 @@
 #include <optional>
 #include <thread>
 
+#include "support/file_contents.h"
 #include "support/program_run.h"
 #include "support/scratch_directory.h"
 
@@ -387,6 +388,117 @@ TEST_F(OutputsTest, CtrlCWhileRenderingEndsTheRunWithWholeFilesOnly) {
   EXPECT_FALSE(dir_.Exists("long.musicxml"));
   for (const fs::directory_entry& entry : fs::directory_iterator(dir_.path())) {
     EXPECT_NE(entry.path().extension(), ".tmp") << entry.path();
+  }
+}
+
+}  // namespace
+}  // namespace mus
+
+namespace mus {
+namespace {
+
+// A batch of `count` small scores s0.mus, s1.mus, ... in `dir`; their names.
+std::vector<std::string> WriteScores(const ScratchDirectory& dir, int count) {
+  std::string score = "1       120\r\n";
+  for (int i = 0; i < 20; ++i) score += "L16O4C\r\nL16O4E\r\n";
+  score += "END\r\n";
+  std::vector<std::string> paths;
+  for (int i = 0; i < count; ++i) {
+    const std::string name = "s" + std::to_string(i) + ".mus";
+    dir.WriteFile("scores/" + name, score);
+    paths.push_back(dir.Path("scores/" + name));
+  }
+  return paths;
+}
+
+// Every MIDI file in `folder` is whole or "old", and no temporary file is left.
+void ExpectOnlyWholeFiles(const std::string& folder) {
+  for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
+    EXPECT_NE(entry.path().extension(), ".tmp") << entry.path();
+    if (entry.path().extension() != ".mid") continue;
+    const std::string bytes = test_support::ReadFile(entry.path().string());
+    EXPECT_TRUE(bytes == "old" || bytes.ends_with(std::string("\xff\x2f\x00", 3))) << entry.path();
+  }
+}
+
+// Whether `pid` runs still: neither gone nor ended and not yet waited for.
+bool Running(pid_t pid) {
+  std::string stat;
+  try {
+    stat = test_support::ReadFile("/proc/" + std::to_string(pid) + "/stat");
+  } catch (const std::exception&) {
+    return false;
+  }
+  const size_t state = stat.rfind(')') + 2;
+  return state < stat.size() && stat[state] != 'Z';
+}
+
+bool UnderSanitizers() {
+#if defined(__SANITIZE_ADDRESS__)
+  return true;
+#else
+  return false;
+#endif
+}
+
+TEST(BatchTest, ClosedStandardOutputEndsTheBatchWithNothingPartialLeft) {
+  ScratchDirectory dir;
+  dir.MakeDirectory("out");
+  std::vector<std::string> args = {"/bin/bash", "-c",
+                                   "\"$0\" \"$@\" | head -1 >/dev/null; echo ${PIPESTATUS[0]} >&2",
+                                   BuiltProgram("mus"), "--each", "-d", dir.Path("out")};
+  // More summary lines than a pipe holds, so mus meets the closed pipe.
+  for (const std::string& score : WriteScores(dir, 3000)) args.push_back(score);
+  const ProgramResult run = RunProgram(args);
+  EXPECT_EQ(run.err, "141\n");
+  ExpectOnlyWholeFiles(dir.Path("out"));
+}
+
+TEST(BatchTest, SignalDuringABatchOnManyThreadsLeavesNoTemporaryFile) {
+  for (int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(signal_number);
+    ScratchDirectory dir;
+    dir.MakeDirectory("out");
+    std::vector<std::string> args = {BuiltProgram("mus"), "--each", "-q", "-j", "16", "-d",
+                                     dir.Path("out")};
+    for (const std::string& score : WriteScores(dir, 2000)) {
+      args.push_back(score);
+      // Older files are replaced through temporary names.
+      dir.WriteFile("out/" + fs::path(score).stem().string() + ".mid", "old");
+    }
+    StartedProgram mus(args);
+    bool busy = false;
+    while (!busy && Running(mus.pid())) {
+      for (const fs::directory_entry& entry : fs::directory_iterator(dir.Path("out"))) {
+        busy = busy || entry.path().extension() == ".tmp";
+      }
+    }
+    kill(mus.pid(), signal_number);
+    const ProgramResult run = mus.Wait();
+    EXPECT_TRUE(busy) << "the batch ended before a temporary file was seen";
+    EXPECT_EQ(run.status, 128 + signal_number) << run.err;
+    ExpectOnlyWholeFiles(dir.Path("out"));
+  }
+}
+
+// Too few descriptors or too little memory for the threads asked for: the
+// batch goes on with fewer workers, and every score is converted.
+TEST(BatchTest, ResourceLimitsGiveFewerWorkersNotFailures) {
+  if (UnderSanitizers()) GTEST_SKIP() << "the sanitizers' runtime needs memory and descriptors";
+  ScratchDirectory dir;
+  dir.MakeDirectory("out");
+  const std::vector<std::string> scores = WriteScores(dir, 600);
+  for (const char* limit : {"--nofile=64", "--as=500000000"}) {
+    SCOPED_TRACE(limit);
+    std::vector<std::string> args = {"/usr/bin/prlimit", limit,  BuiltProgram("mus"), "--each",
+                                     "-q",               "-j",   "1024",              "-d",
+                                     dir.Path("out")};
+    args.insert(args.end(), scores.begin(), scores.end());
+    const ProgramResult run = RunProgram(args);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out + run.err, "");
+    EXPECT_EQ(Entries(dir.Path("out")).size(), scores.size());
+    ExpectOnlyWholeFiles(dir.Path("out"));
   }
 }
 

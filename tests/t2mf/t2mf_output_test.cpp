@@ -247,3 +247,60 @@ TEST(T2mfOutputTest, PlainUserNeedsAWritableDirectoryAndKeepsTheMode) {
 
 }  // namespace
 }  // namespace t2mf_test
+
+namespace t2mf_test {
+namespace {
+
+// An output that is the input, by any name, is refused before anything is
+// read or written; so are two outputs on one file.
+TEST(T2mfOutputTest, AnOutputThatIsTheInputIsRefusedAtOnce) {
+  ScratchDirectory dir;
+  WriteFile(dir.Path("in.txt"), kText);
+  symlink("in.txt", dir.Path("link.mid").c_str());
+  link(dir.Path("in.txt").c_str(), dir.Path("hard.mid").c_str());
+  const struct {
+    std::vector<std::string> args;
+    std::string message;
+  } cases[] = {
+      {{dir.Path("in.txt"), dir.Path("in.txt")},
+       "the MIDI file " + dir.Path("in.txt") + " would replace the event text " + dir.Path("in.txt")},
+      {{dir.Path("in.txt"), dir.Path("link.mid")},
+       "the MIDI file " + dir.Path("link.mid") + " would replace the event text " +
+           dir.Path("in.txt")},
+      {{dir.Path("in.txt"), dir.Path("out.mid"), "--roll", dir.Path("hard.mid")},
+       "the piano roll " + dir.Path("hard.mid") + " would replace the event text " +
+           dir.Path("in.txt")},
+      {{dir.Path("in.txt"), "-", "--roll", "-"}, "the MIDI file and the piano roll are both -"},
+      {{dir.Path("in.txt"), dir.Path("out.mid"), "--roll", dir.Path("./out.mid")},
+       "the MIDI file and the piano roll are both " + dir.Path("./out.mid")},
+      {{dir.Path("in.txt"), dir.Path("out\x1b[2J.mid"), "--roll", dir.Path("out\x1b[2J.mid")},
+       "the MIDI file and the piano roll are both " + dir.Path("out\\x1b[2J.mid")},
+  };
+  for (const auto& c : cases) {
+    const ProgramResult result = RunT2mf(c.args);
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, "t2mf: " + c.message + "\n");
+    EXPECT_EQ(ReadFile(dir.Path("in.txt")), kText);
+    EXPECT_EQ(dir.List(), (Names{"hard.mid", "in.txt", "link.mid"}));
+  }
+  // Harmless devices may be shared.
+  const ProgramResult nulls = RunT2mf({dir.Path("in.txt"), "/dev/null", "--roll", "/dev/null"});
+  EXPECT_EQ(nulls.status, 0) << nulls.err;
+}
+
+// Control bytes of a file name never reach the terminal raw.
+TEST(T2mfOutputTest, ControlBytesOfNamesAreShownEscaped) {
+  ScratchDirectory dir;
+  WriteFile(dir.Path("in.txt"), kText);
+  const std::string name = dir.Path("a\nb\x1b]0;t\a.mid");
+  const ProgramResult written = RunT2mf({dir.Path("in.txt"), name});
+  EXPECT_EQ(written.status, 0) << written.err;
+  EXPECT_EQ(written.out, dir.Path("a\\nb\\x1b]0;t\\x07.mid") + ": " + kSummary);
+  const ProgramResult missing = RunT2mf({dir.Path("no\r.txt"), dir.Path("out.mid")});
+  EXPECT_EQ(missing.err,
+            "t2mf: " + dir.Path("no\\r.txt") + ": cannot open: No such file or directory\n");
+}
+
+}  // namespace
+}  // namespace t2mf_test
