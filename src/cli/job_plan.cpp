@@ -129,8 +129,8 @@ std::string Shown(const std::string& path) { return output::ShownName(path); }
     throw UsageError(Shown(path) + " would replace the " + first.role + " " + Shown(*first.path));
   }
   if (first.score == claimant.score) {
-    throw UsageError(std::string("the ") + first.role + " and the " + claimant.role +
-                     " are both " + Shown(path));
+    throw UsageError(std::string("the ") + first.role + " and the " + claimant.role + " are both " +
+                     Shown(path));
   }
   throw UsageError(Shown(*first.score) + " and " + Shown(*claimant.score) + " would both write " +
                    Shown(path));
@@ -143,7 +143,8 @@ void CheckOutputs(const std::vector<PiecePlan>& pieces, const std::string& sound
     for (const TrackPlan& track : piece.tracks)
       owners.emplace(keys.KeyOf(track.score_path), Owner{&track.score_path, nullptr, "score file"});
   }
-  if (!soundfont.empty()) owners.emplace(keys.KeyOf(soundfont), Owner{&soundfont, nullptr, "SoundFont"});
+  if (!soundfont.empty())
+    owners.emplace(keys.KeyOf(soundfont), Owner{&soundfont, nullptr, "SoundFont"});
   auto claim = [&owners, &keys](const Owner& claimant) {
     const output::FileIdentity identity = output::IdentityOf(*claimant.path);
     // A character device (/dev/null) is written directly and harmless to
@@ -177,11 +178,10 @@ std::vector<PiecePlan> PlanPieces(const CommandLineOptions& options) {
     throw UsageError("option -d is for --each; use -o to name the MIDI file");
   }
   std::vector<PiecePlan> pieces = options.each ? PieceEach(options) : OnePiece(options);
-  const std::string soundfont = options.wav.empty()
-                                    ? std::string()
-                                    : previews::ChooseSoundFont(options.soundfont.empty()
-                                                                    ? nullptr
-                                                                    : options.soundfont.c_str());
+  const std::string soundfont =
+      options.wav.empty() ? std::string()
+                          : previews::ChooseSoundFont(
+                                options.soundfont.empty() ? nullptr : options.soundfont.c_str());
   CheckOutputs(pieces, soundfont);
   return pieces;
 }

@@ -14,11 +14,11 @@
 
 #include "cli/interrupt.h"
 #include "driver/track_conversion.h"
+#include "output/staged_file.h"
 #include "runtime/copy_bytes.h"
 #include "runtime/run_time_error.h"
 #include "system/host_score_file.h"
 #include "t2mf/converter.h"
-#include "output/staged_file.h"
 #include "t2mf/smf_writer.h"
 
 namespace mus {

@@ -38,19 +38,20 @@ bool FollowLinks(const std::string& path, std::string& target) {
   return false;
 }
 
+// A new name costs one failed lstat; only a link is looked at again.
 FileIdentity IdentityOf(const std::string& path) {
   FileIdentity identity;
   struct stat status = {};
-  const bool standard_output = path == "-";
-  identity.exists = standard_output ? fstat(STDOUT_FILENO, &status) == 0
-                                    : stat(path.c_str(), &status) == 0;
+  if (path == "-") {
+    identity.exists = fstat(STDOUT_FILENO, &status) == 0;
+  } else if (lstat(path.c_str(), &status) == 0) {
+    identity.exists = !S_ISLNK(status.st_mode) || stat(path.c_str(), &status) == 0;
+  }
   if (identity.exists) {
     identity.device = S_ISCHR(status.st_mode);
     identity.device_number = status.st_dev;
     identity.inode = status.st_ino;
-    return identity;
-  }
-  if (!FollowLinks(path, identity.target)) {
+  } else if (!S_ISLNK(status.st_mode) || !FollowLinks(path, identity.target)) {
     identity.target = path;
   }
   return identity;

@@ -26,8 +26,7 @@ struct FileIdentity {
 
   // Whether both are the same file that is there.
   bool SameFileAs(const FileIdentity& other) const {
-    return exists && other.exists && device_number == other.device_number &&
-           inode == other.inode;
+    return exists && other.exists && device_number == other.device_number && inode == other.inode;
   }
 };
 

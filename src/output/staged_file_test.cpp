@@ -38,8 +38,8 @@ TEST(StagedFileTest, WhatStandsAtThePathDecidesHowItIsWritten) {
     const char* result;  // the file that then holds "new"
   } cases[] = {
       {"missing", "", "out"},
-      {"regular", "", "out"},   // out holds "old", mode 0640: kept
-      {"link", "", "real"},     // out -> real, which holds "old", mode 0600: kept
+      {"regular", "", "out"},  // out holds "old", mode 0640: kept
+      {"link", "", "real"},    // out -> real, which holds "old", mode 0600: kept
       {"dangling", "not writing through a symbolic link to nothing", ""},
       {"folder", "cannot rename into place: Is a directory", ""},
       {"no folder", "cannot create: No such file or directory", ""},
@@ -131,6 +131,7 @@ TEST(StagedFileTest, SignalFromAnyThreadLeavesNoTemporaryFile) {
       InstallSignalCleanup();
       std::atomic<int> files_made = 0;
       std::vector<std::thread> threads;
+      threads.reserve(kThreads);
       for (int t = 0; t < kThreads; ++t) {
         threads.emplace_back([&dir, &files_made, t] {
           for (;;) {

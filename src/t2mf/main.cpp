@@ -122,9 +122,9 @@ int Convert(const char* input_path, const char* output_path, bool summary_to_err
   for (const LineMessage& warning : converter.warnings()) {
     PrintLine(stderr, AtLine(input_path, warning));
   }
-  PrintLine(summary_to_error || output.IsStandardOutput() ? stderr : stdout,
-            FormatSummary(output::ShownName(output_path), converter.summary(),
-                          converter.division()));
+  PrintLine(
+      summary_to_error || output.IsStandardOutput() ? stderr : stdout,
+      FormatSummary(output::ShownName(output_path), converter.summary(), converter.division()));
   return 0;
 }
 

@@ -124,9 +124,9 @@ TEST_F(OutputsTest, EveryOutputOfBothProgramsFollowsTheSameRules) {
     const char* option;  // "" for t2mf's MIDI file
     const char* start;   // what the file starts with
   } kinds[] = {
-      {"mus", "-o", "MThd"},        {"mus", "--events", "MFile"},  {"mus", "--roll", "<?xml"},
-      {"mus", "--wav", "RIFF"},     {"mus", "--musicxml", "<?xml"}, {"t2mf", "", "MThd"},
-      {"t2mf", "--roll", "<?xml"},  {"t2mf", "--wav", "RIFF"},
+      {"mus", "-o", "MThd"},       {"mus", "--events", "MFile"},   {"mus", "--roll", "<?xml"},
+      {"mus", "--wav", "RIFF"},    {"mus", "--musicxml", "<?xml"}, {"t2mf", "", "MThd"},
+      {"t2mf", "--roll", "<?xml"}, {"t2mf", "--wav", "RIFF"},
   };
   const struct Situation {
     const char* name;
@@ -173,12 +173,11 @@ TEST_F(OutputsTest, EveryOutputOfBothProgramsFollowsTheSameRules) {
       if (name == "full disk") MakeDevice(target, 7, "/dev/full");
       if (name == "-") target = "-";
       const std::vector<std::string> before = Entries(dir.Path("ro"));
-      std::vector<std::string> args = name == "read-only folder" ? nobody
-                                                                  : std::vector<std::string>{
-                                                                        BuiltProgram(kind.program)};
-      const std::string midi = std::string(kind.option) == "-o" || *kind.option == '\0'
-                                   ? target
-                                   : dir.Path("a.mid");
+      std::vector<std::string> args = name == "read-only folder"
+                                          ? nobody
+                                          : std::vector<std::string>{BuiltProgram(kind.program)};
+      const std::string midi =
+          std::string(kind.option) == "-o" || *kind.option == '\0' ? target : dir.Path("a.mid");
       if (std::string(kind.program) == "mus") {
         args.insert(args.end(), {Path("a.mus"), "-o", midi});
       } else {
@@ -444,9 +443,13 @@ bool UnderSanitizers() {
 TEST(BatchTest, ClosedStandardOutputEndsTheBatchWithNothingPartialLeft) {
   ScratchDirectory dir;
   dir.MakeDirectory("out");
-  std::vector<std::string> args = {"/bin/bash", "-c",
+  std::vector<std::string> args = {"/bin/bash",
+                                   "-c",
                                    "\"$0\" \"$@\" | head -1 >/dev/null; echo ${PIPESTATUS[0]} >&2",
-                                   BuiltProgram("mus"), "--each", "-d", dir.Path("out")};
+                                   BuiltProgram("mus"),
+                                   "--each",
+                                   "-d",
+                                   dir.Path("out")};
   // More summary lines than a pipe holds, so mus meets the closed pipe.
   for (const std::string& score : WriteScores(dir, 3000)) args.push_back(score);
   const ProgramResult run = RunProgram(args);
@@ -490,9 +493,9 @@ TEST(BatchTest, ResourceLimitsGiveFewerWorkersNotFailures) {
   const std::vector<std::string> scores = WriteScores(dir, 600);
   for (const char* limit : {"--nofile=64", "--as=500000000"}) {
     SCOPED_TRACE(limit);
-    std::vector<std::string> args = {"/usr/bin/prlimit", limit,  BuiltProgram("mus"), "--each",
-                                     "-q",               "-j",   "1024",              "-d",
-                                     dir.Path("out")};
+    std::vector<std::string> args = {
+        "/usr/bin/prlimit", limit, BuiltProgram("mus"), "--each", "-q", "-j", "1024", "-d",
+        dir.Path("out")};
     args.insert(args.end(), scores.begin(), scores.end());
     const ProgramResult run = RunProgram(args);
     EXPECT_EQ(run.status, 0);

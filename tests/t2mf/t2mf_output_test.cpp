@@ -263,7 +263,8 @@ TEST(T2mfOutputTest, AnOutputThatIsTheInputIsRefusedAtOnce) {
     std::string message;
   } cases[] = {
       {{dir.Path("in.txt"), dir.Path("in.txt")},
-       "the MIDI file " + dir.Path("in.txt") + " would replace the event text " + dir.Path("in.txt")},
+       "the MIDI file " + dir.Path("in.txt") + " would replace the event text " +
+           dir.Path("in.txt")},
       {{dir.Path("in.txt"), dir.Path("link.mid")},
        "the MIDI file " + dir.Path("link.mid") + " would replace the event text " +
            dir.Path("in.txt")},
