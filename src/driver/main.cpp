@@ -56,6 +56,9 @@ constexpr const char* kUsage =
     "      --soundfont FILE     the General MIDI SoundFont for --wav (default:\n"
     "                           $MUS_SOUNDFONT, else /usr/share/sounds/sf2/default-GM.sf2)\n"
     "      --musicxml FILE      the notation (MusicXML 4.0)\n"
+    "Every output appears only whole, or an older file stays as it was; a link is\n"
+    "followed, a device or FIFO written directly, and any one output may be \"-\",\n"
+    "standard output. An output that is an input or another output is refused.\n"
     "Track options, before the score they apply to:\n"
     "  -c, --channel N          1-16, this score only (default: its track number;\n"
     "                           a score after the 16th needs its own)\n"
@@ -71,7 +74,7 @@ constexpr const char* kUsage =
     "\n"
     "Exit status: 0 done, 1 a failure (a run-time error, a score that failed,\n"
     "a failed converter or output, an unusable SoundFont), 2 bad arguments,\n"
-    "130 Ctrl+C.\n";
+    "130 Ctrl+C; 143, 129, 141 SIGTERM, SIGHUP, a closed standard output.\n";
 
 constexpr const char* kVersion = "mus 1.0.0\n";
 

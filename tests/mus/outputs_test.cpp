@@ -330,6 +330,28 @@ TEST_F(OutputsTest, AnUnusableSoundFontStopsTheRunWithNothingWritten) {
   EXPECT_EQ(by_variable.err.rfind("mus: " + Path("notes.txt") + ": not a SoundFont", 0), 0u);
 }
 
+// A FIFO as the SoundFont would be waited on for ever: refused at once, by
+// both programs. The time limit only ends a run that does wait.
+TEST_F(OutputsTest, ASoundFontThatIsNoRegularFileIsRefusedAtOnce) {
+  ASSERT_EQ(mkfifo(Path("font.sf2").c_str(), 0600), 0);
+  ASSERT_EQ(Mus({Path("scores/TUNE.MUS"), "-q", "--events", Path("tune.txt")}).status, 0);
+  const std::vector<std::string> runs[] = {
+      {"mus", Path("scores/TUNE.MUS"), "-o", Path("tune.mid")},
+      {"t2mf", Path("tune.txt"), Path("tune.mid")},
+  };
+  for (const std::vector<std::string>& words : runs) {
+    SCOPED_TRACE(words[0]);
+    std::vector<std::string> args = {"/usr/bin/timeout", "20", BuiltProgram(words[0])};
+    args.insert(args.end(), words.begin() + 1, words.end());
+    args.insert(args.end(), {"--wav", Path("tune.wav"), "--soundfont", Path("font.sf2")});
+    const ProgramResult run = RunProgram(args);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err,
+              words[0] + ": " + Path("font.sf2") + ": cannot read SoundFont: not a regular file\n");
+    EXPECT_FALSE(dir_.Exists("tune.wav"));
+  }
+}
+
 TEST_F(OutputsTest, NotationWarningsNameTheScoreLineAndAreNoFailure) {
   dir_.WriteFile("odd.mus", "1       120\r\n\r\nL04O4C\r\nL05O4D\r\nL04O4C###\r\nEND\r\n");
   const std::string odd = Path("odd.mus");
