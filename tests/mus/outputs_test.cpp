@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <optional>
 #include <thread>
@@ -38,6 +39,18 @@ mode_t ModeOf(const std::string& path) {
   struct stat status = {};
   lstat(path.c_str(), &status);
   return status.st_mode;
+}
+
+// Whether `pid` runs still: neither gone nor ended and not yet waited for.
+bool Running(pid_t pid) {
+  std::string stat;
+  try {
+    stat = test_support::ReadFile("/proc/" + std::to_string(pid) + "/stat");
+  } catch (const std::exception&) {
+    return false;
+  }
+  const size_t state = stat.rfind(')') + 2;
+  return state < stat.size() && stat[state] != 'Z';
 }
 
 // The names in `folder`, sorted.
@@ -375,37 +388,37 @@ TEST_F(OutputsTest, NotationWarningsNameTheScoreLineAndAreNoFailure) {
   EXPECT_EQ(quiet.err, "");
 }
 
-TEST_F(OutputsTest, CtrlCWhileRenderingEndsTheRunWithWholeFilesOnly) {
+TEST_F(OutputsTest, CtrlCWhileRenderingEndsTheRunAtOnceAndKeepsTheOlderSound) {
   // Ten minutes of quarter notes: a rendering that takes a while.
   std::string score = "1       120\r\n";
   for (int i = 0; i < 1200; ++i) score += "L04O4C\r\n";
   dir_.WriteFile("long.mus", score + "END\r\n");
+  // An older sound, replaced through a temporary name that shows the render under way.
+  dir_.WriteFile("long.wav", "old");
   std::vector<std::string> args = {
       BuiltProgram("mus"),  "-q",          Path("long.mus"), "--wav",
       Path("long.wav"),     "--soundfont", kSoundFont,       "--musicxml",
       Path("long.musicxml")};
   StartedProgram mus(args);
   ASSERT_GE(mus.pid(), 0);
-  // The rendering begins once the MIDI file is in place; a fixed wait was
-  // too short when many tests under the sanitizers load the machine.
-  for (int waited_ms = 0; waited_ms < 20000 && !dir_.Exists("long.mid"); waited_ms += 10) {
-    usleep(10 * 1000);
+  bool rendering = false;
+  while (!rendering && Running(mus.pid())) {
+    for (const fs::directory_entry& entry : fs::directory_iterator(dir_.path())) {
+      rendering = rendering || entry.path().extension() == ".tmp";
+    }
+    if (!rendering) std::this_thread::yield();
   }
-  usleep(100 * 1000);
+  ASSERT_TRUE(rendering) << "the run ended before its sound was begun";
+  const auto signalled = std::chrono::steady_clock::now();
   kill(mus.pid(), SIGINT);
   const ProgramResult interrupted = mus.Wait();
+  // A generous bound for a busy machine; the handler ends the run at once.
+  EXPECT_LT(std::chrono::steady_clock::now() - signalled, std::chrono::seconds(5));
   ASSERT_EQ(interrupted.signal, 0);
   EXPECT_EQ(interrupted.status, 130);
-  // The MIDI file and the sound, if it was made, are whole; nothing after
-  // them is begun.
+  // The MIDI file is whole, the older sound as it was; nothing after it is begun.
   EXPECT_TRUE(dir_.ReadFile("long.mid").ends_with(std::string("\xff\x2f\x00", 3)));
-  if (dir_.Exists("long.wav")) {
-    const std::string wav = dir_.ReadFile("long.wav");
-    const auto byte = [&wav](size_t i) {
-      return static_cast<size_t>(static_cast<uint8_t>(wav[i]));
-    };
-    EXPECT_EQ(byte(4) | byte(5) << 8 | byte(6) << 16 | byte(7) << 24, wav.size() - 8);
-  }
+  EXPECT_EQ(dir_.ReadFile("long.wav"), "old");
   EXPECT_FALSE(dir_.Exists("long.musicxml"));
   for (const fs::directory_entry& entry : fs::directory_iterator(dir_.path())) {
     EXPECT_NE(entry.path().extension(), ".tmp") << entry.path();
@@ -440,18 +453,6 @@ void ExpectOnlyWholeFiles(const std::string& folder) {
     const std::string bytes = test_support::ReadFile(entry.path().string());
     EXPECT_TRUE(bytes == "old" || bytes.ends_with(std::string("\xff\x2f\x00", 3))) << entry.path();
   }
-}
-
-// Whether `pid` runs still: neither gone nor ended and not yet waited for.
-bool Running(pid_t pid) {
-  std::string stat;
-  try {
-    stat = test_support::ReadFile("/proc/" + std::to_string(pid) + "/stat");
-  } catch (const std::exception&) {
-    return false;
-  }
-  const size_t state = stat.rfind(')') + 2;
-  return state < stat.size() && stat[state] != 'Z';
 }
 
 bool UnderSanitizers() {
