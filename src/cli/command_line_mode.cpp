@@ -41,10 +41,18 @@ class NoAnswers : public AnswerSource {
   std::string ReadAnswer(Console&) override { throw RunTimeError("Input past end"); }
 };
 
+// Why standard output could not be written (an errno value), 0 while it
+// could: with SIGPIPE ignored, a closed pipe is a write error, told at the end.
+std::atomic<int> g_standard_output_error = 0;
+
 void Print(int fd, std::string_view text) {
   while (!text.empty()) {
     ssize_t n = write(fd, text.data(), text.size());
-    if (n <= 0) return;
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      if (fd == STDOUT_FILENO) g_standard_output_error = n < 0 ? errno : EIO;
+      return;
+    }
     text.remove_prefix(static_cast<size_t>(n));
   }
 }
@@ -292,7 +300,13 @@ int RunBatch(const CommandLineOptions& options, const std::vector<PiecePlan>& pi
 int RunCommandLineMode(const CommandLineOptions& options, const std::vector<PiecePlan>& pieces) {
   CatchInterrupts();
   try {
-    return RunBatch(options, pieces);
+    const int status = RunBatch(options, pieces);
+    if (const int error = g_standard_output_error.load()) {
+      Print(STDERR_FILENO,
+            std::string("mus: standard output: cannot write: ") + std::strerror(error) + "\n");
+      return status == 0 ? 1 : status;
+    }
+    return status;
   } catch (const std::bad_alloc&) {
     // Each piece reports its own; this is memory the run itself could not have.
     Print(STDERR_FILENO, "mus: Out of memory\n");

@@ -463,21 +463,29 @@ bool UnderSanitizers() {
 #endif
 }
 
+// A closed standard output ends the batch like a signal; with SIGPIPE
+// ignored, it is a write error told at the end.
 TEST(BatchTest, ClosedStandardOutputEndsTheBatchWithNothingPartialLeft) {
-  ScratchDirectory dir;
-  dir.MakeDirectory("out");
-  std::vector<std::string> args = {"/bin/bash",
-                                   "-c",
-                                   "\"$0\" \"$@\" | head -1 >/dev/null; echo ${PIPESTATUS[0]} >&2",
-                                   BuiltProgram("mus"),
-                                   "--each",
-                                   "-d",
-                                   dir.Path("out")};
-  // More summary lines than a pipe holds, so mus meets the closed pipe.
-  for (const std::string& score : WriteScores(dir, 3000)) args.push_back(score);
-  const ProgramResult run = RunProgram(args);
-  EXPECT_EQ(run.err, "141\n");
-  ExpectOnlyWholeFiles(dir.Path("out"));
+  const struct {
+    const char* shell;
+    const char* err;
+  } cases[] = {
+      {"\"$0\" \"$@\" | head -1 >/dev/null; echo ${PIPESTATUS[0]} >&2", "141\n"},
+      {"trap '' PIPE; \"$0\" \"$@\" | head -1 >/dev/null; echo ${PIPESTATUS[0]} >&2",
+       "mus: standard output: cannot write: Broken pipe\n1\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.shell);
+    ScratchDirectory dir;
+    dir.MakeDirectory("out");
+    std::vector<std::string> args = {"/bin/bash", "-c", c.shell,        BuiltProgram("mus"),
+                                     "--each",    "-d", dir.Path("out")};
+    // More summary lines than a pipe holds, so mus meets the closed pipe.
+    for (const std::string& score : WriteScores(dir, 3000)) args.push_back(score);
+    const ProgramResult run = RunProgram(args);
+    EXPECT_EQ(run.err, c.err);
+    ExpectOnlyWholeFiles(dir.Path("out"));
+  }
 }
 
 TEST(BatchTest, SignalDuringABatchOnManyThreadsLeavesNoTemporaryFile) {
