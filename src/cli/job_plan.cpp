@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <map>
+#include <optional>
 
 #include "output/file_identity.h"
 #include "output/shown_name.h"
@@ -39,17 +40,28 @@ class SameFileKeys {
     if (identity.exists) {
       return std::to_string(identity.device_number) + ":" + std::to_string(identity.inode);
     }
-    // Without a working directory the path is compared as written.
-    std::error_code ignored;
-    fs::path absolute = fs::absolute(identity.target, ignored).lexically_normal();
+    fs::path absolute = Absolute(identity.target).lexically_normal();
     std::string directory = absolute.parent_path().string();
     auto [place, added] = directories_.try_emplace(directory);
+    std::error_code ignored;
     if (added) place->second = fs::weakly_canonical(directory, ignored).string();
     return place->second + "/" + absolute.filename().string();
   }
 
  private:
+  // The working directory is asked for once, not for every path; without
+  // one, a path is compared as written.
+  fs::path Absolute(const fs::path& path) {
+    if (path.is_absolute()) return path;
+    if (!working_directory_) {
+      std::error_code ignored;
+      working_directory_ = fs::current_path(ignored);
+    }
+    return *working_directory_ / path;
+  }
+
   std::map<std::string, std::string> directories_;
+  std::optional<fs::path> working_directory_;
 };
 
 // What --each writes beside the MIDI file `midi_path` into `folder`: the
