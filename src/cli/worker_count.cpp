@@ -36,7 +36,7 @@ size_t WorkerCount(size_t requested, size_t pieces) {
 }
 
 size_t WorkerCount(size_t requested, size_t pieces, size_t processors, size_t free_descriptors) {
-  const size_t wanted = std::min(pieces, requested > 0 ? requested : processors);
+  const size_t wanted = std::min({pieces, requested > 0 ? requested : processors, kMaxWorkers});
   const size_t room = free_descriptors > kDescriptorsKept ? free_descriptors - kDescriptorsKept : 0;
   return std::max<size_t>(1, std::min(wanted, room / kDescriptorsPerWorker));
 }

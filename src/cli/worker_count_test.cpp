@@ -16,6 +16,7 @@ TEST(WorkerCountTest, AsAskedButNoMoreThanPiecesAndDescriptorsAllow) {
       {32, 5, 8, SIZE_MAX, 5},        // no idle workers
       {1024, 10000, 8, 256 - 3, 79},  // prlimit --nofile=256: (253 - 16) / 3
       {4, 10, 8, 10, 1},              // too few for one: still one
+      {5000, 10000, 8, SIZE_MAX, kMaxWorkers},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(WorkerCount(c.requested, c.pieces, c.processors, c.free_descriptors), c.workers)
