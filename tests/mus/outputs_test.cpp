@@ -506,6 +506,7 @@ TEST(BatchTest, SignalDuringABatchOnManyThreadsLeavesNoTemporaryFile) {
       for (const fs::directory_entry& entry : fs::directory_iterator(dir.Path("out"))) {
         busy = busy || entry.path().extension() == ".tmp";
       }
+      if (!busy) std::this_thread::yield();
     }
     kill(mus.pid(), signal_number);
     const ProgramResult run = mus.Wait();
