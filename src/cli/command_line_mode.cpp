@@ -13,6 +13,7 @@
 #include <new>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <thread>
 
 #include "cli/check_piece.h"
@@ -27,8 +28,10 @@
 #include "cli/short_notes.h"
 #include "cli/stdin_score.h"
 #include "cli/update_rule.h"
+#include "cli/worker_count.h"
 #include "console/console.h"
 #include "console/console_output.h"
+#include "output/file_identity.h"
 #include "previews/progress_bar.h"
 #include "runtime/run_time_error.h"
 #include "t2mf/piece_summary.h"
@@ -52,11 +55,18 @@ std::string ScoreWarningLines(const ScoreWarnings& warnings) {
   for (const Diagnostic& warning : warnings.warnings()) lines += FormatWarningLine(warning);
   return lines;
 }
+// Why standard output could not be written (an errno value), 0 while it
+// could: with SIGPIPE ignored, a closed pipe is a write error, told at the end.
+std::atomic<int> g_standard_output_error = 0;
 
 void Print(int fd, std::string_view text) {
   while (!text.empty()) {
     ssize_t n = write(fd, text.data(), text.size());
-    if (n <= 0) return;
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      if (fd == STDOUT_FILENO) g_standard_output_error = n < 0 ? errno : EIO;
+      return;
+    }
     text.remove_prefix(static_cast<size_t>(n));
   }
 }
@@ -156,18 +166,23 @@ std::string UnusableDirectory(const std::string& directory) {
 
 int InterruptedStatus() { return 128 + InterruptSignal(); }
 
-// True when `path` names the file that standard output writes to, as with
-// "-o /dev/stdout | player": the MIDI bytes must come through alone.
-bool IsStandardOutput(const std::string& path) {
-  struct stat file;
-  struct stat out;
-  return stat(path.c_str(), &file) == 0 && fstat(STDOUT_FILENO, &out) == 0 &&
-         file.st_dev == out.st_dev && file.st_ino == out.st_ino;
+// True when an output of `piece` goes to standard output: "-", or a path of
+// the file standard output writes to, as with "-o /dev/stdout | player".
+// Those bytes must come through alone; the summary goes to standard error.
+bool WritesStandardOutput(const PiecePlan& piece) {
+  const output::FileIdentity standard_output = output::IdentityOf("-");
+  for (const std::string* path : {&piece.midi_path, &piece.events_path, &piece.roll_path,
+                                  &piece.wav_path, &piece.musicxml_path}) {
+    if (*path == "-") return true;
+    if (path->empty() || standard_output.device) continue;
+    if (output::IdentityOf(*path).SameFileAs(standard_output)) return true;
+  }
+  return false;
 }
 
 int RunOnePiece(const CommandLineOptions& options, const PiecePlan& piece,
                 const PieceDecision& decision, FurtherOutputs& outputs) {
-  const bool midi_to_stdout = IsStandardOutput(piece.midi_path);
+  const bool midi_to_stdout = WritesStandardOutput(piece);
   StdoutOutput output;
   bool transcript = WantsTranscript(options) && !midi_to_stdout;
   PieceReport report = decision.action == PieceAction::kConvert
@@ -200,12 +215,15 @@ class EachRun {
         done_(pieces.size()) {}
 
   int Run() {
-    size_t processors = std::max(1u, std::thread::hardware_concurrency());
-    size_t workers = std::min(pieces_.size(),
-                              options_.jobs > 0 ? static_cast<size_t>(options_.jobs) : processors);
+    const size_t workers =
+        WorkerCount(options_.jobs > 0 ? static_cast<size_t>(options_.jobs) : 0, pieces_.size());
     std::vector<std::thread> threads;
-    for (size_t i = 0; i < workers; ++i) threads.emplace_back([this] { Work(); });
-    ReportInOrder(workers);
+    StartWorkers(workers, threads);
+    if (threads.empty()) {
+      // Not even one thread could be had: this one does the work, then reports.
+      Work();
+    }
+    ReportInOrder(std::max<size_t>(1, threads.size()));
     for (std::thread& thread : threads) thread.join();
     if (InterruptSignal() != 0) return InterruptedStatus();
     std::string tally = std::to_string(converted_) + " converted, ";
@@ -222,6 +240,19 @@ class EachRun {
   }
 
  private:
+  // Starts up to `workers` threads; the batch goes on with those that could
+  // be started (memory or a thread limit may stop them short).
+  void StartWorkers(size_t workers, std::vector<std::thread>& threads) {
+    threads.reserve(workers);
+    for (size_t i = 0; i < workers; ++i) {
+      try {
+        threads.emplace_back([this] { Work(); });
+      } catch (const std::system_error&) {
+        return;
+      }
+    }
+  }
+
   void Work() {
     for (;;) {
       size_t i = next_.fetch_add(1);
@@ -235,13 +266,15 @@ class EachRun {
       } else {
         report = NotConverted(pieces_[i], decisions_[i], options_);
       }
+      bool awaited = false;
       {
         std::lock_guard<std::mutex> lock(mutex_);
         reports_[i] = std::move(report);
         done_[i] = true;
         ++finished_;
+        awaited = i == awaited_;
       }
-      ready_.notify_all();
+      if (awaited) ready_.notify_one();
     }
     {
       std::lock_guard<std::mutex> lock(mutex_);
@@ -254,10 +287,17 @@ class EachRun {
     previews::ProgressBar bar(
         STDERR_FILENO, previews::ProgressAllowed(STDERR_FILENO, options_.quiet), "converting");
     const bool stdout_is_terminal = isatty(STDOUT_FILENO) == 1;
+    const bool bar_shown = previews::ProgressAllowed(STDERR_FILENO, options_.quiet);
     for (size_t i = 0; i < pieces_.size(); ++i) {
       std::unique_lock<std::mutex> lock(mutex_);
+      awaited_ = i;
       while (!done_[i] && workers_finished_ < workers) {
-        ready_.wait_for(lock, kProgressTick);
+        // Only a bar to draw wakes this thread before the piece it waits for.
+        if (bar_shown) {
+          ready_.wait_for(lock, kProgressTick);
+        } else {
+          ready_.wait(lock);
+        }
         bar.Update(finished_, pieces_.size());
       }
       if (!done_[i]) return;  // interrupted before this piece began
@@ -299,6 +339,7 @@ class EachRun {
   std::vector<PieceReport> reports_;  // guarded by mutex_, like the two below
   std::vector<bool> done_;
   size_t finished_ = 0;  // pieces done, in any order
+  size_t awaited_ = 0;   // the piece the reporter waits for
   size_t workers_finished_ = 0;
   size_t converted_ = 0;
   size_t up_to_date_ = 0;
@@ -331,10 +372,7 @@ bool ReadsStandardInput(const std::vector<PiecePlan>& pieces,
   return false;
 }
 
-}  // namespace
-
-int RunCommandLineMode(const CommandLineOptions& options, const std::vector<PiecePlan>& pieces) {
-  CatchInterrupts();
+int RunBatch(const CommandLineOptions& options, const std::vector<PiecePlan>& pieces) {
   if (options.each && !options.directory.empty()) {
     std::string unusable = UnusableDirectory(options.directory);
     if (!unusable.empty()) {
@@ -364,6 +402,25 @@ int RunCommandLineMode(const CommandLineOptions& options, const std::vector<Piec
   }
   if (!options.each) return RunOnePiece(options, pieces.front(), decisions.front(), outputs);
   return EachRun(options, pieces, decisions, outputs).Run();
+}
+
+}  // namespace
+
+int RunCommandLineMode(const CommandLineOptions& options, const std::vector<PiecePlan>& pieces) {
+  CatchInterrupts();
+  try {
+    const int status = RunBatch(options, pieces);
+    if (const int error = g_standard_output_error.load()) {
+      Print(STDERR_FILENO,
+            std::string("mus: standard output: cannot write: ") + std::strerror(error) + "\n");
+      return status == 0 ? 1 : status;
+    }
+    return status;
+  } catch (const std::bad_alloc&) {
+    // Each piece reports its own; this is memory the run itself could not have.
+    Print(STDERR_FILENO, "mus: Out of memory\n");
+    return 1;
+  }
 }
 
 }  // namespace mus

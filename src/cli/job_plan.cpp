@@ -2,9 +2,13 @@
 
 #include <filesystem>
 #include <map>
+#include <optional>
 
 #include "cli/located_report.h"
 #include "cli/stdin_score.h"
+#include "output/file_identity.h"
+#include "output/shown_name.h"
+#include "previews/sound_renderer.h"
 
 namespace mus {
 
@@ -43,22 +47,40 @@ std::string MidiPathFor(const std::string& score_path, const std::string& direct
 }
 
 // One spelling for every path of the same file, whether it exists or not:
-// its directory resolved (once for each directory, as thousands of scores
-// usually share a few) and its name.
+// a file that is there by its device and inode, links followed; one that is
+// not yet by where it would be made, its folder resolved (once for each
+// folder, as thousands of scores usually share a few) and its name; "-" as
+// the file standard output writes to.
 class SameFileKeys {
  public:
-  std::string KeyOf(const std::string& path) {
-    // Without a working directory the path is compared as written.
-    std::error_code ignored;
-    fs::path absolute = fs::absolute(path, ignored).lexically_normal();
+  std::string KeyOf(const std::string& path) { return KeyOf(output::IdentityOf(path)); }
+
+  std::string KeyOf(const output::FileIdentity& identity) {
+    if (identity.exists) {
+      return std::to_string(identity.device_number) + ":" + std::to_string(identity.inode);
+    }
+    fs::path absolute = Absolute(identity.target).lexically_normal();
     std::string directory = absolute.parent_path().string();
     auto [place, added] = directories_.try_emplace(directory);
+    std::error_code ignored;
     if (added) place->second = fs::weakly_canonical(directory, ignored).string();
     return place->second + "/" + absolute.filename().string();
   }
 
  private:
+  // The working directory is asked for once, not for every path; without
+  // one, a path is compared as written.
+  fs::path Absolute(const fs::path& path) {
+    if (path.is_absolute()) return path;
+    if (!working_directory_) {
+      std::error_code ignored;
+      working_directory_ = fs::current_path(ignored);
+    }
+    return *working_directory_ / path;
+  }
+
   std::map<std::string, std::string> directories_;
+  std::optional<fs::path> working_directory_;
 };
 
 // What --each writes beside the MIDI file `midi_path` into `folder`: the
@@ -124,35 +146,53 @@ std::vector<PiecePlan> PieceEach(const CommandLineOptions& options) {
   return pieces;
 }
 
-// An output file and what writes it: a piece's score and which output.
+// A file of the run and what it is: an input (a score, the SoundFont) or a
+// piece's output.
 struct Owner {
-  const std::string* score = nullptr;  // null: a score file itself
-  const char* output = "";
+  const std::string* path = nullptr;   // as the command line names it
+  const std::string* score = nullptr;  // null: an input
+  const char* role = "";
 };
 
-void CheckOutputs(const std::vector<PiecePlan>& pieces) {
+std::string Shown(const std::string& path) { return output::ShownName(path); }
+
+[[noreturn]] void RefuseClash(const Owner& first, const Owner& claimant) {
+  const std::string& path = *claimant.path;
+  if (first.score == nullptr) {
+    throw UsageError(Shown(path) + " would replace the " + first.role + " " + Shown(*first.path));
+  }
+  if (first.score == claimant.score) {
+    throw UsageError(std::string("the ") + first.role + " and the " + claimant.role + " are both " +
+                     Shown(path));
+  }
+  throw UsageError(Shown(*first.score) + " and " + Shown(*claimant.score) + " would both write " +
+                   Shown(path));
+}
+
+void CheckOutputs(const std::vector<PiecePlan>& pieces, const std::string& soundfont) {
   SameFileKeys keys;
-  std::map<std::string, Owner> owners;  // file key to what writes it
+  std::map<std::string, Owner> owners;  // file key to what reads or writes it
   for (const PiecePlan& piece : pieces) {
     for (const TrackPlan& track : piece.tracks) {
-      if (!IsStandardInput(track.score_path)) owners.emplace(keys.KeyOf(track.score_path), Owner());
+      if (IsStandardInput(track.score_path)) continue;
+      owners.emplace(keys.KeyOf(track.score_path), Owner{&track.score_path, nullptr, "score file"});
     }
   }
-  auto claim = [&owners, &keys](const std::string& path, const Owner& claimant) {
-    auto [owner, added] = owners.emplace(keys.KeyOf(path), claimant);
-    if (added) return;
-    const Owner& first = owner->second;
-    if (first.score == nullptr) throw UsageError(EscapedName(path) + " would replace a score file");
-    if (first.score == claimant.score) {
-      throw UsageError(std::string("the ") + first.output + " and the " + claimant.output +
-                       " are both " + EscapedName(path));
-    }
-    throw UsageError(EscapedName(*first.score) + " and " + EscapedName(*claimant.score) +
-                     " would both write " + EscapedName(path));
+  if (!soundfont.empty())
+    owners.emplace(keys.KeyOf(soundfont), Owner{&soundfont, nullptr, "SoundFont"});
+  auto claim = [&owners, &keys](const Owner& claimant) {
+    const output::FileIdentity identity = output::IdentityOf(*claimant.path);
+    // A character device (/dev/null) is written directly and harmless to
+    // share; standard output takes one output all the same.
+    const bool standard_output = *claimant.path == "-";
+    if (identity.device && !standard_output) return;
+    const std::string key = identity.device ? "-" : keys.KeyOf(identity);
+    auto [owner, added] = owners.emplace(key, claimant);
+    if (!added) RefuseClash(owner->second, claimant);
   };
   for (const PiecePlan& piece : pieces) {
     const std::string* score = &piece.tracks.front().score_path;
-    for (const PieceOutput& output : OutputsOf(piece)) claim(*output.path, {score, output.what});
+    for (const PieceOutput& output : OutputsOf(piece)) claim({output.path, score, output.what});
   }
 }
 
@@ -178,7 +218,11 @@ std::vector<PiecePlan> PlanPieces(const CommandLineOptions& options) {
   }
   CheckStandardInput(options);
   std::vector<PiecePlan> pieces = options.each ? PieceEach(options) : OnePiece(options);
-  CheckOutputs(pieces);
+  const std::string soundfont =
+      options.wav.empty() ? std::string()
+                          : previews::ChooseSoundFont(
+                                options.soundfont.empty() ? nullptr : options.soundfont.c_str());
+  CheckOutputs(pieces, soundfont);
   return pieces;
 }
 

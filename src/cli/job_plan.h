@@ -35,9 +35,12 @@ struct PiecePlan {
 // --musicxml name files, or with `each` existing folders that get the
 // MIDI file's name with .svg, .wav, .musicxml. Raises UsageError for a
 // score after the 16th without its own channel, such a folder that is not
-// there, an output path that two outputs share, an output that would
-// replace a score, and standard input ("-") read twice. A score from
-// standard input is named as the file --name gives, or "stdin".
+// there, two outputs that are one file (two on "-", standard output, among
+// them; a character device such as /dev/null may be shared), and an output
+// that is an input: a score or the SoundFont, compared as the files the
+// paths lead to (device and inode, links followed).
+// Standard input ("-") may be read once; a score from it is named as the
+// file --name gives, or "stdin".
 std::vector<PiecePlan> PlanPieces(const CommandLineOptions& options);
 
 // A file a piece writes, and what it is ("MIDI file", "piano roll", ...).

@@ -70,6 +70,9 @@ constexpr const char* kUsage =
     "                           \"N errors, M warnings in K files\"\n"
     "      --strict             --check: warnings count as errors\n"
     "      --json               --check: one JSON object per problem per line\n"
+    "Every output appears only whole, or an older file stays as it was; a link is\n"
+    "followed, a device or FIFO written directly, and any one output may be \"-\",\n"
+    "standard output. An output that is an input or another output is refused.\n"
     "Track options, before the score they apply to:\n"
     "  -c, --channel N          1-16, this score only (default: its track number;\n"
     "                           a score after the 16th needs its own)\n"
@@ -92,7 +95,7 @@ constexpr const char* kUsage =
     "Exit status: 0 done, 1 a failure (a run-time error, a score that failed,\n"
     "a failed converter or output, an unusable SoundFont; with --check an\n"
     "error), 2 bad arguments, 3 a score skipped by -n (and no failure),\n"
-    "130 Ctrl+C.\n";
+    "130 Ctrl+C; 143, 129, 141 SIGTERM, SIGHUP, a closed standard output.\n";
 
 constexpr const char* kVersion = "mus 1.0.0\n";
 

@@ -1,11 +1,13 @@
 #include "previews/previews.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 
+#include "output/shown_name.h"
 #include "output/staged_file.h"
 #include "previews/piano_roll.h"
 
@@ -40,12 +42,23 @@ bool ReadWholeFile(const std::string& path, std::string& content, std::string& e
   return true;
 }
 
+// A FIFO or a device as the SoundFont would be waited on, or read for ever:
+// refused at once, as a score that is no regular file is.
+bool IsStreamNotFile(const std::string& path) {
+  struct stat status = {};
+  return stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode) && !S_ISDIR(status.st_mode);
+}
+
 }  // namespace
 
 bool Previews::Prepare(const PreviewRequest& request, std::string& error) {
   quiet_ = request.quiet;
   if (!request.sound) {
     return true;
+  }
+  if (IsStreamNotFile(request.soundfont)) {
+    error = output::ShownName(request.soundfont) + ": cannot read SoundFont: not a regular file";
+    return false;
   }
   renderer_ = std::make_unique<SoundRenderer>();
   return renderer_->Open(request.soundfont, error);
@@ -66,7 +79,7 @@ bool Previews::Make(std::string_view midi_path, std::string_view midi, const Pre
     std::string svg;
     if (!DrawPianoRoll(piece, BaseName(midi_path), svg, reason) ||
         !output::WriteWholeFile(files.roll, svg, reason)) {
-      error = files.roll + ": " + reason;
+      error = output::ShownName(files.roll) + ": " + reason;
       return false;
     }
   }

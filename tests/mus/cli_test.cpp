@@ -289,7 +289,8 @@ TEST_F(CliTest, FailuresNameTheScoreLineAndWriteNoMidiFile) {
        "late.mus:3:5: Event line refused: note is not a number or note name: \"note=H5\": "
        "\"L16O4H\""},
       {{"missing.mus"}, "missing.mus: File not found"},
-      {{"--events", "nowhere/e.txt", "high.mus"}, "nowhere/e.txt: Path not found"},
+      {{"--events", "nowhere/e.txt", "high.mus"},
+       "nowhere/e.txt: cannot create: No such file or directory"},
       {{"dir.mus"}, "dir.mus: Path/File access error: is a directory"},
   };
   for (Case& c : cases) {

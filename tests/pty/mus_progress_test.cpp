@@ -21,9 +21,13 @@ TEST(MusProgressTest, CountsALaterScoreThatFinishesFirst) {
   ScratchDirectory dir;
   std::filesystem::copy(std::string(MUS_EXAMPLES_DIR) + "/MELDAK", dir.Path("scores"));
   dir.MakeDirectory("rolls");
-  // The first score's picture goes into a FIFO: its piece waits for the
-  // test to read it, while the second piece is done.
+  // The first score's picture goes into a FIFO whose reader is there but
+  // reads nothing yet, in a pipe smaller than the picture: its piece waits
+  // for the test to read it, while the second piece is done.
   ASSERT_EQ(mkfifo(dir.Path("rolls/TUNE.svg").c_str(), 0666), 0);
+  const int picture = open(dir.Path("rolls/TUNE.svg").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(picture, 0);
+  ASSERT_EQ(fcntl(picture, F_SETPIPE_SZ, 4096), 4096);
   DriverSession mus({"--each", "-j", "2", "-d", dir.path(), "--roll", dir.Path("rolls"),
                      dir.Path("scores/TUNE.MUS"), dir.Path("scores/BASS.MUS")},
                     DriverSession::Layout::kSessionLeader, "mus");
@@ -31,8 +35,7 @@ TEST(MusProgressTest, CountsALaterScoreThatFinishesFirst) {
       << mus.transcript();
   EXPECT_EQ(mus.transcript().find("BASS.mid:"), std::string::npos);  // waits for TUNE's
 
-  const int picture = open(dir.Path("rolls/TUNE.svg").c_str(), O_RDONLY | O_CLOEXEC);
-  ASSERT_GE(picture, 0);
+  ASSERT_EQ(fcntl(picture, F_SETFL, 0), 0);  // blocking from here on
   char buffer[4096];
   while (read(picture, buffer, sizeof buffer) > 0) {
   }

@@ -245,15 +245,18 @@ TEST(T2mfWavTest, SignalRemovesTheTemporarySoundFile) {
     SCOPED_TRACE(c.signal_number);
     ScratchDirectory dir;
     WriteFile(dir.Path("in.txt"), text);
+    // An older sound, which is replaced through a named temporary file.
+    WriteFile(dir.Path("out.wav"), "old");
     StartedProgram t2mf({T2mfPath(), dir.Path("in.txt"), dir.Path("out.mid"), "--roll",
                          dir.Path("out.svg"), "--wav", dir.Path("out.wav"), "--soundfont",
                          kSoundFont});
-    // in.txt, out.mid and out.svg, then the sound's temporary file.
-    EXPECT_TRUE(HoldsMoreThan(dir, 3)) << "no temporary file";
+    // in.txt, out.wav, out.mid and out.svg, then the sound's temporary file.
+    EXPECT_TRUE(HoldsMoreThan(dir, 4)) << "no temporary file";
     kill(t2mf.pid(), c.signal_number);
     const ProgramResult result = t2mf.Wait();
     EXPECT_EQ(result.status, c.exit_code);
-    EXPECT_EQ(dir.List(), (std::vector<std::string>{"in.txt", "out.mid", "out.svg"}));
+    EXPECT_EQ(dir.List(), (std::vector<std::string>{"in.txt", "out.mid", "out.svg", "out.wav"}));
+    EXPECT_EQ(ReadFile(dir.Path("out.wav")), "old");
   }
 }
 
