@@ -55,9 +55,12 @@ size_t CountOf(std::string_view text, std::string_view part) {
 void CheckPicture(const previews::MidiPiece& piece) {
   if (uint64_t{piece.end} > kMaxQuartersToDraw * piece.division) return;
   std::string svg;
-  std::string error;
-  mus_fuzz::Check(previews::DrawPianoRoll(piece, "fuzz.mid", svg, error), "the roll refused",
-                  error);
+  const output::Status drawn =
+      previews::DrawPianoRoll(piece, "fuzz.mid", [&svg](std::string_view bytes) {
+        svg += bytes;
+        return output::Status();
+      });
+  mus_fuzz::Check(drawn.ok(), "the roll refused", drawn.message());
   mus_fuzz::Check(CountOf(svg, "class=\"note\"") == piece.notes.size(),
                   "note elements differ from the notes");
   mus_fuzz::Check(IsCleanUtf8(svg), "the picture is not clean UTF-8");

@@ -60,20 +60,26 @@ std::string FurtherOutputs::AfterMidiWritten(const WrittenMidi& written, std::st
   std::string error;
   // Ctrl+C stops the run between outputs: each one written is whole.
   StopIfInterrupted();
-  if (!piece.roll_path.empty() &&
-      !pictures_.Make(piece.midi_path, written.midi.bytes, {piece.roll_path, ""}, error)) {
-    failures += "mus: " + error + "\n";
+  // The picture and the sound share one reading of the MIDI file.
+  previews::PreviewSource source;
+  output::Status read;
+  if (!piece.roll_path.empty() || !piece.wav_path.empty()) {
+    read = previews::ReadPreviewSource(piece.midi_path, written.midi.bytes, source);
+    if (!read.ok()) failures += "mus: " + read.message() + "\n";
+  }
+  if (read.ok() && !piece.roll_path.empty()) {
+    output::Status drawn = pictures_.Make(source, {piece.roll_path, ""});
+    if (!drawn.ok()) failures += "mus: " + drawn.message() + "\n";
   }
   StopIfInterrupted();
-  if (!piece.wav_path.empty()) {
+  if (read.ok() && !piece.wav_path.empty()) {
     // A SoundFont may take hundreds of megabytes: one loaded at a time.
     std::lock_guard<std::mutex> lock(sound_);
     std::unique_ptr<previews::Previews> sound;
     error = TakeFreshSynthesizer(sound);
-    if (!error.empty() ||
-        !sound->Make(piece.midi_path, written.midi.bytes, {"", piece.wav_path}, error)) {
-      failures += "mus: " + error + "\n";
-    }
+    output::Status rendered =
+        error.empty() ? sound->Make(source, {"", piece.wav_path}) : output::Status::Failure(error);
+    if (!rendered.ok()) failures += "mus: " + rendered.message() + "\n";
   }
   StopIfInterrupted();
   if (!piece.musicxml_path.empty() && written.notation != nullptr) {

@@ -3,18 +3,25 @@
 // one element per note that tools can read back. Requires ReadSmf()'s piece.
 #pragma once
 
-#include <string>
+#include <functional>
 #include <string_view>
 
+#include "output/status.h"
 #include "previews/smf_reader.h"
 
 namespace previews {
 
+// Takes the picture's bytes in order, a block at a time; a failure stops the
+// drawing and is what DrawPianoRoll() returns.
+using SvgSink = std::function<output::Status(std::string_view bytes)>;
+
 // Every note is a <g class="note"> with data-track (counted from 1, as the
 // legend counts), data-key, data-on and data-off (ticks), holding one rect
-// per row it crosses. Returns false with a reason in `error` when the piece
-// is too long to draw.
-[[nodiscard]] bool DrawPianoRoll(const MidiPiece& piece, std::string_view title, std::string& svg,
-                                 std::string& error);
+// per row it crosses. Coordinates are whole tenths of a pixel: the view box
+// is ten times the picture's size. The picture goes to `sink` as it is
+// drawn, so its size costs no memory. Fails, before any byte is sent, when
+// the piece is too long to draw.
+[[nodiscard]] output::Status DrawPianoRoll(const MidiPiece& piece, std::string_view title,
+                                           const SvgSink& sink);
 
 }  // namespace previews

@@ -40,6 +40,26 @@ bool ReadWholeFile(const std::string& path, std::string& content, std::string& e
   return true;
 }
 
+// Draws the piano roll of `source` into the file at `path`, a block at a
+// time, through a temporary file.
+output::Status WriteRoll(const PreviewSource& source, const std::string& path) {
+  output::StagedFile file(path);
+  if (!file.Create()) {
+    return output::Status::Failure(path + ": " + file.error());
+  }
+  const output::Status drawn =
+      DrawPianoRoll(source.piece, BaseName(source.midi_path), [&file](std::string_view bytes) {
+        return file.Write(bytes) ? output::Status() : output::Status::Failure(file.error());
+      });
+  if (!drawn.ok()) {
+    return output::Status::Failure(path + ": " + drawn.message());
+  }
+  if (!file.Commit()) {
+    return output::Status::Failure(path + ": " + file.error());
+  }
+  return {};
+}
+
 }  // namespace
 
 bool Previews::Prepare(const PreviewRequest& request, std::string& error) {
@@ -51,31 +71,47 @@ bool Previews::Prepare(const PreviewRequest& request, std::string& error) {
   return renderer_->Open(request.soundfont, error);
 }
 
-bool Previews::Make(std::string_view midi_path, std::string_view midi, const PreviewFiles& files,
-                    std::string& error) {
-  if (files.roll.empty() && files.wav.empty()) {
-    return true;
-  }
-  MidiPiece piece;
+output::Status ReadPreviewSource(std::string_view midi_path, std::string_view midi,
+                                 PreviewSource& source) {
+  source.midi_path = midi_path;
+  source.midi = midi;
   std::string reason;
-  if (!ReadSmf(midi, piece, reason)) {
-    error = std::string(midi_path) + ": " + reason;
-    return false;
+  if (!ReadSmf(midi, source.piece, reason)) {
+    return output::Status::Failure(std::string(midi_path) + ": " + reason);
   }
+  return {};
+}
+
+output::Status Previews::Make(const PreviewSource& source, const PreviewFiles& files) {
   if (!files.roll.empty()) {
-    std::string svg;
-    if (!DrawPianoRoll(piece, BaseName(midi_path), svg, reason) ||
-        !output::WriteWholeFile(files.roll, svg, reason)) {
-      error = files.roll + ": " + reason;
-      return false;
+    output::Status drawn = WriteRoll(source, files.roll);
+    if (!drawn.ok()) {
+      return drawn;
     }
   }
   if (!files.wav.empty()) {
     ProgressBar progress(STDERR_FILENO, ProgressAllowed(STDERR_FILENO, quiet_),
                          "rendering " + BaseName(files.wav));
-    return renderer_->Render(midi, piece, files.wav, progress, error);
+    std::string error;
+    if (!renderer_->Render(source.midi, source.piece, files.wav, progress, error)) {
+      return output::Status::Failure(error);
+    }
   }
-  return true;
+  return {};
+}
+
+bool Previews::Make(std::string_view midi_path, std::string_view midi, const PreviewFiles& files,
+                    std::string& error) {
+  if (files.roll.empty() && files.wav.empty()) {
+    return true;
+  }
+  PreviewSource source;
+  output::Status made = ReadPreviewSource(midi_path, midi, source);
+  if (made.ok()) {
+    made = Make(source, files);
+  }
+  error = made.message();
+  return made.ok();
 }
 
 bool Previews::MakeFromFile(const std::string& midi_path, const PreviewFiles& files,

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "output/status.h"
+#include "previews/smf_reader.h"
 #include "previews/sound_renderer.h"
 
 namespace previews {
@@ -22,6 +24,18 @@ struct PreviewFiles {
   std::string wav;   // the WAV to write; empty for none
 };
 
+// A MIDI file just written, read once for every preview made of it.
+struct PreviewSource {
+  std::string midi_path;  // names the picture
+  std::string_view midi;  // the file's bytes, which must outlive this
+  MidiPiece piece;        // their reading
+};
+
+// Reads the MIDI file `midi` (its bytes) at `midi_path` into `source`.
+// Fails with a message that names the file.
+[[nodiscard]] output::Status ReadPreviewSource(std::string_view midi_path, std::string_view midi,
+                                               PreviewSource& source);
+
 class Previews {
  public:
   // Loads FluidSynth and the SoundFont when `request` wants a sound: before
@@ -29,9 +43,12 @@ class Previews {
   // with a message naming the file or library and what to install.
   [[nodiscard]] bool Prepare(const PreviewRequest& request, std::string& error);
 
-  // Makes `files` from the MIDI file `midi` (its bytes), whose path names
-  // the picture. Returns false with a message that names the file at fault.
-  // REQUIRES: Prepare() succeeded, with a sound when files.wav is set.
+  // Makes `files` from `source`. Fails with a message that names the file
+  // at fault. REQUIRES: Prepare() succeeded, with a sound when files.wav is
+  // set.
+  [[nodiscard]] output::Status Make(const PreviewSource& source, const PreviewFiles& files);
+
+  // Make() for the MIDI file `midi` (its bytes) at `midi_path`.
   [[nodiscard]] bool Make(std::string_view midi_path, std::string_view midi,
                           const PreviewFiles& files, std::string& error);
 

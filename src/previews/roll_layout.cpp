@@ -53,20 +53,11 @@ bool MakeBars(const MidiPiece& piece, std::vector<RollBar>& bars) {
   return true;
 }
 
-void FitKeys(const MidiPiece& piece, RollRow& row) {
-  int low = 128;
-  int high = -1;
-  for (const MidiNote& note : piece.notes) {
-    if (NoteInRow(note, row)) {
-      low = std::min<int>(low, note.key);
-      high = std::max<int>(high, note.key);
-    }
-  }
+void FitRange(int low, int high, RollRow& row) {
   if (high < 0) {
     low = kMiddleC;
     high = kMiddleC + kOctave;
   }
-  // One key of air on each side, and at least an octave so a C is labelled.
   low = std::max(low - 1, 0);
   high = std::min(high + 1, 127);
   while (high - low < kOctave) {
@@ -74,6 +65,28 @@ void FitKeys(const MidiPiece& piece, RollRow& row) {
   }
   row.low_key = static_cast<uint8_t>(low);
   row.high_key = static_cast<uint8_t>(high);
+}
+
+// The key range of each row: of the notes that sound in it, with one key of
+// air on each side and at least an octave, so that a C is labelled. Notes
+// come in the order of their starts, so each begins its search at the row
+// where the one before it began.
+void FitKeys(const MidiPiece& piece, std::vector<RollRow>& rows) {
+  std::vector<int> low(rows.size(), 128);
+  std::vector<int> high(rows.size(), -1);
+  size_t first_row = 0;
+  for (const MidiNote& note : piece.notes) {
+    while (first_row + 1 < rows.size() && rows[first_row].end() <= note.on) {
+      ++first_row;
+    }
+    for (size_t i = first_row; i < rows.size() && NoteInRow(note, rows[i]); ++i) {
+      low[i] = std::min<int>(low[i], note.key);
+      high[i] = std::max<int>(high[i], note.key);
+    }
+  }
+  for (size_t i = 0; i < rows.size(); ++i) {
+    FitRange(low[i], high[i], rows[i]);
+  }
 }
 
 }  // namespace
@@ -105,9 +118,7 @@ bool LayOutRoll(const MidiPiece& piece, RollLayout& layout, std::string& error) 
     layout.rows.back().bars.push_back(bar);
     row_width += width;
   }
-  for (RollRow& row : layout.rows) {
-    FitKeys(piece, row);
-  }
+  FitKeys(piece, layout.rows);
   return true;
 }
 

@@ -72,7 +72,7 @@ std::vector<std::string> PictureNotes(const std::string& svg) {
 
 int SvgDimension(const std::string& svg, const std::string& name) {
   std::smatch match;
-  EXPECT_TRUE(std::regex_search(svg, match, std::regex("<svg [^>]*" + name + "=\"(\\d+)\"")));
+  EXPECT_TRUE(std::regex_search(svg, match, std::regex("<svg [^>]* " + name + "=\"(\\d+)\"")));
   return match.empty() ? 0 : std::stoi(match[1]);
 }
 
