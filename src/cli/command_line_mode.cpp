@@ -9,6 +9,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <new>
 #include <optional>
@@ -20,6 +21,7 @@
 #include "cli/midi_written.h"
 #include "cli/notation_collector.h"
 #include "cli/piece_conversion.h"
+#include "cli/transcript_spool.h"
 #include "console/console.h"
 #include "console/console_output.h"
 #include "previews/progress_bar.h"
@@ -53,7 +55,8 @@ struct PieceReport {
   bool interrupted = false;
   std::string out;
   std::string err;
-  std::string warnings;  // on standard error too, but no failure
+  std::string warnings;                         // on standard error too, but no failure
+  std::unique_ptr<TranscriptSpool> transcript;  // shown before `out`, with --each
 };
 
 PieceReport RunPiece(const PiecePlan& piece, const CommandLineOptions& options,
@@ -174,10 +177,9 @@ class EachRun {
     for (;;) {
       size_t i = next_.fetch_add(1);
       if (i >= pieces_.size() || InterruptSignal() != 0) break;
-      StringOutput transcript;
-      PieceReport report = RunPiece(pieces_[i], options_, outputs_,
-                                    WantsTranscript(options_) ? &transcript : nullptr);
-      report.out = transcript.text() + report.out;
+      auto transcript = WantsTranscript(options_) ? std::make_unique<TranscriptSpool>() : nullptr;
+      PieceReport report = RunPiece(pieces_[i], options_, outputs_, transcript.get());
+      report.transcript = std::move(transcript);
       {
         std::lock_guard<std::mutex> lock(mutex_);
         reports_[i] = std::move(report);
@@ -208,10 +210,12 @@ class EachRun {
       if (report.interrupted) return;
       // The bar on standard error gives way to anything that reaches the
       // terminal.
+      const bool transcript = report.transcript != nullptr && !report.transcript->empty();
       if (!report.err.empty() || !report.warnings.empty() ||
-          (!report.out.empty() && stdout_is_terminal)) {
+          ((!report.out.empty() || transcript) && stdout_is_terminal)) {
         bar.Erase();
       }
+      if (transcript) report.transcript->CopyTo(STDOUT_FILENO);
       Print(STDOUT_FILENO, report.out);
       Print(STDERR_FILENO, report.warnings);
       Print(STDERR_FILENO, report.err);
