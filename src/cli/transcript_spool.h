@@ -28,9 +28,9 @@ class TranscriptSpool : public ConsoleOutput {
   // can be made or written.
   bool Spill();
 
-  std::string held_;    // the bytes after the first `spilled_`
-  int fd_ = -1;         // the temporary file, once there is one
-  off_t spilled_ = 0;   // how many bytes the file holds
+  std::string held_;             // the bytes after the first `spilled_`
+  int fd_ = -1;                  // the temporary file, once there is one
+  off_t spilled_ = 0;            // how many bytes the file holds
   bool in_memory_only_ = false;  // a temporary file failed: keep the rest here
 };
 

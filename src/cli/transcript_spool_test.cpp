@@ -40,9 +40,9 @@ TEST(TranscriptSpoolTest, GivesBackEveryByteAndKeepsALongOneInAnUnnamedFile) {
     bool temporary_directory_exists;
     int files_while_held;
   } cases[] = {
-      {100, true, 0},      // short: memory only
-      {3 << 20, true, 1},  // long: a file, which has no name
-      {3 << 20, false, 0}, // no place for a file: memory after all
+      {100, true, 0},       // short: memory only
+      {3 << 20, true, 1},   // long: a file, which has no name
+      {3 << 20, false, 0},  // no place for a file: memory after all
   };
   for (const Case& c : cases) {
     ScratchDirectory temporary;

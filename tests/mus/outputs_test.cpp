@@ -8,6 +8,7 @@
 
 #include <filesystem>
 
+#include "support/directory_events.h"
 #include "support/program_run.h"
 #include "support/scratch_directory.h"
 
@@ -21,6 +22,7 @@ using test_support::ProgramResult;
 using test_support::RunProgram;
 using test_support::ScratchDirectory;
 using test_support::StartedProgram;
+using test_support::WaitForDirectory;
 
 // The small General MIDI SoundFont that scripts/install-deps installs.
 const std::string kSoundFont = "/usr/share/sounds/sf2/TimGM6mb.sf2";
@@ -171,12 +173,16 @@ TEST_F(OutputsTest, CtrlCWhileRenderingEndsTheRunWithWholeFilesOnly) {
       Path("long.musicxml")};
   StartedProgram mus(args);
   ASSERT_GE(mus.pid(), 0);
-  // The rendering begins once the MIDI file is in place; a fixed wait was
-  // too short when many tests under the sanitizers load the machine.
-  for (int waited_ms = 0; waited_ms < 20000 && !dir_.Exists("long.mid"); waited_ms += 10) {
-    usleep(10 * 1000);
-  }
-  usleep(100 * 1000);
+  // The rendering begins once the MIDI file is in place, with the sound's
+  // temporary file beside it.
+  const auto rendering = [this] {
+    if (!dir_.Exists("long.mid")) return false;
+    for (const std::string& name : dir_.List()) {
+      if (name != "scores" && name != "long.mus" && name != "long.mid") return true;
+    }
+    return false;
+  };
+  ASSERT_TRUE(WaitForDirectory(dir_.path(), rendering));
   kill(mus.pid(), SIGINT);
   const ProgramResult interrupted = mus.Wait();
   ASSERT_EQ(interrupted.signal, 0);
