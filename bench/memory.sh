@@ -5,9 +5,9 @@
 #
 # Usage: bench/memory.sh [BUILD_DIR]        (default: build-release in the repo)
 # Environment: MEMORY_SIZES (notes; default "1000000 10000000"),
-#              MEMORY_VOICES (scores the notes are spread over; default 19,
-#              the most a piece may have, which keeps every voice's times
-#              within the 7 digits a score allows),
+#              MEMORY_VOICES (scores the notes are spread over; default 16,
+#              one a MIDI channel, which keeps every voice of 10,000,000
+#              notes within the 7 digits of time a score allows),
 #              MEMORY_TMPDIR (where the files go; default $TMPDIR, else /tmp:
 #              the roll of 10,000,000 notes alone is 2.5 GB, so no memory
 #              file system, which would count against the machine's memory).
@@ -16,7 +16,7 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="$(realpath -m "${1:-$root/build-release}")"
 read -r -a sizes <<<"${MEMORY_SIZES:-1000000 10000000}"
-voices="${MEMORY_VOICES:-19}"
+voices="${MEMORY_VOICES:-16}"
 work="$(mktemp -d -p "${MEMORY_TMPDIR:-${TMPDIR:-/tmp}}")"
 trap 'rm -rf "$work"' EXIT
 trap 'exit 130' INT TERM
