@@ -85,7 +85,7 @@ PieceReport RunPiece(const PiecePlan& piece, const CommandLineOptions& options,
       written.notation = &notation->piece();
       written.notation_unusable = notation->unusable();
     }
-    report.err = outputs.AfterMidiWritten(written, report.warnings);
+    report.err = outputs.AfterMidiWritten(written, report.warnings).message();
     // Warnings are no errors: -q, which leaves nothing but errors, drops them.
     if (options.quiet) report.warnings.clear();
   } catch (const RunTimeError& error) {
@@ -251,9 +251,9 @@ int RunCommandLineMode(const CommandLineOptions& options, const std::vector<Piec
   // The SoundFont is loaded before any score is converted: a bad one costs
   // no work and leaves nothing written.
   FurtherOutputs outputs(options);
-  std::string unprepared = outputs.Prepare();
-  if (!unprepared.empty()) {
-    Print(STDERR_FILENO, "mus: " + unprepared + "\n");
+  const output::Status prepared = outputs.Prepare();
+  if (!prepared.ok()) {
+    Print(STDERR_FILENO, "mus: " + prepared.message() + "\n");
     return 1;
   }
   if (!options.each) return RunOnePiece(options, pieces.front(), outputs);

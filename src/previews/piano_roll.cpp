@@ -354,9 +354,9 @@ class RollDrawer {
 
 output::Status DrawPianoRoll(const MidiPiece& piece, std::string_view title, const SvgSink& sink) {
   RollLayout layout;
-  std::string error;
-  if (!LayOutRoll(piece, layout, error)) {
-    return output::Status::Failure(error);
+  const output::Status laid_out = LayOutRoll(piece, layout);
+  if (!laid_out.ok()) {
+    return laid_out;
   }
   SvgOutput out(sink);
   RollDrawer(piece, layout, out).Draw(title);

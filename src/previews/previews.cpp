@@ -17,11 +17,10 @@ std::string BaseName(std::string_view path) {
   return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
 }
 
-bool ReadWholeFile(const std::string& path, std::string& content, std::string& error) {
+output::Status ReadWholeFile(const std::string& path, std::string& content) {
   const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
-    error = path + ": cannot read back: " + std::strerror(errno);
-    return false;
+    return output::Status::Failure(path + ": cannot read back: " + std::strerror(errno));
   }
   char block[65536];
   ssize_t count;
@@ -30,14 +29,14 @@ bool ReadWholeFile(const std::string& path, std::string& content, std::string& e
       continue;
     }
     if (count < 0) {
-      error = path + ": cannot read back: " + std::strerror(errno);
+      const int reason = errno;
       close(fd);
-      return false;
+      return output::Status::Failure(path + ": cannot read back: " + std::strerror(reason));
     }
     content.append(block, static_cast<size_t>(count));
   }
   close(fd);
-  return true;
+  return {};
 }
 
 // Draws the piano roll of `source` into the file at `path`, a block at a
@@ -62,13 +61,17 @@ output::Status WriteRoll(const PreviewSource& source, const std::string& path) {
 
 }  // namespace
 
-bool Previews::Prepare(const PreviewRequest& request, std::string& error) {
+output::Status Previews::Prepare(const PreviewRequest& request) {
   quiet_ = request.quiet;
   if (!request.sound) {
-    return true;
+    return {};
   }
   renderer_ = std::make_unique<SoundRenderer>();
-  return renderer_->Open(request.soundfont, error);
+  std::string error;
+  if (!renderer_->Open(request.soundfont, error)) {
+    return output::Status::Failure(error);
+  }
+  return {};
 }
 
 output::Status ReadPreviewSource(std::string_view midi_path, std::string_view midi,
@@ -100,24 +103,20 @@ output::Status Previews::Make(const PreviewSource& source, const PreviewFiles& f
   return {};
 }
 
-bool Previews::Make(std::string_view midi_path, std::string_view midi, const PreviewFiles& files,
-                    std::string& error) {
+output::Status Previews::Make(std::string_view midi_path, std::string_view midi,
+                              const PreviewFiles& files) {
   if (files.roll.empty() && files.wav.empty()) {
-    return true;
+    return {};
   }
   PreviewSource source;
-  output::Status made = ReadPreviewSource(midi_path, midi, source);
-  if (made.ok()) {
-    made = Make(source, files);
-  }
-  error = made.message();
-  return made.ok();
+  const output::Status read = ReadPreviewSource(midi_path, midi, source);
+  return read.ok() ? Make(source, files) : read;
 }
 
-bool Previews::MakeFromFile(const std::string& midi_path, const PreviewFiles& files,
-                            std::string& error) {
+output::Status Previews::MakeFromFile(const std::string& midi_path, const PreviewFiles& files) {
   std::string midi;
-  return ReadWholeFile(midi_path, midi, error) && Make(midi_path, midi, files, error);
+  const output::Status read = ReadWholeFile(midi_path, midi);
+  return read.ok() ? Make(midi_path, midi, files) : read;
 }
 
 }  // namespace previews

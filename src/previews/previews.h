@@ -39,9 +39,9 @@ struct PreviewSource {
 class Previews {
  public:
   // Loads FluidSynth and the SoundFont when `request` wants a sound: before
-  // any conversion, so that a missing SoundFont costs nothing. Returns false
-  // with a message naming the file or library and what to install.
-  [[nodiscard]] bool Prepare(const PreviewRequest& request, std::string& error);
+  // any conversion, so that a missing SoundFont costs nothing. Fails with a
+  // message naming the file or library and what to install.
+  [[nodiscard]] output::Status Prepare(const PreviewRequest& request);
 
   // Makes `files` from `source`. Fails with a message that names the file
   // at fault. REQUIRES: Prepare() succeeded, with a sound when files.wav is
@@ -49,12 +49,12 @@ class Previews {
   [[nodiscard]] output::Status Make(const PreviewSource& source, const PreviewFiles& files);
 
   // Make() for the MIDI file `midi` (its bytes) at `midi_path`.
-  [[nodiscard]] bool Make(std::string_view midi_path, std::string_view midi,
-                          const PreviewFiles& files, std::string& error);
+  [[nodiscard]] output::Status Make(std::string_view midi_path, std::string_view midi,
+                                    const PreviewFiles& files);
 
   // Make() for the MIDI file at `midi_path`, read back from there.
-  [[nodiscard]] bool MakeFromFile(const std::string& midi_path, const PreviewFiles& files,
-                                  std::string& error);
+  [[nodiscard]] output::Status MakeFromFile(const std::string& midi_path,
+                                            const PreviewFiles& files);
 
  private:
   bool quiet_ = false;

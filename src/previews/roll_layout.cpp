@@ -95,11 +95,10 @@ bool NoteInRow(const MidiNote& note, const RollRow& row) {
   return note.on < row.end() && std::max(note.off, note.on + 1) > row.start();
 }
 
-bool LayOutRoll(const MidiPiece& piece, RollLayout& layout, std::string& error) {
+output::Status LayOutRoll(const MidiPiece& piece, RollLayout& layout) {
   std::vector<RollBar> bars;
   if (!MakeBars(piece, bars)) {
-    error = "more than " + std::to_string(kMaxBars) + " bars to draw";
-    return false;
+    return output::Status::Failure("more than " + std::to_string(kMaxBars) + " bars to draw");
   }
   uint32_t longest = 1;
   for (const RollBar& bar : bars) {
@@ -119,7 +118,7 @@ bool LayOutRoll(const MidiPiece& piece, RollLayout& layout, std::string& error) 
     row_width += width;
   }
   FitKeys(piece, layout.rows);
-  return true;
+  return {};
 }
 
 }  // namespace previews

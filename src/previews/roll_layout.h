@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "output/status.h"
 #include "previews/smf_reader.h"
 
 namespace previews {
@@ -34,9 +35,9 @@ struct RollLayout {
 // How wide a row may be, in pixels.
 inline constexpr long double kRollRowWidth = 1120;
 
-// Lays out `piece`. Returns false with a reason in `error` when the piece
-// has more bars than a picture can hold.
-[[nodiscard]] bool LayOutRoll(const MidiPiece& piece, RollLayout& layout, std::string& error);
+// Lays out `piece`. Fails when the piece has more bars than a picture can
+// hold.
+[[nodiscard]] output::Status LayOutRoll(const MidiPiece& piece, RollLayout& layout);
 
 // Whether `note` shows in `row`; a note of no length shows at its start.
 bool NoteInRow(const MidiNote& note, const RollRow& row);
