@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <deque>
+#include <functional>
+#include <queue>
+#include <utility>
 
 namespace previews {
 namespace {
@@ -79,54 +82,57 @@ class ByteCursor {
   size_t position_ = 0;
 };
 
-// Reads one track's events into `piece` and `notes`.
+// Reads one track's events, a note at a time. The first reading of a track
+// gives `piece` its tempo and meter changes and makes the track's
+// description; a second reading, with no piece, gives its notes again.
 class TrackReader {
  public:
-  TrackReader(uint32_t index, MidiPiece& piece, std::vector<NoteEvent>& notes)
-      : index_(index), piece_(piece), notes_(notes) {}
+  TrackReader(uint32_t index, std::string_view chunk, MidiPiece* piece)
+      : index_(index), cursor_(chunk), piece_(piece) {}
 
-  bool Read(std::string_view chunk, std::string& error) {
-    ByteCursor cursor(chunk);
-    MidiTrack track;
-    bool named = false;
-    while (!cursor.AtEnd()) {
+  // Reads on to the next note on or off. False at the end of the track,
+  // and on a fault, with a reason in `error`.
+  bool NextNote(NoteEvent& note, std::string& error) {
+    while (!ended_ && !cursor_.AtEnd()) {
       uint32_t delta = 0;
-      if (!cursor.VarLen(delta)) {
+      if (!cursor_.VarLen(delta)) {
         return Fail("bad delta time", error);
       }
       time_ += delta;
-      track.end = time_;
-      bool ended = false;
-      if (!ReadEvent(cursor, track, named, ended, error)) {
+      track_.end = time_;
+      bool is_note = false;
+      if (!ReadEvent(note, is_note, error)) {
         return false;
       }
-      if (ended) {
-        break;
+      if (is_note) {
+        return true;
       }
     }
-    piece_.tracks.push_back(std::move(track));
-    return true;
-  }
-
- private:
-  bool Fail(const std::string& what, std::string& error) const {
-    error = "track " + std::to_string(index_ + 1) + ": " + what;
     return false;
   }
 
-  bool ReadEvent(ByteCursor& cursor, MidiTrack& track, bool& named, bool& ended,
-                 std::string& error) {
+  bool failed() const { return failed_; }
+  MidiTrack TakeTrack() { return std::move(track_); }
+
+ private:
+  bool Fail(const std::string& what, std::string& error) {
+    error = "track " + std::to_string(index_ + 1) + ": " + what;
+    failed_ = true;
+    return false;
+  }
+
+  bool ReadEvent(NoteEvent& note, bool& is_note, std::string& error) {
     uint8_t status = 0;
-    if (!cursor.Byte(status)) {
+    if (!cursor_.Byte(status)) {
       return Fail("truncated event", error);
     }
     if (status == 0xFF) {
-      return ReadMeta(cursor, track, named, ended, error);
+      return ReadMeta(error);
     }
     if (status == 0xF0 || status == 0xF7) {
       uint32_t size = 0;
       std::string_view data;
-      return (cursor.VarLen(size) && cursor.Run(size, data)) ||
+      return (cursor_.VarLen(size) && cursor_.Run(size, data)) ||
              Fail("truncated system exclusive event", error);
     }
     uint8_t first = 0;
@@ -139,61 +145,62 @@ class TrackReader {
       }
     } else if (status >= 0xF0) {
       return Fail("unexpected status byte", error);
-    } else if (!cursor.Byte(first)) {
+    } else if (!cursor_.Byte(first)) {
       return Fail("truncated channel event", error);
     }
     running_status_ = status;
     const uint8_t kind = status & 0xF0;
     uint8_t second = 0;
     const bool two_data_bytes = kind != 0xC0 && kind != 0xD0;
-    if (two_data_bytes && !cursor.Byte(second)) {
+    if (two_data_bytes && !cursor_.Byte(second)) {
       return Fail("truncated channel event", error);
     }
     if (first > 0x7F || second > 0x7F) {
       return Fail("data byte above 127", error);
     }
-    TakeChannelEvent(status, first, second, track);
+    const auto channel = static_cast<uint8_t>(status & 0x0F);
+    track_.channels = static_cast<uint16_t>(track_.channels | (1u << channel));
+    if (kind == 0x90 || kind == 0x80) {
+      const uint8_t velocity = kind == 0x90 ? second : 0;
+      note = {time_, index_, channel, first, velocity};
+      is_note = true;
+    } else if (kind == 0xC0 && piece_ != nullptr) {
+      track_.programs.push_back(first);
+    }
     return true;
   }
 
-  void TakeChannelEvent(uint8_t status, uint8_t first, uint8_t second, MidiTrack& track) {
-    const uint8_t kind = status & 0xF0;
-    const auto channel = static_cast<uint8_t>(status & 0x0F);
-    track.channels = static_cast<uint16_t>(track.channels | (1u << channel));
-    if (kind == 0x90 || kind == 0x80) {
-      const uint8_t velocity = kind == 0x90 ? second : 0;
-      notes_.push_back({time_, index_, channel, first, velocity});
-    } else if (kind == 0xC0) {
-      track.programs.push_back(first);
-    }
-  }
-
-  bool ReadMeta(ByteCursor& cursor, MidiTrack& track, bool& named, bool& ended,
-                std::string& error) {
+  bool ReadMeta(std::string& error) {
     uint8_t type = 0;
     uint32_t size = 0;
     std::string_view data;
-    if (!cursor.Byte(type) || !cursor.VarLen(size) || !cursor.Run(size, data)) {
+    if (!cursor_.Byte(type) || !cursor_.VarLen(size) || !cursor_.Run(size, data)) {
       return Fail("truncated meta event", error);
     }
     const auto byte = [&](size_t i) { return static_cast<uint8_t>(data[i]); };
-    if (type == kMetaTrackName && !named) {
-      track.name = data;
-      named = true;
-    } else if (type == kMetaEndOfTrack) {
-      ended = true;
+    if (type == kMetaEndOfTrack) {
+      ended_ = true;
+    } else if (piece_ == nullptr) {
+      return true;
+    } else if (type == kMetaTrackName && !named_) {
+      track_.name = data;
+      named_ = true;
     } else if (type == kMetaTempo && size == 3) {
       const uint32_t tempo = (uint32_t{byte(0)} << 16) | (uint32_t{byte(1)} << 8) | byte(2);
-      piece_.tempo_map.push_back({time_, tempo});
+      piece_->tempo_map.push_back({time_, tempo});
     } else if (type == kMetaTimeSignature && size == 4 && byte(1) < 8) {
-      piece_.meter_map.push_back({time_, byte(0), static_cast<uint8_t>(1u << byte(1))});
+      piece_->meter_map.push_back({time_, byte(0), static_cast<uint8_t>(1u << byte(1))});
     }
     return true;
   }
 
   uint32_t index_;
-  MidiPiece& piece_;
-  std::vector<NoteEvent>& notes_;
+  ByteCursor cursor_;
+  MidiPiece* piece_;
+  MidiTrack track_;
+  bool named_ = false;
+  bool ended_ = false;
+  bool failed_ = false;
   uint32_t time_ = 0;
   uint8_t running_status_ = 0;
 };
@@ -215,14 +222,29 @@ void SettleMap(std::vector<Change>& changes, Change initial) {
   changes = std::move(settled);
 }
 
-// Pairs note ons and offs through all tracks in playing order.
-void PairNotes(std::vector<NoteEvent> events, MidiPiece& piece) {
-  // Events came in track order, so a stable sort by time plays them in
-  // time order and, at equal times, in track and then file order.
-  std::stable_sort(events.begin(), events.end(),
-                   [](const NoteEvent& a, const NoteEvent& b) { return a.time < b.time; });
+// Pairs note ons and offs through all tracks in playing order: the tracks
+// (`chunks`, read once before) are read again side by side, each event
+// taken in time order and, at equal times, in track and then file order, so
+// that no event is held in memory. `note_ons` is how many notes there are.
+void PairNotes(const std::vector<std::string_view>& chunks, size_t note_ons, MidiPiece& piece) {
+  std::vector<TrackReader> readers;
+  readers.reserve(chunks.size());
+  std::vector<NoteEvent> next(chunks.size());
+  using Turn = std::pair<uint32_t, uint32_t>;  // the next event's time, its track
+  std::priority_queue<Turn, std::vector<Turn>, std::greater<>> turns;
+  std::string unused;  // the first reading found every fault
+  for (uint32_t i = 0; i < chunks.size(); ++i) {
+    readers.emplace_back(i, chunks[i], nullptr);
+    if (readers[i].NextNote(next[i], unused)) {
+      turns.emplace(next[i].time, i);
+    }
+  }
+  piece.notes.reserve(note_ons);
   std::array<std::deque<size_t>, size_t{16} * 128> sounding;
-  for (const NoteEvent& event : events) {
+  while (!turns.empty()) {
+    const uint32_t track = turns.top().second;
+    turns.pop();
+    const NoteEvent& event = next[track];
     std::deque<size_t>& keys = sounding[event.channel * 128u + event.key];
     if (event.velocity > 0) {
       keys.push_back(piece.notes.size());
@@ -231,6 +253,9 @@ void PairNotes(std::vector<NoteEvent> events, MidiPiece& piece) {
     } else if (!keys.empty()) {
       piece.notes[keys.front()].off = event.time;
       keys.pop_front();
+    }
+    if (readers[track].NextNote(next[track], unused)) {
+      turns.emplace(next[track].time, track);
     }
   }
   for (const std::deque<size_t>& keys : sounding) {
@@ -272,24 +297,34 @@ bool ReadSmf(std::string_view bytes, MidiPiece& piece, std::string& error) {
   }
   piece.format = static_cast<uint16_t>(format);
   piece.division = static_cast<uint16_t>(division);
-  std::vector<NoteEvent> note_events;
+  std::vector<std::string_view> chunks;
+  size_t note_ons = 0;
   while (piece.tracks.size() < track_count && !cursor.AtEnd()) {
     std::string_view body;
     if (!ReadChunkHeader(cursor, id, body)) {
       error = "truncated chunk";
       return false;
     }
-    const auto index = static_cast<uint32_t>(piece.tracks.size());
-    if (id == "MTrk" && !TrackReader(index, piece, note_events).Read(body, error)) {
+    if (id != "MTrk") {
+      continue;
+    }
+    TrackReader reader(static_cast<uint32_t>(piece.tracks.size()), body, &piece);
+    NoteEvent note{};
+    while (reader.NextNote(note, error)) {
+      note_ons += note.velocity > 0 ? 1 : 0;
+    }
+    if (reader.failed()) {
       return false;
     }
+    piece.tracks.push_back(reader.TakeTrack());
+    chunks.push_back(body);
   }
   for (const MidiTrack& track : piece.tracks) {
     piece.end = std::max(piece.end, track.end);
   }
   SettleMap(piece.tempo_map, TempoChange{});
   SettleMap(piece.meter_map, TimeSignature{});
-  PairNotes(std::move(note_events), piece);
+  PairNotes(chunks, note_ons, piece);
   return true;
 }
 
