@@ -36,7 +36,7 @@ output::Status FurtherOutputs::Prepare() {
   request_.soundfont =
       previews::ChooseSoundFont(options_.soundfont.empty() ? nullptr : options_.soundfont.c_str());
   request_.quiet = options_.quiet || options_.each;
-  const output::Status pictures = pictures_.Prepare(request_);
+  output::Status pictures = pictures_.Prepare(request_);
   if (!pictures.ok() || options_.wav.empty()) return pictures;
   request_.sound = true;
   ready_ = std::make_unique<previews::Previews>();

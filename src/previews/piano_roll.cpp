@@ -354,7 +354,7 @@ class RollDrawer {
 
 output::Status DrawPianoRoll(const MidiPiece& piece, std::string_view title, const SvgSink& sink) {
   RollLayout layout;
-  const output::Status laid_out = LayOutRoll(piece, layout);
+  output::Status laid_out = LayOutRoll(piece, layout);
   if (!laid_out.ok()) {
     return laid_out;
   }
