@@ -4,6 +4,8 @@
 // for a long one; without it, the transcript stays in memory.
 #pragma once
 
+#include <sys/types.h>
+
 #include <string>
 #include <string_view>
 

@@ -41,12 +41,11 @@ TEST(HelpTest, TheScoreGuideIsAScoreMusReads) {
   ASSERT_EQ(score.rfind("1       120\r\n- MORNING\r\nL08O4C\r\n", 0), 0u) << score;
   ScratchDirectory dir;
   dir.WriteFile("GUIDE.MUS", score);
-  ProgramResult run = RunProgram({BuiltProgram("mus"), "--transcript", dir.Path("GUIDE.MUS"), "-o",
-                                  dir.Path("guide.mid")});
+  ProgramResult run = RunProgram(
+      {BuiltProgram("mus"), "--transcript", dir.Path("GUIDE.MUS"), "-o", dir.Path("guide.mid")});
   EXPECT_EQ(run.status, 0) << run.err;
-  for (const char* note :
-       {"note=C5 vol=100", "note=C6 vol=100", "note=F#5 vol=100", "note=B-5 vol=100",
-        "note=Eb5 vol=100"}) {
+  for (const char* note : {"note=C5 vol=100", "note=C6 vol=100", "note=F#5 vol=100",
+                           "note=B-5 vol=100", "note=Eb5 vol=100"}) {
     EXPECT_NE(run.out.find(note), std::string::npos) << note << "\n" << run.out;
   }
   EXPECT_NE(run.out.find(": 2 tracks, 6 notes, "), std::string::npos) << run.out;
