@@ -93,14 +93,10 @@ std::string TrackDetails(const MidiTrack& track) {
 
 // The tracks the legend lists: those with notes or a name of their own (the
 // conductor track of a piece has neither).
-std::vector<uint32_t> ListedTracks(const MidiPiece& piece) {
-  std::vector<bool> has_notes(piece.tracks.size(), false);
-  for (const MidiNote& note : piece.notes) {
-    has_notes[note.track] = true;
-  }
+std::vector<uint32_t> ListedTracks(const MidiPiece& piece, const RollLayout& layout) {
   std::vector<uint32_t> listed;
   for (uint32_t i = 0; i < piece.tracks.size(); ++i) {
-    if (has_notes[i] || !piece.tracks[i].name.empty()) {
+    if (layout.tracks_with_notes[i] || !piece.tracks[i].name.empty()) {
       listed.push_back(i);
     }
   }
@@ -158,9 +154,9 @@ class SvgOutput {
 class RollDrawer {
  public:
   RollDrawer(const MidiPiece& piece, const RollLayout& layout, SvgOutput& out)
-      : piece_(piece), layout_(layout), out_(out), listed_(ListedTracks(piece)) {}
+      : piece_(piece), layout_(layout), out_(out), listed_(ListedTracks(piece, layout)) {}
 
-  void Draw(std::string_view title) {
+  void Draw(const NotePlayer& notes, std::string_view title) {
     const size_t legend_rows = (listed_.size() + kLegendColumns - 1) / kLegendColumns;
     const long double legend_height = kLegendLine * static_cast<long double>(legend_rows);
     long double height = kTitleHeight + legend_height + kRowGap;
@@ -187,7 +183,7 @@ class RollDrawer {
     for (size_t i = 0; i < layout_.rows.size(); ++i) {
       DrawRowGrid(layout_.rows[i], row_tops[i]);
     }
-    DrawNotes(row_tops);
+    DrawNotes(notes, row_tops);
     out_ << "</svg>\n";
   }
 
@@ -290,14 +286,14 @@ class RollDrawer {
     Text(x + 3, top - 6, "fill=\"#606060\" class=\"time\"", Clock(SecondsAt(piece_, bar.start)));
   }
 
-  void DrawNotes(const std::vector<long double>& row_tops) {
+  void DrawNotes(const NotePlayer& notes, const std::vector<long double>& row_tops) {
     // Rows are in time order: start each note's search where the last began.
     size_t first_row = 0;
     // Until when a full-height note holds each key. A note that starts
     // under one (the same pitch on another track, or a note struck again)
     // is drawn in the lower half of the key, so both stay visible.
     std::vector<uint32_t> held_until(128, 0);
-    for (const MidiNote& note : piece_.notes) {
+    notes([&](const MidiNote& note) {
       if (out_.failed()) {
         return;
       }
@@ -309,7 +305,7 @@ class RollDrawer {
         held_until[note.key] = std::max(note.off, note.on + 1);
       }
       DrawNote(note, first_row, under, row_tops);
-    }
+    });
   }
 
   void DrawNote(const MidiNote& note, size_t first_row, bool lower_half,
@@ -352,14 +348,15 @@ class RollDrawer {
 
 }  // namespace
 
-output::Status DrawPianoRoll(const MidiPiece& piece, std::string_view title, const SvgSink& sink) {
+output::Status DrawPianoRoll(const MidiPiece& piece, const NotePlayer& notes,
+                             std::string_view title, const SvgSink& sink) {
   RollLayout layout;
-  output::Status laid_out = LayOutRoll(piece, layout);
+  output::Status laid_out = LayOutRoll(piece, notes, layout);
   if (!laid_out.ok()) {
     return laid_out;
   }
   SvgOutput out(sink);
-  RollDrawer(piece, layout, out).Draw(title);
+  RollDrawer(piece, layout, out).Draw(notes, title);
   return out.Finish();
 }
 

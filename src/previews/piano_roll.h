@@ -1,6 +1,7 @@
 // Draws a piece as a self-contained SVG piano roll: rows of whole bars, bar
 // and beat lines, times, a labelled line at every C, black keys shaded, and
-// one element per note that tools can read back. Requires ReadSmf()'s piece.
+// one element per note that tools can read back. Requires a piece read by
+// ReadSmf() or ReadSmfOutline() and its notes.
 #pragma once
 
 #include <functional>
@@ -21,7 +22,9 @@ using SvgSink = std::function<output::Status(std::string_view bytes)>;
 // is ten times the picture's size. The picture goes to `sink` as it is
 // drawn, so its size costs no memory. Fails, before any byte is sent, when
 // the piece is too long to draw.
-[[nodiscard]] output::Status DrawPianoRoll(const MidiPiece& piece, std::string_view title,
-                                           const SvgSink& sink);
+// `notes` plays the piece's notes (three times: two for the layout, one to
+// draw them), so that they need not be held either.
+[[nodiscard]] output::Status DrawPianoRoll(const MidiPiece& piece, const NotePlayer& notes,
+                                           std::string_view title, const SvgSink& sink);
 
 }  // namespace previews

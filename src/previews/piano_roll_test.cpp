@@ -28,10 +28,11 @@ MidiPiece Piece(std::vector<MidiNote> notes, size_t tracks) {
 
 std::string Draw(const MidiPiece& piece) {
   std::string svg;
-  const output::Status drawn = DrawPianoRoll(piece, "SONG.MID", [&svg](std::string_view bytes) {
-    svg += bytes;
-    return output::Status();
-  });
+  const output::Status drawn =
+      DrawPianoRoll(piece, NotesOf(piece), "SONG.MID", [&svg](std::string_view bytes) {
+        svg += bytes;
+        return output::Status();
+      });
   EXPECT_TRUE(drawn.ok()) << drawn.message();
   return svg;
 }
@@ -129,7 +130,7 @@ TEST(PianoRollTest, ThePictureGoesOutInBlocksUntilTheSinkFails) {
   const MidiPiece piece = Piece(std::move(notes), 1);
   std::vector<size_t> blocks;
   std::string whole;
-  ASSERT_TRUE(DrawPianoRoll(piece, "SONG.MID", [&](std::string_view bytes) {
+  ASSERT_TRUE(DrawPianoRoll(piece, NotesOf(piece), "SONG.MID", [&](std::string_view bytes) {
                 blocks.push_back(bytes.size());
                 whole += bytes;
                 return output::Status();
@@ -139,10 +140,11 @@ TEST(PianoRollTest, ThePictureGoesOutInBlocksUntilTheSinkFails) {
   EXPECT_EQ(whole.substr(whole.size() - 7), "</svg>\n");
 
   size_t calls = 0;
-  const output::Status failed = DrawPianoRoll(piece, "SONG.MID", [&calls](std::string_view) {
-    ++calls;
-    return calls < 3 ? output::Status() : output::Status::Failure("cannot write: disk full");
-  });
+  const output::Status failed =
+      DrawPianoRoll(piece, NotesOf(piece), "SONG.MID", [&calls](std::string_view) {
+        ++calls;
+        return calls < 3 ? output::Status() : output::Status::Failure("cannot write: disk full");
+      });
   EXPECT_EQ(failed.message(), "cannot write: disk full");
   EXPECT_EQ(calls, 3u);
 }

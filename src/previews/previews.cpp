@@ -46,8 +46,9 @@ output::Status WriteRoll(const PreviewSource& source, const std::string& path) {
   if (!file.Create()) {
     return output::Status::Failure(path + ": " + file.error());
   }
-  const output::Status drawn =
-      DrawPianoRoll(source.piece, BaseName(source.midi_path), [&file](std::string_view bytes) {
+  const output::Status drawn = DrawPianoRoll(
+      source.piece, NotesIn(source.midi, source.piece), BaseName(source.midi_path),
+      [&file](std::string_view bytes) {
         return file.Write(bytes) ? output::Status() : output::Status::Failure(file.error());
       });
   if (!drawn.ok()) {
@@ -79,7 +80,7 @@ output::Status ReadPreviewSource(std::string_view midi_path, std::string_view mi
   source.midi_path = midi_path;
   source.midi = midi;
   std::string reason;
-  if (!ReadSmf(midi, source.piece, reason)) {
+  if (!ReadSmfOutline(midi, source.piece, reason)) {
     return output::Status::Failure(std::string(midi_path) + ": " + reason);
   }
   return {};

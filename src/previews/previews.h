@@ -28,7 +28,7 @@ struct PreviewFiles {
 struct PreviewSource {
   std::string midi_path;  // names the picture
   std::string_view midi;  // the file's bytes, which must outlive this
-  MidiPiece piece;        // their reading
+  MidiPiece piece;        // their reading without the notes, which NotesIn() plays
 };
 
 // Reads the MIDI file `midi` (its bytes) at `midi_path` into `source`.

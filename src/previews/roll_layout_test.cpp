@@ -27,7 +27,7 @@ struct Row {
 
 std::vector<Row> Rows(const MidiPiece& piece) {
   RollLayout layout;
-  const output::Status laid_out = LayOutRoll(piece, layout);
+  const output::Status laid_out = LayOutRoll(piece, NotesOf(piece), layout);
   EXPECT_TRUE(laid_out.ok()) << laid_out.message();
   std::vector<Row> rows;
   rows.reserve(layout.rows.size());
@@ -50,7 +50,7 @@ TEST(RollLayoutTest, ANewTimeSignatureStartsANewBar) {
   // 3/4 bars of 720 ticks; a 6/8 from tick 1000 cuts the second bar short.
   const MidiPiece piece = Piece({{0, 3, 4}, {1000, 6, 8}}, 2440, {});
   RollLayout layout;
-  ASSERT_TRUE(LayOutRoll(piece, layout).ok());
+  ASSERT_TRUE(LayOutRoll(piece, NotesOf(piece), layout).ok());
   std::vector<std::pair<uint32_t, uint32_t>> bars;
   for (const RollRow& row : layout.rows) {
     for (const RollBar& bar : row.bars) {

@@ -222,11 +222,11 @@ void SettleMap(std::vector<Change>& changes, Change initial) {
   changes = std::move(settled);
 }
 
-// Pairs note ons and offs through all tracks in playing order: the tracks
-// (`chunks`, read once before) are read again side by side, each event
-// taken in time order and, at equal times, in track and then file order, so
-// that no event is held in memory. `note_ons` is how many notes there are.
-void PairNotes(const std::vector<std::string_view>& chunks, size_t note_ons, MidiPiece& piece) {
+// Reads the tracks `chunks` (read once before without fault) side by side
+// and gives `take` their note events in playing order: by time and, at
+// equal times, in track and then file order. Holds no event.
+void MergeTracks(const std::vector<std::string_view>& chunks,
+                 const std::function<void(const NoteEvent&)>& take) {
   std::vector<TrackReader> readers;
   readers.reserve(chunks.size());
   std::vector<NoteEvent> next(chunks.size());
@@ -239,31 +239,81 @@ void PairNotes(const std::vector<std::string_view>& chunks, size_t note_ons, Mid
       turns.emplace(next[i].time, i);
     }
   }
-  piece.notes.reserve(note_ons);
-  std::array<std::deque<size_t>, size_t{16} * 128> sounding;
   while (!turns.empty()) {
     const uint32_t track = turns.top().second;
     turns.pop();
-    const NoteEvent& event = next[track];
-    std::deque<size_t>& keys = sounding[event.channel * 128u + event.key];
-    if (event.velocity > 0) {
-      keys.push_back(piece.notes.size());
-      piece.notes.push_back(
-          {event.track, event.channel, event.key, event.velocity, event.time, event.time});
-    } else if (!keys.empty()) {
-      piece.notes[keys.front()].off = event.time;
-      keys.pop_front();
-    }
+    take(next[track]);
     if (readers[track].NextNote(next[track], unused)) {
       turns.emplace(next[track].time, track);
     }
   }
-  for (const std::deque<size_t>& keys : sounding) {
-    for (size_t index : keys) {
-      MidiNote& note = piece.notes[index];
-      note.off = std::max(note.on, piece.tracks[note.track].end);
+}
+
+// Pairs note events, given in playing order, into notes: a note off ends
+// the earliest sounding note of its channel and key; a note still sounding
+// at the end ends with its track. Each note is passed on in the order of
+// the note ons, once it and every note begun before it have ended, so only
+// those still waiting are held.
+class NotePairer {
+ public:
+  NotePairer(const MidiPiece& outline, const NoteSink& take) : outline_(outline), take_(take) {}
+
+  void Take(const NoteEvent& event) {
+    std::deque<uint64_t>& keys = sounding_[event.channel * 128u + event.key];
+    if (event.velocity > 0) {
+      keys.push_back(first_waiting_ + waiting_.size());
+      waiting_.push_back(
+          {{event.track, event.channel, event.key, event.velocity, event.time, event.time}, false});
+    } else if (!keys.empty()) {
+      End(keys.front(), event.time);
+      keys.pop_front();
+      PassOnEnded();
     }
   }
+
+  void Finish() {
+    for (std::deque<uint64_t>& keys : sounding_) {
+      for (const uint64_t index : keys) {
+        const MidiNote& note = waiting_[index - first_waiting_].note;
+        End(index, std::max(note.on, outline_.tracks[note.track].end));
+      }
+      keys.clear();
+    }
+    PassOnEnded();
+  }
+
+ private:
+  struct Waiting {
+    MidiNote note;
+    bool ended;
+  };
+
+  void End(uint64_t index, uint32_t time) {
+    Waiting& waiting = waiting_[index - first_waiting_];
+    waiting.note.off = time;
+    waiting.ended = true;
+  }
+
+  void PassOnEnded() {
+    while (!waiting_.empty() && waiting_.front().ended) {
+      take_(waiting_.front().note);
+      waiting_.pop_front();
+      ++first_waiting_;
+    }
+  }
+
+  const MidiPiece& outline_;
+  const NoteSink& take_;
+  std::deque<Waiting> waiting_;  // from the earliest note still sounding on
+  uint64_t first_waiting_ = 0;   // the number of the note at its front
+  std::array<std::deque<uint64_t>, size_t{16} * 128> sounding_;  // by channel and key
+};
+
+void PlayNotes(const std::vector<std::string_view>& chunks, const MidiPiece& outline,
+               const NoteSink& take) {
+  NotePairer pairer(outline, take);
+  MergeTracks(chunks, [&pairer](const NoteEvent& event) { pairer.Take(event); });
+  pairer.Finish();
 }
 
 bool ReadChunkHeader(ByteCursor& cursor, std::string_view& id, std::string_view& body) {
@@ -271,9 +321,10 @@ bool ReadChunkHeader(ByteCursor& cursor, std::string_view& id, std::string_view&
   return cursor.Run(4, id) && cursor.Number(4, size) && cursor.Run(size, body);
 }
 
-}  // namespace
-
-bool ReadSmf(std::string_view bytes, MidiPiece& piece, std::string& error) {
+// Reads all of `bytes` but the notes into `piece`; `chunks` gets the tracks'
+// bytes and `note_ons` the number of notes.
+bool ReadOutline(std::string_view bytes, MidiPiece& piece, std::vector<std::string_view>& chunks,
+                 size_t& note_ons, std::string& error) {
   piece = MidiPiece();
   ByteCursor cursor(bytes);
   std::string_view id;
@@ -297,8 +348,7 @@ bool ReadSmf(std::string_view bytes, MidiPiece& piece, std::string& error) {
   }
   piece.format = static_cast<uint16_t>(format);
   piece.division = static_cast<uint16_t>(division);
-  std::vector<std::string_view> chunks;
-  size_t note_ons = 0;
+  note_ons = 0;
   while (piece.tracks.size() < track_count && !cursor.AtEnd()) {
     std::string_view body;
     if (!ReadChunkHeader(cursor, id, body)) {
@@ -324,8 +374,47 @@ bool ReadSmf(std::string_view bytes, MidiPiece& piece, std::string& error) {
   }
   SettleMap(piece.tempo_map, TempoChange{});
   SettleMap(piece.meter_map, TimeSignature{});
-  PairNotes(chunks, note_ons, piece);
   return true;
+}
+
+}  // namespace
+
+bool ReadSmf(std::string_view bytes, MidiPiece& piece, std::string& error) {
+  std::vector<std::string_view> chunks;
+  size_t note_ons = 0;
+  if (!ReadOutline(bytes, piece, chunks, note_ons, error)) {
+    return false;
+  }
+  piece.notes.reserve(note_ons);
+  PlayNotes(chunks, piece, [&piece](const MidiNote& note) { piece.notes.push_back(note); });
+  return true;
+}
+
+bool ReadSmfOutline(std::string_view bytes, MidiPiece& piece, std::string& error) {
+  std::vector<std::string_view> chunks;
+  size_t note_ons = 0;
+  return ReadOutline(bytes, piece, chunks, note_ons, error);
+}
+
+NotePlayer NotesIn(std::string_view bytes, const MidiPiece& outline) {
+  MidiPiece again;
+  std::vector<std::string_view> chunks;
+  size_t note_ons = 0;
+  std::string unused;  // read before without fault
+  if (!ReadOutline(bytes, again, chunks, note_ons, unused)) {
+    chunks.clear();
+  }
+  return [chunks = std::move(chunks), &outline](const NoteSink& take) {
+    PlayNotes(chunks, outline, take);
+  };
+}
+
+NotePlayer NotesOf(const MidiPiece& piece) {
+  return [&piece](const NoteSink& take) {
+    for (const MidiNote& note : piece.notes) {
+      take(note);
+    }
+  };
 }
 
 long double SecondsAt(const MidiPiece& piece, uint32_t tick) {
