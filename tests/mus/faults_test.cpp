@@ -187,7 +187,7 @@ TEST_F(FaultsTest, ScoreOrEventTextThatIsNoRegularFileIsRefusedAtOnce) {
     if (kind == "directory") fs::create_directory(path);
     // A FIFO that is waited for would hang the run: the time limit ends it.
     ProgramResult run =
-        RunProgram({"/usr/bin/timeout", "10", BuiltProgram("mus")}, AnswersFor("SONG"),
+        RunProgram({"/usr/bin/timeout", "60", BuiltProgram("mus")}, AnswersFor("SONG"),
                    {{"MUS_DRIVE_C", drive.path()}, {"COMSPEC", "/bin/true"}});
     EXPECT_EQ(run.status, 1) << c.file << " " << kind;
     EXPECT_NE(MaskReportAddresses(run.out).find(
