@@ -9,6 +9,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <new>
 #include <optional>
@@ -27,6 +28,7 @@
 #include "cli/score_warnings.h"
 #include "cli/short_notes.h"
 #include "cli/stdin_score.h"
+#include "cli/transcript_spool.h"
 #include "cli/update_rule.h"
 #include "cli/worker_count.h"
 #include "console/console.h"
@@ -79,7 +81,8 @@ struct PieceReport {
   bool interrupted = false;
   std::string out;
   std::string err;
-  std::string warnings;  // on standard error too, but no failure
+  std::string warnings;                         // on standard error too, but no failure
+  std::unique_ptr<TranscriptSpool> transcript;  // shown before `out`, with --each
 };
 
 PieceReport RunPiece(const PiecePlan& piece, const CommandLineOptions& options,
@@ -116,7 +119,7 @@ PieceReport RunPiece(const PiecePlan& piece, const CommandLineOptions& options,
       written.notation = &notation->piece();
       written.notation_unusable = notation->unusable();
     }
-    report.err = outputs.AfterMidiWritten(written, report.warnings);
+    report.err = outputs.AfterMidiWritten(written, report.warnings).message();
     // Warnings are no errors: -q, which leaves nothing but errors, drops them.
     if (options.quiet) report.warnings.clear();
   } catch (const RunTimeError& error) {
@@ -259,10 +262,9 @@ class EachRun {
       if (i >= pieces_.size() || InterruptSignal() != 0) break;
       PieceReport report;
       if (decisions_[i].action == PieceAction::kConvert) {
-        StringOutput transcript;
-        report = RunPiece(pieces_[i], options_, outputs_,
-                          WantsTranscript(options_) ? &transcript : nullptr);
-        report.out = transcript.text() + report.out;
+        auto transcript = WantsTranscript(options_) ? std::make_unique<TranscriptSpool>() : nullptr;
+        report = RunPiece(pieces_[i], options_, outputs_, transcript.get());
+        report.transcript = std::move(transcript);
       } else {
         report = NotConverted(pieces_[i], decisions_[i], options_);
       }
@@ -307,10 +309,12 @@ class EachRun {
       if (report.interrupted) return;
       // The bar on standard error gives way to anything that reaches the
       // terminal.
+      const bool transcript = report.transcript != nullptr && !report.transcript->empty();
       if (!report.err.empty() || !report.warnings.empty() ||
-          (!report.out.empty() && stdout_is_terminal)) {
+          ((!report.out.empty() || transcript) && stdout_is_terminal)) {
         bar.Erase();
       }
+      if (transcript) report.transcript->CopyTo(STDOUT_FILENO);
       Print(STDOUT_FILENO, report.out);
       Print(STDERR_FILENO, report.warnings);
       Print(STDERR_FILENO, report.err);
@@ -383,9 +387,9 @@ int RunBatch(const CommandLineOptions& options, const std::vector<PiecePlan>& pi
   // The SoundFont is loaded before any score is converted: a bad one costs
   // no work and leaves nothing written.
   FurtherOutputs outputs(options);
-  std::string unprepared = outputs.Prepare();
-  if (!unprepared.empty()) {
-    Print(STDERR_FILENO, "mus: " + unprepared + "\n");
+  const output::Status prepared = outputs.Prepare();
+  if (!prepared.ok()) {
+    Print(STDERR_FILENO, "mus: " + prepared.message() + "\n");
     return 1;
   }
   std::vector<PieceDecision> decisions;

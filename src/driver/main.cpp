@@ -20,6 +20,7 @@
 #include "console/terminal.h"
 #include "console/terminal_answers.h"
 #include "driver/conversion.h"
+#include "driver/score_format_help.h"
 
 namespace {
 
@@ -110,6 +111,7 @@ int RunWithArguments(int argc, char** argv) {
     mus::CommandLineOptions options = mus::ParseCommandLine(argc, argv);
     if (options.help) {
       std::fputs(kUsage, stdout);
+      std::fputs(mus::kScoreFormatHelp, stdout);
       return 0;
     }
     if (options.version) {

@@ -13,6 +13,7 @@
 #include <optional>
 #include <random>
 
+#include "support/directory_events.h"
 #include "support/program_run.h"
 #include "support/scratch_directory.h"
 #include "support/warning_lines.h"
@@ -27,6 +28,7 @@ using test_support::ProgramResult;
 using test_support::RunProgram;
 using test_support::ScratchDirectory;
 using test_support::StartedProgram;
+using test_support::WaitForDirectory;
 using test_support::WithoutWarningLines;
 
 // One track as typed in the dialogue: its name and four answers, empty for
@@ -407,7 +409,14 @@ TEST_F(CliTest, CtrlCStopsTheRunWithoutPartialFiles) {
   }
   StartedProgram mus(args);
   ASSERT_GE(mus.pid(), 0);
-  usleep(300 * 1000);
+  // Stopped once the first files are written, with most still to come.
+  const auto some_written = [this] {
+    for (const std::string& name : drive_.List()) {
+      if (name.ends_with(".mid")) return true;
+    }
+    return false;
+  };
+  ASSERT_TRUE(WaitForDirectory(drive_.path(), some_written));
   kill(mus.pid(), SIGINT);
   const ProgramResult interrupted = mus.Wait();
   ASSERT_EQ(interrupted.signal, 0);

@@ -16,6 +16,7 @@
 #include <optional>
 #include <thread>
 
+#include "support/directory_events.h"
 #include "support/file_contents.h"
 #include "support/program_run.h"
 #include "support/scratch_directory.h"
@@ -30,6 +31,7 @@ using test_support::ProgramResult;
 using test_support::RunProgram;
 using test_support::ScratchDirectory;
 using test_support::StartedProgram;
+using test_support::WaitForDirectory;
 
 // The small General MIDI SoundFont that scripts/install-deps installs.
 const std::string kSoundFont = "/usr/share/sounds/sf2/TimGM6mb.sf2";
@@ -401,14 +403,15 @@ TEST_F(OutputsTest, CtrlCWhileRenderingEndsTheRunAtOnceAndKeepsTheOlderSound) {
       Path("long.musicxml")};
   StartedProgram mus(args);
   ASSERT_GE(mus.pid(), 0);
-  bool rendering = false;
-  while (!rendering && Running(mus.pid())) {
-    for (const fs::directory_entry& entry : fs::directory_iterator(dir_.path())) {
-      rendering = rendering || entry.path().extension() == ".tmp";
+  // The rendering is under way once the older sound's temporary file
+  // stands beside it.
+  const auto rendering = [this] {
+    for (const std::string& name : dir_.List()) {
+      if (name.ends_with(".tmp")) return true;
     }
-    if (!rendering) std::this_thread::yield();
-  }
-  ASSERT_TRUE(rendering) << "the run ended before its sound was begun";
+    return false;
+  };
+  ASSERT_TRUE(WaitForDirectory(dir_.path(), rendering));
   const auto signalled = std::chrono::steady_clock::now();
   kill(mus.pid(), SIGINT);
   const ProgramResult interrupted = mus.Wait();

@@ -9,11 +9,10 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "support/directory_events.h"
 #include "t2mf_run.h"
 
 namespace t2mf_test {
@@ -172,11 +171,8 @@ TEST(T2mfOutputTest, FileSizeLimitIsAWriteErrorThatLeavesNothing) {
 
 // True once `dir` holds a file that is none of `names`.
 bool HoldsOtherThan(const ScratchDirectory& dir, const Names& names) {
-  for (int wait = 0; wait < 1000; ++wait) {
-    if (dir.List().size() > names.size()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return false;
+  return test_support::WaitForDirectory(
+      dir.path(), [&dir, &names] { return dir.List().size() > names.size(); });
 }
 
 TEST(T2mfOutputTest, SignalRemovesTheTemporaryFile) {

@@ -9,15 +9,14 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <map>
 #include <regex>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "png_image.h"
+#include "support/directory_events.h"
 #include "t2mf_run.h"
 
 namespace t2mf_test {
@@ -72,7 +71,7 @@ std::vector<std::string> PictureNotes(const std::string& svg) {
 
 int SvgDimension(const std::string& svg, const std::string& name) {
   std::smatch match;
-  EXPECT_TRUE(std::regex_search(svg, match, std::regex("<svg [^>]*" + name + "=\"(\\d+)\"")));
+  EXPECT_TRUE(std::regex_search(svg, match, std::regex("<svg [^>]* " + name + "=\"(\\d+)\"")));
   return match.empty() ? 0 : std::stoi(match[1]);
 }
 
@@ -223,13 +222,10 @@ TEST(T2mfWavTest, NotesOfVolumeZeroRenderSilence) {
   EXPECT_LE(stat["Length (seconds)"], 4.0);
 }
 
-// True once `dir` holds more than `count` entries; false after ten seconds.
+// True once `dir` holds more than `count` entries.
 bool HoldsMoreThan(const ScratchDirectory& dir, size_t count) {
-  for (int wait = 0; wait < 2000; ++wait) {
-    if (dir.List().size() > count) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return false;
+  return test_support::WaitForDirectory(dir.path(),
+                                        [&dir, count] { return dir.List().size() > count; });
 }
 
 TEST(T2mfWavTest, SignalRemovesTheTemporarySoundFile) {
