@@ -1,6 +1,7 @@
 #include "cli/located_report.h"
 
 #include "cli/diagnostic.h"
+#include "output/shown_name.h"
 #include "t2mf/quoted_field.h"
 
 namespace mus {
@@ -23,9 +24,6 @@ std::string FileReport(std::string_view path, std::string_view what) {
   return "mus: " + EscapedName(path) + ": " + std::string(what) + "\n";
 }
 
-std::string EscapedName(std::string_view name) {
-  std::string quoted = t2mf::Quoted(name);
-  return quoted.substr(1, quoted.size() - 2);
-}
+std::string EscapedName(std::string_view name) { return output::ShownName(name); }
 
 }  // namespace mus

@@ -20,9 +20,9 @@ std::string LocatedReport(const RunTimeError& error, std::string_view path);
 // MIDI file).
 std::string FileReport(std::string_view path, std::string_view what);
 
-// `name` with control bytes, DEL, bytes above 126 and the backslash
-// escaped as the converter escapes quoted fields (\r, \t, \x1b, \\), so a
-// file name cannot break or colour the line that shows it.
+// `name` with its control bytes and DEL escaped (\r, \t, \x1b), as every
+// message of both programs shows a file name, so that it cannot break or
+// colour the line that shows it; other bytes (UTF-8 names) stay as they are.
 std::string EscapedName(std::string_view name);
 
 }  // namespace mus
