@@ -31,6 +31,13 @@ enum class Option {
   kSoundFont,
   kMusicXml,
   kHtml,
+  kUpdate,
+  kNoClobber,
+  kDryRun,
+  kName,
+  kCheck,
+  kStrict,
+  kJson,
 };
 
 struct OptionName {
@@ -60,6 +67,13 @@ constexpr OptionName kOptions[] = {
     {"", "--soundfont", Option::kSoundFont, true},
     {"", "--musicxml", Option::kMusicXml, true},
     {"", "--html", Option::kHtml, true},
+    {"-u", "--update", Option::kUpdate, false},
+    {"-n", "--no-clobber", Option::kNoClobber, false},
+    {"", "--dry-run", Option::kDryRun, false},
+    {"", "--name", Option::kName, true},
+    {"", "--check", Option::kCheck, false},
+    {"", "--strict", Option::kStrict, false},
+    {"", "--json", Option::kJson, false},
 };
 
 struct Found {
@@ -111,7 +125,9 @@ const std::string& CheckWhole(const std::string& option, const std::string& valu
   return value;
 }
 
-// The tempo multiplier read as the dialogue reads its number answer.
+// The tempo multiplier read as the dialogue reads its number answer, but
+// only a positive one: the dialogue's 0 for 1 and its negative multipliers
+// make no sense on a command line.
 float ReadTempo(const std::string& option, const std::string& value) {
   std::optional<float> tempo;
   try {
@@ -123,8 +139,10 @@ float ReadTempo(const std::string& option, const std::string& value) {
   } catch (const RunTimeError&) {
     // "Overflow" or "Type mismatch": no number the dialogue would take.
   }
-  if (!tempo) Refuse(option, "the tempo multiplier must be a number", value);
-  return *tempo == 0 ? 1 : *tempo;
+  if (!tempo || !(*tempo > 0)) {
+    Refuse(option, "the tempo multiplier must be a positive number", value);
+  }
+  return *tempo;
 }
 
 class Parser {
@@ -149,6 +167,10 @@ class Parser {
     }
     if (pending_) {
       throw UsageError("option " + *pending_ + " applies to the next score, but none follows");
+    }
+    if ((options_.strict || options_.json) && !options_.check) {
+      throw UsageError(std::string("option ") + (options_.strict ? "--strict" : "--json") +
+                       " goes with --check");
     }
     return options_;
   }
@@ -224,6 +246,27 @@ class Parser {
         break;
       case Option::kHtml:
         options_.html = NonEmpty(name, value);
+        break;
+      case Option::kUpdate:
+        options_.update = true;
+        break;
+      case Option::kNoClobber:
+        options_.no_clobber = true;
+        break;
+      case Option::kDryRun:
+        options_.dry_run = true;
+        break;
+      case Option::kName:
+        options_.stdin_name = NonEmpty(name, value);
+        break;
+      case Option::kCheck:
+        options_.check = true;
+        break;
+      case Option::kStrict:
+        options_.strict = true;
+        break;
+      case Option::kJson:
+        options_.json = true;
         break;
     }
   }

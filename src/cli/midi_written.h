@@ -12,6 +12,7 @@
 #include "cli/job_plan.h"
 #include "cli/piece_conversion.h"
 #include "notation/notation_model.h"
+#include "output/status.h"
 #include "previews/previews.h"
 
 namespace mus {
@@ -32,22 +33,21 @@ class FurtherOutputs {
   explicit FurtherOutputs(const CommandLineOptions& options) : options_(options) {}
 
   // Loads FluidSynth and the SoundFont when `sound`: a piece has a sound
-  // to make. Returns what failed, naming the file and what to install;
-  // empty when ready.
-  std::string Prepare(bool sound);
+  // to make. Fails with a message naming the file and what to install.
+  [[nodiscard]] output::Status Prepare(bool sound);
 
-  // Makes the further outputs that `written.piece` names. Returns the
-  // report lines of what failed ("mus: PATH: what\n"), empty when nothing
-  // did; the MIDI file stays either way. The notation's warnings go to
+  // Makes the further outputs that `written.piece` names. Fails with the
+  // report lines of what failed ("mus: PATH: what\n"); the MIDI file stays
+  // either way. The notation's warnings go to
   // `warnings` as report lines. Raises RunTimeError::Break() between
   // outputs and at the end once interrupted.
-  std::string AfterMidiWritten(const WrittenMidi& written, std::string& warnings);
+  [[nodiscard]] output::Status AfterMidiWritten(const WrittenMidi& written, std::string& warnings);
 
  private:
   // A synthesizer that has rendered nothing yet, for the next sound: one
   // that has played a piece before times the next a few samples apart, and
   // every sound must be the same whatever was rendered before it.
-  std::string TakeFreshSynthesizer(std::unique_ptr<previews::Previews>& sound);
+  output::Status TakeFreshSynthesizer(std::unique_ptr<previews::Previews>& sound);
 
   const CommandLineOptions& options_;
   previews::PreviewRequest request_;

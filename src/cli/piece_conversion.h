@@ -33,11 +33,10 @@ struct PieceMidi {
 PieceMidi ConvertPiece(const PiecePlan& piece, float tempo_multiplier, Console* transcript,
                        TrackObserver* notes = nullptr);
 
-// Writes `midi` to `path` through a temporary file renamed into place, so
-// a failure or an interrupt leaves no partial file and an older one as it
-// was; a symbolic link is followed, and a device or FIFO written directly. Returns what failed
-// ("cannot create: No such file or directory"), empty when written; raises RunTimeError::Break()
-// instead of renaming once interrupted.
+// Writes `midi` to `path` through the staged writer (output::StagedFile), so
+// a failure or a signal leaves no partial file and an older one as it was.
+// Returns what failed ("cannot create: No such file or directory"), empty
+// when written.
 std::string WriteMidiFile(const std::string& path, const PieceMidi& midi);
 
 }  // namespace mus

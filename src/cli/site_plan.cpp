@@ -52,6 +52,11 @@ std::vector<std::string> SiteNames(const std::vector<std::string>& midi_paths) {
 }
 
 void PlanSite(const CommandLineOptions& options, std::vector<PiecePlan>& pieces) {
+  if (options.update || options.no_clobber) {
+    throw UsageError(
+        std::string("option --html lists every piece of the run; it cannot be used with ") +
+        (options.update ? "-u" : "-n"));
+  }
   std::vector<std::string> midi_paths;
   midi_paths.reserve(pieces.size());
   for (const PiecePlan& piece : pieces) midi_paths.push_back(piece.midi_path);
@@ -59,6 +64,7 @@ void PlanSite(const CommandLineOptions& options, std::vector<PiecePlan>& pieces)
   const bool render = options.wav.empty() && CanRenderSound(options);
   for (size_t i = 0; i < pieces.size(); ++i) {
     pieces[i].site_name = names[i];
+    pieces[i].page_path = (fs::path(options.html) / (names[i] + ".html")).string();
     if (render) pieces[i].wav_path = (fs::path(options.html) / (names[i] + ".wav")).string();
   }
 }

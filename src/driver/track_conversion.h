@@ -37,6 +37,8 @@ struct TrackStart {
 class TrackObserver : public NoteObserver {
  public:
   virtual void TrackStarted(const TrackStart& track) = 0;
+  // After the track's end line, numbered `end_line`, at `end_time` ticks.
+  virtual void TrackEnded(int64_t /*end_line*/, float /*end_time*/) {}
 };
 
 // Converts score files one after another into the tracks of one piece.

@@ -68,7 +68,8 @@ void NoteConverter::WriteNoteEvents(std::string_view pitch_text) {
   bool tie =
       carried_.previous_kind == NoteKind::kLegato && pitch_text == carried_.previous_pitch_text;
   if (observer_ != nullptr) {
-    observer_->NoteConverted({score_line_, fields, pitch_text, octave_number, duration, tie});
+    observer_->NoteConverted(
+        {score_line_, echo_line_[0].text, fields, pitch_text, octave_number, duration, tie});
   }
   if (!tie) {
     if (carried_.previous_kind == NoteKind::kLegato && carried_.pending) {

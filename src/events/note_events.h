@@ -37,6 +37,7 @@ struct VoiceSettings {
 // (notation): valid during the observer's call only.
 struct ConvertedNote {
   int64_t score_line = 0;
+  std::string_view line_text;   // the score line as read, its "$" still on
   const NoteFields& fields;     // kind (M, L, P), length code, dot factor, octave digit
   std::string_view pitch_text;  // letter and accidentals, or "A" for a rest
   float octave_number = 0;      // after the octave shift

@@ -43,13 +43,14 @@ std::string TempoArray(const previews::MidiPiece& piece) {
   return out + "]";
 }
 
-// {start, end, left, ppt, top, bottom} for every row of the roll.
+// {start, end, left, ppt, top, bottom} for every row of the roll, in the
+// units of the picture's view box.
 std::string RowsArray(const std::vector<previews::RollRowPlace>& places) {
   std::string out = "[";
   for (const previews::RollRowPlace& row : places) {
     if (out.size() > 1) out += ",";
     out += "{\"start\":" + std::to_string(row.start) + ",\"end\":" + std::to_string(row.end) +
-           ",\"left\":" + Number(row.left) + ",\"ppt\":" + Number(row.pixels_per_tick) +
+           ",\"left\":" + Number(row.left) + ",\"ppt\":" + Number(row.units_per_tick) +
            ",\"top\":" + Number(row.top) + ",\"bottom\":" + Number(row.bottom) + "}";
   }
   return out + "]";
@@ -67,12 +68,18 @@ output::Status MakePieceView(const PieceViewInput& input, PieceView& view) {
   previews::MidiPiece piece;
   std::string error;
   if (!previews::ReadSmf(input.midi, piece, error)) return output::Status::Failure(error);
+  const previews::NotePlayer notes = previews::NotesOf(piece);
   previews::RollLayout layout;
+  output::Status laid_out = previews::LayOutRoll(piece, notes, layout);
+  if (!laid_out.ok()) return laid_out;
   std::vector<previews::RollRowPlace> places;
-  if (!previews::LayOutRoll(piece, layout, error) ||
-      !previews::DrawPianoRoll(piece, input.title, view.roll_svg, error, &places)) {
-    return output::Status::Failure(error);
-  }
+  view.roll_svg.clear();
+  auto keep = [&view](std::string_view bytes) {
+    view.roll_svg += bytes;
+    return output::Status();
+  };
+  output::Status drawn = previews::DrawPianoRoll(piece, notes, input.title, keep, &places);
+  if (!drawn.ok()) return drawn;
   view.bars = CountBars(layout);
   view.notes = piece.notes.size();
   view.seconds = previews::SecondsAt(piece, piece.end);
@@ -80,8 +87,9 @@ output::Status MakePieceView(const PieceViewInput& input, PieceView& view) {
                      ",\n\"division\": " + std::to_string(piece.division) +
                      ",\n\"quarterTicks\": " + std::to_string(input.quarter_ticks) +
                      ",\n\"sound\": " + JsString(input.sound) +
-                     ",\n\"tempo\": " + TempoArray(piece) + ",\n\"rows\": " + RowsArray(places) +
-                     ",\n\"notes\": " + NotesArray(piece) +
+                     ",\n\"tempo\": " + TempoArray(piece) +
+                     ",\n\"unitsPerPixel\": " + Number(previews::kRollUnitsPerPixel) +
+                     ",\n\"rows\": " + RowsArray(places) + ",\n\"notes\": " + NotesArray(piece) +
                      ",\n\"musicxml\": " + JsString(input.musicxml) + "\n};\n";
   return {};
 }

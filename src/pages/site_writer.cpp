@@ -33,12 +33,7 @@ std::string SiteWriter::PathOf(std::string_view file) const {
 }
 
 output::Status SiteWriter::Write(std::string_view file, std::string_view data) const {
-  const std::string path = PathOf(file);
-  std::string error;
-  if (!output::WriteWholeFile(path, data, error)) {
-    return output::Status::Failure(path + ": " + error);
-  }
-  return {};
+  return output::WriteWholeFile(PathOf(file), data);
 }
 
 // Copies `from` into the site as `file`, through a staged file, block by
@@ -63,7 +58,7 @@ output::Status SiteWriter::CopyIn(const std::string& from, const std::string& fi
     written = staged.Write(std::string_view(block, static_cast<size_t>(count)));
   }
   close(fd);
-  if (!written || !staged.Commit()) return output::Status::Failure(to + ": " + staged.error());
+  if (!written || !staged.Commit()) return staged.status();
   return {};
 }
 

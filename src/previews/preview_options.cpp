@@ -66,21 +66,21 @@ int ConvertWithPreviews(const PreviewRequest& request, const std::string& midi_p
   std::string midi;
   if (files.roll.empty() && files.wav.empty()) return convert(midi);
   Previews previews;
-  std::string error;
-  if (!previews.Prepare(request, error)) {
-    std::fprintf(stderr, "t2mf: %s\n", error.c_str());
+  const output::Status prepared = previews.Prepare(request);
+  if (!prepared.ok()) {
+    std::fprintf(stderr, "t2mf: %s\n", prepared.message().c_str());
     return kExitFailure;
   }
   const int status = convert(midi);
   if (status != 0) {
     return status;
   }
-  const bool made = midi.empty() ? previews.MakeFromFile(midi_path, files, error)
-                                 : previews.Make(midi_path, midi, files, error);
-  if (made) {
+  const output::Status made = midi.empty() ? previews.MakeFromFile(midi_path, files)
+                                           : previews.Make(midi_path, midi, files);
+  if (made.ok()) {
     return 0;
   }
-  std::fprintf(stderr, "t2mf: %s\n", error.c_str());
+  std::fprintf(stderr, "t2mf: %s\n", made.message().c_str());
   return kExitFailure;
 }
 

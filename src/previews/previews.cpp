@@ -1,11 +1,13 @@
 #include "previews/previews.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 
+#include "output/shown_name.h"
 #include "output/staged_file.h"
 #include "previews/piano_roll.h"
 
@@ -17,11 +19,10 @@ std::string BaseName(std::string_view path) {
   return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
 }
 
-bool ReadWholeFile(const std::string& path, std::string& content, std::string& error) {
+output::Status ReadWholeFile(const std::string& path, std::string& content) {
   const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
-    error = path + ": cannot read back: " + std::strerror(errno);
-    return false;
+    return output::Status::Failure(path + ": cannot read back: " + std::strerror(errno));
   }
   char block[65536];
   ssize_t count;
@@ -30,58 +31,106 @@ bool ReadWholeFile(const std::string& path, std::string& content, std::string& e
       continue;
     }
     if (count < 0) {
-      error = path + ": cannot read back: " + std::strerror(errno);
+      const int reason = errno;
       close(fd);
-      return false;
+      return output::Status::Failure(path + ": cannot read back: " + std::strerror(reason));
     }
     content.append(block, static_cast<size_t>(count));
   }
   close(fd);
-  return true;
+  return {};
+}
+
+// Draws the piano roll of `source` into the file at `path`, a block at a
+// time, through a temporary file.
+output::Status WriteRoll(const PreviewSource& source, const std::string& path) {
+  output::StagedFile file(path);
+  if (!file.Create()) {
+    return output::Status::Failure(output::ShownName(path) + ": " + file.error());
+  }
+  const output::Status drawn = DrawPianoRoll(
+      source.piece, NotesIn(source.midi, source.piece), BaseName(source.midi_path),
+      [&file](std::string_view bytes) {
+        return file.Write(bytes) ? output::Status() : output::Status::Failure(file.error());
+      });
+  if (!drawn.ok()) {
+    return output::Status::Failure(output::ShownName(path) + ": " + drawn.message());
+  }
+  if (!file.Commit()) {
+    return output::Status::Failure(output::ShownName(path) + ": " + file.error());
+  }
+  return {};
+}
+
+// A FIFO or a device as the SoundFont would be waited on, or read for ever:
+// refused at once, as a score that is no regular file is.
+bool IsStreamNotFile(const std::string& path) {
+  struct stat status = {};
+  return stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode) && !S_ISDIR(status.st_mode);
 }
 
 }  // namespace
 
-bool Previews::Prepare(const PreviewRequest& request, std::string& error) {
+output::Status Previews::Prepare(const PreviewRequest& request) {
   quiet_ = request.quiet;
   if (!request.sound) {
-    return true;
+    return {};
+  }
+  if (IsStreamNotFile(request.soundfont)) {
+    return output::Status::Failure(output::ShownName(request.soundfont) +
+                                   ": cannot read SoundFont: not a regular file");
   }
   renderer_ = std::make_unique<SoundRenderer>();
-  return renderer_->Open(request.soundfont, error);
+  std::string error;
+  if (!renderer_->Open(request.soundfont, error)) {
+    return output::Status::Failure(error);
+  }
+  return {};
 }
 
-bool Previews::Make(std::string_view midi_path, std::string_view midi, const PreviewFiles& files,
-                    std::string& error) {
-  if (files.roll.empty() && files.wav.empty()) {
-    return true;
-  }
-  MidiPiece piece;
+output::Status ReadPreviewSource(std::string_view midi_path, std::string_view midi,
+                                 PreviewSource& source) {
+  source.midi_path = midi_path;
+  source.midi = midi;
   std::string reason;
-  if (!ReadSmf(midi, piece, reason)) {
-    error = std::string(midi_path) + ": " + reason;
-    return false;
+  if (!ReadSmfOutline(midi, source.piece, reason)) {
+    return output::Status::Failure(output::ShownName(midi_path) + ": " + reason);
   }
+  return {};
+}
+
+output::Status Previews::Make(const PreviewSource& source, const PreviewFiles& files) {
   if (!files.roll.empty()) {
-    std::string svg;
-    if (!DrawPianoRoll(piece, BaseName(midi_path), svg, reason) ||
-        !output::WriteWholeFile(files.roll, svg, reason)) {
-      error = files.roll + ": " + reason;
-      return false;
+    output::Status drawn = WriteRoll(source, files.roll);
+    if (!drawn.ok()) {
+      return drawn;
     }
   }
   if (!files.wav.empty()) {
     ProgressBar progress(STDERR_FILENO, ProgressAllowed(STDERR_FILENO, quiet_),
                          "rendering " + BaseName(files.wav));
-    return renderer_->Render(midi, piece, files.wav, progress, error);
+    std::string error;
+    if (!renderer_->Render(source.midi, source.piece, files.wav, progress, error)) {
+      return output::Status::Failure(error);
+    }
   }
-  return true;
+  return {};
 }
 
-bool Previews::MakeFromFile(const std::string& midi_path, const PreviewFiles& files,
-                            std::string& error) {
+output::Status Previews::Make(std::string_view midi_path, std::string_view midi,
+                              const PreviewFiles& files) {
+  if (files.roll.empty() && files.wav.empty()) {
+    return {};
+  }
+  PreviewSource source;
+  const output::Status read = ReadPreviewSource(midi_path, midi, source);
+  return read.ok() ? Make(source, files) : read;
+}
+
+output::Status Previews::MakeFromFile(const std::string& midi_path, const PreviewFiles& files) {
   std::string midi;
-  return ReadWholeFile(midi_path, midi, error) && Make(midi_path, midi, files, error);
+  const output::Status read = ReadWholeFile(midi_path, midi);
+  return read.ok() ? Make(midi_path, midi, files) : read;
 }
 
 }  // namespace previews

@@ -66,6 +66,16 @@ TEST_F(SiteRunTest, TheMidiFileIsTheSameAndTheSiteHoldsItsFiles) {
                                       "song.svg", "verovio-toolkit-wasm.js"}));
 }
 
+TEST_F(SiteRunTest, ADryRunNamesEachPageAndWritesNoSite) {
+  std::vector<std::string> args = Example("song.mid");
+  args.insert(args.end(), {"--html", dir_.Path("site"), "--dry-run"});
+  ProgramResult dry = Mus(args);
+  ASSERT_EQ(dry.status, 0) << dry.err;
+  EXPECT_NE(dry.out.find(": would write " + dir_.Path("site/song.html") + "\n"), std::string::npos)
+      << dry.out;
+  EXPECT_FALSE(fs::exists(dir_.Path("site")));
+}
+
 TEST_F(SiteRunTest, AToolkitOrFolderThatCannotBeUsedStopsTheRunFirst) {
   std::vector<std::string> args = Example("song.mid");
   args.insert(args.end(), {"--html", dir_.Path("site")});

@@ -15,6 +15,7 @@
 #include "notation/musicxml_writer.h"
 #include "support/program_run.h"
 #include "support/scratch_directory.h"
+#include "support/warning_lines.h"
 
 namespace mus::notation_test {
 namespace {
@@ -23,6 +24,7 @@ using test_support::BuiltProgram;
 using test_support::ProgramResult;
 using test_support::RunProgram;
 using test_support::ScratchDirectory;
+using test_support::WithoutWarningLines;
 
 constexpr long double kTwoMilliseconds = 0.002L;
 const std::string kExamples = std::string(MUS_EXAMPLES_DIR) + "/MELDAK";
@@ -40,7 +42,9 @@ class NotationProgramsTest : public ::testing::Test {
     args.insert(args.end(), {"-o", Path(name + ".mid"), "--musicxml", Path(name + ".musicxml")});
     ProgramResult run = RunProgram(args, "");
     ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.err, "");
+    // The pieces differ from voice to voice on purpose: the score warnings
+    // say so; the notation must warn of nothing.
+    EXPECT_EQ(WithoutWarningLines(run.err), "");
   }
 
   // Runs MuseScore headless to turn `input` into `output` (the extension

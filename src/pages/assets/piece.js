@@ -132,7 +132,7 @@
     const x = row.left + (Math.min(tick, row.end) - row.start) * row.ppt;
     playhead.setAttribute('x1', x);
     playhead.setAttribute('x2', x);
-    playhead.setAttribute('y1', row.top - 4);
+    playhead.setAttribute('y1', row.top - 4 * piece.unitsPerPixel);
     playhead.setAttribute('y2', row.bottom);
   }
 
@@ -206,7 +206,8 @@
     }
     const point = new DOMPoint(event.clientX, event.clientY).matrixTransform(
       roll.getScreenCTM().inverse());
-    const row = piece.rows.find((r) => point.y >= r.top - 30 && point.y <= r.bottom + 4);
+    const pixel = piece.unitsPerPixel;
+    const row = piece.rows.find((r) => point.y >= r.top - 30 * pixel && point.y <= r.bottom + 4 * pixel);
     if (!row) return;
     const tick = row.start + Math.max(0, point.x - row.left) / row.ppt;
     playFrom(secondsAt(Math.min(tick, row.end)));
