@@ -428,7 +428,8 @@ int RunBatch(const CommandLineOptions& options, const std::vector<PiecePlan>& pi
   }
   std::optional<SiteCollector> site;
   if (!options.html.empty()) {
-    const output::Status site_prepared = site.emplace(options.html, pieces).Prepare();
+    const output::Status site_prepared =
+        site.emplace(options.html, pieces, options.tempo_multiplier).Prepare();
     if (!site_prepared.ok()) {
       Print(STDERR_FILENO, "mus: " + site_prepared.message() + "\n");
       return 1;

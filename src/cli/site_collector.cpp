@@ -2,9 +2,11 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <sstream>
 #include <stdexcept>
 
+#include "cli/check_piece.h"
 #include "cli/piece_title.h"
 #include "notation/musicxml_writer.h"
 #include "pages/toolkit_location.h"
@@ -16,6 +18,34 @@ namespace {
 bool IsFile(const std::string& path) {
   struct stat info;
   return !path.empty() && stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+pages::SiteMessage MessageOf(const Diagnostic& diagnostic) {
+  pages::SiteMessage message;
+  message.severity =
+      diagnostic.severity == Severity::kError ? pages::Severity::kError : pages::Severity::kWarning;
+  message.file = diagnostic.path;
+  message.line = diagnostic.line;
+  message.column = diagnostic.column;
+  message.code = diagnostic.code;
+  message.text = diagnostic.message;
+  message.line_text = diagnostic.line_text.value_or("");
+  return message;
+}
+
+bool SameProblem(const Diagnostic& a, const Diagnostic& b) {
+  return a.severity == b.severity && a.path == b.path && a.line == b.line && a.message == b.message;
+}
+
+// Whether `notation_warning` tells of a length code without a note value
+// that `checked` tells already, with its column and line.
+bool SaysNoNoteValue(const pages::SiteMessage& notation_warning,
+                     const std::vector<pages::SiteMessage>& checked) {
+  if (!notation_warning.text.ends_with("has no note value")) return false;
+  return std::any_of(checked.begin(), checked.end(), [&](const pages::SiteMessage& message) {
+    return message.code == "no-note-value" && message.file == notation_warning.file &&
+           message.line == notation_warning.line;
+  });
 }
 
 pages::SiteMessage Warning(const notation::Warning& warning, const std::string& fallback) {
@@ -78,6 +108,28 @@ pages::PieceRow SiteCollector::StartRow(size_t index) const {
   return row;
 }
 
+std::vector<pages::SiteMessage> SiteCollector::CheckedMessages(size_t index,
+                                                               const Diagnostic* failure) const {
+  std::vector<Diagnostic> problems;
+  try {
+    problems = CheckPiece(pieces_[index], tempo_multiplier_);
+  } catch (const RunTimeError& error) {
+    // Interrupted: the run writes no index.
+    if (error.is_break()) return {};
+    throw;
+  }
+  std::vector<pages::SiteMessage> messages;
+  bool failure_seen = false;
+  for (const Diagnostic& problem : problems) {
+    if (failure != nullptr && !failure_seen && SameProblem(problem, *failure)) {
+      failure_seen = true;
+      continue;
+    }
+    messages.push_back(MessageOf(problem));
+  }
+  return messages;
+}
+
 void SiteCollector::Keep(size_t index, pages::PieceRow row) {
   std::lock_guard<std::mutex> lock(mutex_);
   rows_[index] = std::move(row);
@@ -96,6 +148,11 @@ std::string SiteCollector::PieceWritten(size_t index, const PieceMidi& midi,
     site_piece.quarter_ticks = notation->divisions;
   }
   site_piece.musicxml = musicxml;
+  std::vector<pages::SiteMessage> checked = CheckedMessages(index, nullptr);
+  std::erase_if(row.messages, [&checked](const pages::SiteMessage& message) {
+    return SaysNoNoteValue(message, checked);
+  });
+  row.messages.insert(row.messages.begin(), checked.begin(), checked.end());
   if (IsFile(piece.wav_path)) site_piece.sound_path = piece.wav_path;
   AddFailures(failures, row);
   output::Status written = writer_.WritePiece(site_piece, row);
@@ -113,14 +170,10 @@ std::string SiteCollector::PieceWritten(size_t index, const PieceMidi& midi,
 void SiteCollector::PieceFailed(size_t index, const RunTimeError& error, std::string_view path) {
   pages::PieceRow row = StartRow(index);
   row.status = pages::PieceStatus::kFailed;
-  pages::SiteMessage message;
-  const std::optional<ScoreLocation>& location = error.location();
-  message.file = location ? location->score_path : std::string(path);
-  message.line = location ? location->line_number : 0;
-  message.text = error.message();
-  if (!error.detail().empty()) message.text += ": " + error.detail();
-  if (location && location->line_number > 0 && location->line) message.line_text = *location->line;
-  row.messages.push_back(std::move(message));
+  const Diagnostic failure = DiagnoseFailure(error, path);
+  row.messages.push_back(MessageOf(failure));
+  std::vector<pages::SiteMessage> checked = CheckedMessages(index, &failure);
+  row.messages.insert(row.messages.end(), checked.begin(), checked.end());
   Keep(index, std::move(row));
 }
 

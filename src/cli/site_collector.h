@@ -1,7 +1,8 @@
 // The site of --html in the command-line mode: prepared before any piece
 // is converted, a row and a page added as each piece finishes (from any
 // thread), the index written once at the end, with the rows in the order
-// of the plan. Requires a plan made with PlanSite().
+// of the plan. Each row holds the problems --check finds in its piece.
+// Requires a plan made with PlanSite().
 #pragma once
 
 #include <mutex>
@@ -10,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/diagnostic.h"
 #include "cli/job_plan.h"
 #include "cli/piece_conversion.h"
 #include "notation/notation_model.h"
@@ -21,8 +23,13 @@ namespace mus {
 
 class SiteCollector {
  public:
-  SiteCollector(const std::string& directory, const std::vector<PiecePlan>& pieces)
-      : writer_(directory), pieces_(pieces), rows_(pieces.size()) {}
+  // The pieces are converted with `tempo_multiplier`.
+  SiteCollector(const std::string& directory, const std::vector<PiecePlan>& pieces,
+                float tempo_multiplier)
+      : writer_(directory),
+        pieces_(pieces),
+        tempo_multiplier_(tempo_multiplier),
+        rows_(pieces.size()) {}
 
   // Finds verovio's toolkit, creates the folder and writes the shared files.
   output::Status Prepare();
@@ -45,10 +52,14 @@ class SiteCollector {
 
  private:
   pages::PieceRow StartRow(size_t index) const;
+  // The problems of piece `index` as --check finds them, but for `failure`
+  // (the conversion's own, told already).
+  std::vector<pages::SiteMessage> CheckedMessages(size_t index, const Diagnostic* failure) const;
   void Keep(size_t index, pages::PieceRow row);
 
   pages::SiteWriter writer_;
   const std::vector<PiecePlan>& pieces_;
+  float tempo_multiplier_;
   std::mutex mutex_;
   std::vector<std::optional<pages::PieceRow>> rows_;  // guarded by mutex_
 };

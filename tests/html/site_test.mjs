@@ -1,6 +1,6 @@
 // The site of --html in a real browser: Debian's Chromium, headless, driven
 // by puppeteer-core, on sites made by the built mus from the example and
-// from a folder of generated scores with two failures.
+// from a folder of generated scores with two failures and a warning.
 // Usage: node site_test.mjs MUS EXAMPLES_DIR
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
@@ -21,15 +21,19 @@ function runMus(args, env = {}) {
   return run;
 }
 
-// Three voices' worth of generated scores: short, longer, a few failures.
+// Three voices' worth of generated scores: short, longer, a few failures,
+// and one that converts with a warning (a length code " 2", read as 2).
 const scores = {
   'ALPHA.MUS': ['-  Alpha: a scale', 'L04O4C', 'L04O4D', 'L04O4E', 'L04O4F', 'L04O4G', 'L04O4A', 'L04O4B', 'L04O5C'],
   'BRAVO.MUS': ['-  Bravo', 'L08O4E', 'L08O4G', 'L08O5C', 'L08O4G', 'L08O4E', 'L08O4G', 'L08O5C', 'L08O4G', 'L02O4C'],
-  'CHARLIE.MUS': ['L02O3C', 'L02O3G', 'L02O3E', 'L02O3C', 'L02O3G', 'L02O3C'],
+  'CHARLIE.MUS': ['L02O3C', 'L02O3G', 'L 2O3E', 'L02O3C', 'L02O3G', 'L02O3C'],
   'BAD1.MUS': ['-  Broken', 'L04O4C', 'L04O4H'],
   'BAD2.MUS': ['L04O4C', 'L00O4C'],
 };
-const failures = { 'BAD1.MUS': 4, 'BAD2.MUS': 3 };  // the score line each fails at
+// The line and column each score fails or warns at: the note name, the
+// length code.
+const failures = { 'BAD1.MUS': [4, 5], 'BAD2.MUS': [3, 2] };
+const warnings = { 'CHARLIE.MUS': [4, 2, 'length-not-digits'] };
 
 function writeScores() {
   fs.mkdirSync(path.join(work, 'scores'));
@@ -110,20 +114,30 @@ const visibleNames = (page) => page.$$eval('#pieces tbody tr',
   (rows) => rows.filter((row) => !row.hidden).map((row) => row.dataset.name));
 
 describe('the index', () => {
-  test('lists every piece, every failure with its file and line, and the summary', async () => {
+  test('lists every piece, every failure and warning with its place, and the summary', async () => {
     const page = await open(sites.batch, 'index.html');
     assert.equal(await page.$eval('#summary', (e) => e.textContent), '3 converted, 2 failed');
     assert.deepEqual(await visibleNames(page), Object.keys(scores).map((s) => s.replace('.MUS', '')));
-    for (const [score, line] of Object.entries(failures)) {
-      const name = score.replace('.MUS', '');
-      const row = await page.$eval(`tr[data-name="${name}"]`, (tr) => ({
+    const firstMessage = (name, kind) => page.$eval(`tr[data-name="${name}"]`, (tr, kind) => {
+      const item = tr.querySelector(`.messages li.${kind}`);
+      return {
         status: tr.dataset.status,
-        where: tr.querySelector('.messages .where').textContent,
-        line: tr.querySelector('.messages code.line').textContent,
-      }));
+        where: item.querySelector('.where').textContent,
+        code: item.querySelector('.code').textContent,
+        line: item.querySelector('code.line').textContent,
+      };
+    }, kind);
+    for (const [score, [line, column]] of Object.entries(failures)) {
+      const row = await firstMessage(score.replace('.MUS', ''), 'error');
       assert.equal(row.status, 'failed');
-      assert.equal(row.where, `scores/${score}:${line}`);
+      assert.equal(row.where, `scores/${score}:${line}:${column}`);
       assert.equal(row.line, scores[score][line - 2]);
+    }
+    for (const [score, [line, column, code]] of Object.entries(warnings)) {
+      const row = await firstMessage(score.replace('.MUS', ''), 'warning');
+      assert.equal(row.status, 'converted');
+      assert.deepEqual([row.where, row.code, row.line],
+        [`scores/${score}:${line}:${column}`, code, scores[score][line - 2]]);
     }
     const alpha = await page.$eval('tr[data-name="ALPHA"]', (tr) => ({
       title: tr.querySelector('.title').textContent,
