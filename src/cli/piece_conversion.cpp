@@ -62,6 +62,18 @@ class InMemoryMidi : public EventLineSink, public t2mf::SmfOutput {
     batch_size_ += line_text.size() + 1;
   }
 
+  // Only note lines inside a track come as values, once the lines before
+  // them are read: the converter then reads the line's text as exactly
+  // this channel event.
+  void TakeNoteEvent(const NoteEventValues& values) override {
+    if (batch_size_ != 0) FlushLines();
+    const t2mf::ChannelEvent event{{static_cast<char>(values.status),
+                                    static_cast<char>(values.key),
+                                    static_cast<char>(values.velocity)},
+                                   3};
+    converter_.ReadChannelEvent(values.time, event);
+  }
+
   // Hands the lines taken so far to the converter.
   void FlushLines() {
     StopIfInterrupted();
@@ -161,6 +173,9 @@ class KeptEventText : public EventLineSink {
     next_.TakeEventLine(line_text);
   }
 
+  // Never called: the note lines come as text while the file is kept.
+  void TakeNoteEvent(const NoteEventValues& values) override { next_.TakeNoteEvent(values); }
+
  private:
   const std::string& path_;
   RecordFile& file_;
@@ -172,6 +187,7 @@ class KeptEventText : public EventLineSink {
 class DiscardedEventLines : public EventLineSink {
  public:
   void TakeEventLine(std::string_view) override { StopIfInterrupted(); }
+  void TakeNoteEvent(const NoteEventValues&) override { StopIfInterrupted(); }
 };
 
 // Takes every event line and keeps none, but raises the refusal again at
@@ -180,14 +196,17 @@ class RefusedLineFinder : public EventLineSink {
  public:
   explicit RefusedLineFinder(const EventLineRefused& refused) : refused_(refused) {}
 
-  void TakeEventLine(std::string_view) override {
+  void TakeEventLine(std::string_view) override { TakeLine(); }
+  void TakeNoteEvent(const NoteEventValues&) override { TakeLine(); }
+
+ private:
+  void TakeLine() {
     StopIfInterrupted();
     if (++lines_taken_ == refused_.event_line()) {
       throw EventLineRefused(refused_.detail(), refused_.event_line());
     }
   }
 
- private:
   const EventLineRefused& refused_;
   size_t lines_taken_ = 0;
 };
@@ -213,6 +232,8 @@ class TranscriptEcho : public Echo {
   }
 
   int64_t shown() const { return shown_; }
+  // False when nothing is shown, so the texts need not be formed.
+  bool shows() const { return transcript_ != nullptr; }
 
  private:
   // Counts `count` more texts; returns how many of them to pass over (all
@@ -280,6 +301,7 @@ void ConvertScores(const PiecePlan& piece, float tempo_multiplier, EventLineSink
   }
   EventText event_text;
   event_text.sink = kept ? static_cast<EventLineSink*>(&*kept) : &sink;
+  event_text.note_values = !kept && !echo.shows();
   CarriedNoteState carried;
   TrackSettings settings;
   TrackConverter tracks(carried, event_text, echo, notes);

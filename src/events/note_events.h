@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -23,7 +24,8 @@ struct CarriedNoteState {
   NoteKind previous_kind = NoteKind::kNone;
   std::string previous_pitch_text;
   bool pending = false;
-  std::string pending_note_off;
+  std::string pending_note_off;  // its text, unless it is held as values:
+  std::optional<NoteEventValues> pending_values;
 };
 
 // The track settings the note lines use.
@@ -70,6 +72,12 @@ class NoteConverter {
  private:
   // The events of one note line that is not the end line, once it is parsed.
   void WriteNoteEvents(std::string_view pitch_text);
+  // The values of this note's line at `time` with `velocity`, when the
+  // event text takes values and every one of them is plain.
+  std::optional<NoteEventValues> PlainLine(float time, uint8_t velocity) const;
+  // The note text of this note, formed the first time it is needed.
+  std::string_view NoteText(std::string_view pitch_text, float octave_number);
+  void WritePendingNoteOff();
   // A text of the line's echo, shown with the rest of it once the line is done.
   void AddToEcho(std::string_view text, bool line_end) {
     echo_line_[echo_size_++] = {text, line_end};
@@ -82,8 +90,13 @@ class NoteConverter {
   EventText& event_text_;
   Echo& echo_;
   NoteObserver* observer_;
+  std::optional<uint8_t> plain_status_;
   int64_t score_line_ = 0;
   float running_time_ = 0;
+  // The status, key and velocity of this note's lines, when plain and the
+  // event text takes values.
+  std::optional<NoteEventValues> plain_note_;
+  bool note_text_formed_ = false;
   // Formed anew for every line; kept to build each line in place.
   LineBuffer note_text_;
   LineBuffer note_on_line_;

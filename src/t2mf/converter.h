@@ -48,6 +48,14 @@ class Converter {
   // REQUIRES: `lines` is empty or ends with an LF.
   [[nodiscard]] bool ReadLines(std::string_view lines);
 
+  // Takes the next line by the time and channel event that
+  // ScanChannelEventLine() reads from it, as ReadLine() takes that line.
+  // REQUIRES: in a track (after its start line, before its Meta TrkEnd).
+  void ReadChannelEvent(uint32_t time, const ChannelEvent& event) {
+    ++line_number_;
+    AddChannelEvent(time, event);
+  }
+
   // Ends the text: checks it is complete, then writes the header chunk.
   // Returns false like ReadLine().
   [[nodiscard]] bool Finish();
