@@ -1,5 +1,7 @@
 #include "cli/job_plan.h"
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <map>
 
@@ -22,8 +24,17 @@ std::string MidiPathFor(const std::string& score_path, const std::string& direct
   return midi.replace_extension(".mid").string();
 }
 
+// One spelling of a directory however it is reached: its device and file
+// number when it exists (one stat, where resolving its path would read
+// every link on the way up), else its path as written.
+std::string DirectoryKey(const std::string& directory) {
+  struct stat info;
+  if (stat(directory.c_str(), &info) != 0) return directory;
+  return std::to_string(info.st_dev) + ":" + std::to_string(info.st_ino);
+}
+
 // One spelling for every path of the same file, whether it exists or not:
-// its directory resolved (once for each directory, as thousands of scores
+// its directory's key (once for each directory, as thousands of scores
 // usually share a few) and its name.
 class SameFileKeys {
  public:
@@ -33,7 +44,7 @@ class SameFileKeys {
     fs::path absolute = fs::absolute(path, ignored).lexically_normal();
     std::string directory = absolute.parent_path().string();
     auto [place, added] = directories_.try_emplace(directory);
-    if (added) place->second = fs::weakly_canonical(directory, ignored).string();
+    if (added) place->second = DirectoryKey(directory);
     return place->second + "/" + absolute.filename().string();
   }
 

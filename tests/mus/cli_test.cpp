@@ -393,7 +393,15 @@ TEST_F(CliTest, CtrlCStopsTheRunWithoutPartialFiles) {
   }
   StartedProgram mus(args);
   ASSERT_GE(mus.pid(), 0);
-  usleep(300 * 1000);
+  // Interrupted once the first file is in place: a fixed wait let a fast
+  // build finish every file before the signal.
+  auto any_written = [this] {
+    for (const fs::directory_entry& entry : fs::directory_iterator(drive_.path())) {
+      if (entry.path().extension() == ".mid") return true;
+    }
+    return false;
+  };
+  for (int waited_ms = 0; waited_ms < 20000 && !any_written(); ++waited_ms) usleep(1000);
   kill(mus.pid(), SIGINT);
   const ProgramResult interrupted = mus.Wait();
   ASSERT_EQ(interrupted.signal, 0);
