@@ -56,6 +56,12 @@ struct PieceReport {
   std::string warnings;  // on standard error too, but no failure
 };
 
+// One piece alone has its voices converted on every processor; the pieces
+// of --each already keep them busy.
+unsigned VoiceThreads(const CommandLineOptions& options) {
+  return options.each ? 1 : std::max(1u, std::thread::hardware_concurrency());
+}
+
 PieceReport RunPiece(const PiecePlan& piece, const CommandLineOptions& options,
                      FurtherOutputs& outputs, ConsoleOutput* transcript_output) {
   PieceReport report;
@@ -67,7 +73,7 @@ PieceReport RunPiece(const PiecePlan& piece, const CommandLineOptions& options,
   try {
     PieceMidi midi =
         ConvertPiece(piece, options.tempo_multiplier, transcript ? &*transcript : nullptr,
-                     notation ? &*notation : nullptr);
+                     notation ? &*notation : nullptr, VoiceThreads(options));
     std::string failure = WriteMidiFile(piece.midi_path, midi);
     if (!failure.empty()) {
       report.err = FileReport(piece.midi_path, failure);

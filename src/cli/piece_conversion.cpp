@@ -13,6 +13,7 @@
 #include <optional>
 
 #include "cli/interrupt.h"
+#include "cli/voices_in_parallel.h"
 #include "driver/track_conversion.h"
 #include "runtime/copy_bytes.h"
 #include "runtime/run_time_error.h"
@@ -336,11 +337,16 @@ RunTimeError LocatedRefusal(const PiecePlan& piece, float tempo_multiplier,
 }  // namespace
 
 PieceMidi ConvertPiece(const PiecePlan& piece, float tempo_multiplier, Console* transcript,
-                       TrackObserver* notes) {
+                       TrackObserver* notes, unsigned voice_threads) {
   InMemoryMidi midi;
   TranscriptEcho echo(transcript, 0);
   try {
-    ConvertScores(piece, tempo_multiplier, midi, echo, notes);
+    // Only a piece that needs no text of its lines and no notes in order
+    // may have its voices converted side by side.
+    const bool in_parallel = voice_threads > 1 && transcript == nullptr && notes == nullptr &&
+                             piece.events_path.empty() &&
+                             ConvertVoicesInParallel(piece, tempo_multiplier, voice_threads, midi);
+    if (!in_parallel) ConvertScores(piece, tempo_multiplier, midi, echo, notes);
     midi.FlushLines();
   } catch (const EventLineRefused& refused) {
     RunTimeError located = LocatedRefusal(piece, tempo_multiplier, refused);

@@ -15,13 +15,14 @@ constexpr float kNoteOffFraction = 0.9f;  // the single-precision 0.9, as the ti
 
 NoteConverter::NoteConverter(const VoiceSettings& settings, std::string_view note_unit_text,
                              CarriedNoteState& carried, EventText& event_text, Echo& echo,
-                             NoteObserver* observer)
+                             NoteObserver* observer, OpenStart* open_start)
     : settings_(settings),
       durations_(note_unit_text),
       carried_(carried),
       event_text_(event_text),
       echo_(echo),
       observer_(observer),
+      open_start_(open_start),
       plain_status_(PlainNoteStatus(settings.channel_text)) {}
 
 float NoteConverter::ConvertNoteLines(ScoreReader& score) {
@@ -42,6 +43,7 @@ float NoteConverter::ConvertNoteLines(ScoreReader& score) {
     try {
       pitch_text = ParseNoteLine(score_line, settings_.track_volume, carried_.fields);
       score_line_ = score.line_number();
+      if (open_start_ != nullptr) NoteWhatIsTaken(pitch_text);
       WriteNoteEvents(pitch_text);
     } catch (...) {
       // A failure shows what the line had shown up to it.
@@ -74,6 +76,15 @@ std::optional<NoteEventValues> NoteConverter::PlainLine(float time, uint8_t velo
   line.time = *plain_time;
   line.velocity = velocity;
   return line;
+}
+
+void NoteConverter::NoteWhatIsTaken(std::string_view pitch_text) {
+  open_start_->legato_line |= carried_.fields.note_kind == NoteKind::kLegato;
+  if (!open_start_->note_line) {
+    open_start_->note_line = true;
+    open_start_->first_pitch_text = pitch_text;
+    open_start_->first_line_at = event_text_.lines;
+  }
 }
 
 void NoteConverter::WritePendingNoteOff() {

@@ -34,6 +34,7 @@ struct EventText {
   // file, no echo shown): a note line whose values are plain then reaches
   // the sink as values, and its text is not formed.
   bool note_values = false;
+  int64_t lines = 0;  // the lines written so far, as text or as values
 };
 
 // Writes `line_text` and CR LF at the write position and advances it by
@@ -50,6 +51,7 @@ inline void WriteEndedEventLine(EventText& event_text, std::string_view ended_li
     event_text.file->WriteRecords(event_text.write_position, ended_line, {}, where);
   }
   event_text.write_position += static_cast<int64_t>(ended_line.size());
+  ++event_text.lines;
   if (event_text.sink != nullptr) {
     event_text.sink->TakeEventLine(ended_line.substr(0, ended_line.size() - 2));
   }
@@ -57,6 +59,7 @@ inline void WriteEndedEventLine(EventText& event_text, std::string_view ended_li
 
 // Hands a note line by its values to the sink. REQUIRES: note_values is set.
 inline void WriteNoteEvent(EventText& event_text, const NoteEventValues& values) {
+  ++event_text.lines;
   event_text.sink->TakeNoteEvent(values);
 }
 
