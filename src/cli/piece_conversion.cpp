@@ -47,7 +47,7 @@ class EventLineRefused : public RunTimeError {
 // The batch is the converter's fast path: it reads many LF-ended lines in
 // one call. A refusal found in a batch names its event line, not the score
 // line that made it (that one may lie behind): ConvertPiece finds that.
-class InMemoryMidi : public EventLineSink, public t2mf::SmfOutput {
+class InMemoryMidi : public VoiceSink, public t2mf::SmfOutput {
  public:
   InMemoryMidi() : converter_(*this) {}
 
@@ -73,6 +73,12 @@ class InMemoryMidi : public EventLineSink, public t2mf::SmfOutput {
                                     static_cast<char>(values.velocity)},
                                    3};
     converter_.ReadChannelEvent(values.time, event);
+  }
+
+  [[nodiscard]] bool TakeConvertedTrack(const t2mf::Converter& track,
+                                        std::string_view chunk) override {
+    if (batch_size_ != 0) FlushLines();
+    return converter_.JoinTrack(track, chunk);
   }
 
   // Hands the lines taken so far to the converter.

@@ -87,12 +87,49 @@ class RecordedLines : public EventLineSink {
   std::string texts_;
 };
 
+// A voice track made whole by a converter of its own, which reads a file
+// header first and then the track's lines.
+class ConvertedTrack : public EventLineSink, public t2mf::SmfOutput {
+ public:
+  ConvertedTrack() : converter_(*this) { failed_ = !converter_.ReadLine("MFile 1 1 96"); }
+
+  void TakeEventLine(std::string_view line_text) override {
+    failed_ = failed_ || !converter_.ReadLine(line_text);
+  }
+
+  // Note lines come only inside a track, once the lines before are read.
+  void TakeNoteEvent(const NoteEventValues& values) override {
+    if (failed_) return;
+    converter_.ReadChannelEvent(values.time, {{static_cast<char>(values.status),
+                                               static_cast<char>(values.key),
+                                               static_cast<char>(values.velocity)},
+                                              3});
+  }
+
+  [[nodiscard]] bool AppendTrack(std::string_view chunk) override {
+    chunk_ = chunk;
+    return true;
+  }
+  [[nodiscard]] bool WriteHeader(std::string_view) override { return true; }
+
+  // Hands the track to `sink`; false when it must come as lines.
+  bool HandTo(VoiceSink& sink) const {
+    return !failed_ && sink.TakeConvertedTrack(converter_, chunk_);
+  }
+
+ private:
+  t2mf::Converter converter_;
+  std::string chunk_;
+  bool failed_;
+};
+
 // One track as its thread left it.
 struct TrackRun {
   RecordedLines lines;
   OpenStart open;
   CarriedNoteState end;  // the carried state after the track
   std::exception_ptr failure;
+  std::unique_ptr<ConvertedTrack> converted;
 };
 
 // A track's job and its settings, worked out in order before any converts.
@@ -133,35 +170,64 @@ void RunTrack(const TrackInput& input, TrackRun& run) {
   }
 }
 
-// Hands a track run from a fresh start to `sink` as if it had started from
-// `state`, and makes `state` the one it leaves.
-void HandOver(const TrackRun& run, CarriedNoteState& state, EventLineSink& sink) {
+// Runs `job(i)` for every i below `count` on up to `threads` threads.
+template <typename Job>
+void OnThreads(size_t count, unsigned threads, const Job& job) {
+  std::atomic<size_t> next{0};
+  auto work = [&] {
+    for (size_t i; (i = next.fetch_add(1)) < count;) job(i);
+  };
+  std::vector<std::thread> workers;
+  const size_t worker_count = std::min<size_t>(std::max(threads, 1u), count);
+  for (size_t i = 1; i < worker_count; ++i) workers.emplace_back(work);
+  work();
+  for (std::thread& worker : workers) worker.join();
+}
+
+// What the state a track really starts from changes at its first note line.
+struct StartChange {
+  bool tie = false;               // its note-on is left out
+  const CarriedNoteState* held_off = nullptr;  // this note-off is written before it
+};
+
+StartChange ChangeAtStart(const OpenStart& open, const CarriedNoteState& start) {
+  const bool after_legato = open.note_line && start.previous_kind == NoteKind::kLegato;
+  StartChange change;
+  change.tie = after_legato && open.first_pitch_text == start.previous_pitch_text;
+  if (after_legato && !change.tie && start.pending) change.held_off = &start;
+  return change;
+}
+
+// The state a track run from a fresh start leaves when it starts from `start`.
+CarriedNoteState EndState(const TrackRun& run, const CarriedNoteState& start) {
   const OpenStart& open = run.open;
-  const bool after_legato = open.note_line && state.previous_kind == NoteKind::kLegato;
-  const bool tie = after_legato && open.first_pitch_text == state.previous_pitch_text;
-  const bool held_off_written = after_legato && !tie && state.pending;
-  run.lines.HandTo(sink, static_cast<size_t>(open.first_line_at),
-                   held_off_written ? &state : nullptr, tie);
-  CarriedNoteState next = run.end;
+  CarriedNoteState end = run.end;
   if (!open.note_line) {
-    next.fields.note_kind = state.fields.note_kind;
-    next.fields.note_velocity = state.fields.note_velocity;
-    next.fields.octave_digit = state.fields.octave_digit;
-    next.previous_kind = state.previous_kind;
-    next.previous_pitch_text = state.previous_pitch_text;
+    end.fields.note_kind = start.fields.note_kind;
+    end.fields.note_velocity = start.fields.note_velocity;
+    end.fields.octave_digit = start.fields.octave_digit;
+    end.previous_kind = start.previous_kind;
+    end.previous_pitch_text = start.previous_pitch_text;
   }
   if (!open.legato_line) {
-    next.pending = state.pending && !held_off_written;
-    next.pending_note_off = state.pending_note_off;
-    next.pending_values = state.pending_values;
+    end.pending = start.pending && ChangeAtStart(open, start).held_off == nullptr;
+    end.pending_note_off = start.pending_note_off;
+    end.pending_values = start.pending_values;
   }
-  state = std::move(next);
+  return end;
+}
+
+// The lines of a track run from a fresh start, as they are from `start`.
+void HandLinesTo(const TrackRun& run, const CarriedNoteState& start, EventLineSink& sink) {
+  const StartChange change = ChangeAtStart(run.open, start);
+  run.lines.HandTo(sink, static_cast<size_t>(run.open.first_line_at), change.held_off,
+                   change.tie);
 }
 
 }  // namespace
 
 bool ConvertVoicesInParallel(const PiecePlan& piece, float tempo_multiplier, unsigned threads,
-                             EventLineSink& sink) {
+                             VoiceSink& sink) {
   if (piece.tracks.size() < 2) return false;
   std::vector<TrackInput> inputs;
   try {
@@ -170,22 +236,24 @@ bool ConvertVoicesInParallel(const PiecePlan& piece, float tempo_multiplier, uns
     return false;
   }
   std::vector<TrackRun> runs(inputs.size());
-  std::atomic<size_t> next_track{0};
-  auto work = [&] {
-    for (size_t i; (i = next_track.fetch_add(1)) < inputs.size();) RunTrack(inputs[i], runs[i]);
-  };
-  std::vector<std::thread> workers;
-  const size_t worker_count = std::min<size_t>(std::max(threads, 1u), inputs.size());
-  for (size_t i = 1; i < worker_count; ++i) workers.emplace_back(work);
-  work();
-  for (std::thread& worker : workers) worker.join();
+  OnThreads(runs.size(), threads, [&](size_t i) { RunTrack(inputs[i], runs[i]); });
   for (const TrackRun& run : runs) {
     if (run.failure) return false;
   }
-  CarriedNoteState state;
-  for (TrackRun& run : runs) {
-    HandOver(run, state, sink);
-    run = TrackRun();
+  // Where each track really starts, worked out from the runs alone.
+  std::vector<CarriedNoteState> starts(runs.size());
+  for (size_t i = 1; i < runs.size(); ++i) starts[i] = EndState(runs[i - 1], starts[i - 1]);
+  // The first track holds the header track, which the sink must read.
+  OnThreads(runs.size() - 1, threads, [&](size_t i) {
+    TrackRun& run = runs[i + 1];
+    run.converted = std::make_unique<ConvertedTrack>();
+    HandLinesTo(run, starts[i + 1], *run.converted);
+  });
+  for (size_t i = 0; i < runs.size(); ++i) {
+    if (!runs[i].converted || !runs[i].converted->HandTo(sink)) {
+      HandLinesTo(runs[i], starts[i], sink);
+    }
+    runs[i] = TrackRun();
   }
   return true;
 }
