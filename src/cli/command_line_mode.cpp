@@ -1,5 +1,6 @@
 #include "cli/command_line_mode.h"
 
+#include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -59,7 +60,13 @@ struct PieceReport {
 // One piece alone has its voices converted on every processor; the pieces
 // of --each already keep them busy.
 unsigned VoiceThreads(const CommandLineOptions& options) {
-  return options.each ? 1 : std::max(1u, std::thread::hardware_concurrency());
+  if (options.each) return 1;
+  // The processors this process may run on: one when pinned to one.
+  cpu_set_t allowed;
+  if (sched_getaffinity(0, sizeof allowed, &allowed) == 0) {
+    return static_cast<unsigned>(std::max(1, CPU_COUNT(&allowed)));
+  }
+  return std::max(1u, std::thread::hardware_concurrency());
 }
 
 PieceReport RunPiece(const PiecePlan& piece, const CommandLineOptions& options,
