@@ -534,8 +534,20 @@ time_many_voices() {
   say "  output check (midicsv of cli's MIDI vs csvmidi's): $same_csv"
   [[ "$same_dialogue$same_csv" != *DIFFERENT* ]] ||
     say "FAIL the command line's MIDI on $voices voices differs"
-  say "$(verdict "$cli_ns <= 0.1 * $abc_ns") command line on $voices voices at most 0.1 x" \
-    "abc2midi's time ($(ratio "$cli_ns" "$abc_ns") x)"
+  # abc2midi loses notes beyond 16 voices: then its time on the same number
+  # of notes in 16 voices, from the sizes above, is the one compared with.
+  local reference=$abc_ns reference_note="on these voices"
+  if [ -n "$abc_note_text" ]; then
+    reference=$(abc_reference_ns "$notes")
+    reference_note="on $notes notes in 16 voices, as abc2midi lost notes here"
+  fi
+  if [ -z "$reference" ]; then
+    say "FAIL no abc2midi time to compare the command line on $voices voices with"
+  else
+    say "$(verdict "$cli_ns <= 0.1 * $reference") command line on $voices voices at most 0.1 x" \
+      "abc2midi's time $reference_note ($(ms "$cli_ns") ms vs $(ms "$reference") ms:" \
+      "$(ratio "$cli_ns" "$reference") x)"
+  fi
   rm -rf "$dir"
 }
 
