@@ -24,69 +24,6 @@ class NoEcho : public Echo {
   void Show(std::span<const ShownText>) override {}
 };
 
-// The event lines of one track in their order, kept until its turn.
-class RecordedLines : public EventLineSink {
- public:
-  void TakeEventLine(std::string_view line_text) override {
-    lines_.push_back({{}, static_cast<uint32_t>(line_text.size())});
-    texts_.append(line_text);
-    StopNowAndThen();
-  }
-
-  void TakeNoteEvent(const NoteEventValues& values) override {
-    lines_.push_back({values, kNoText});
-    StopNowAndThen();
-  }
-
-  // Hands the lines to `sink`; before line `first_note_line` (a count of
-  // lines) it writes `before` when given, and leaves that line out when
-  // `leave_out_first` is set.
-  void HandTo(EventLineSink& sink, size_t first_note_line, const CarriedNoteState* before,
-              bool leave_out_first) const {
-    size_t text_at = 0;
-    for (size_t i = 0; i < lines_.size(); ++i) {
-      const Line& line = lines_[i];
-      if (i == first_note_line) {
-        if (before != nullptr) WriteHeldNoteOff(*before, sink);
-        if (leave_out_first) {
-          text_at += line.text_size == kNoText ? 0 : line.text_size;
-          continue;
-        }
-      }
-      if (line.text_size == kNoText) {
-        sink.TakeNoteEvent(line.values);
-      } else {
-        sink.TakeEventLine(std::string_view(texts_).substr(text_at, line.text_size));
-        text_at += line.text_size;
-      }
-    }
-  }
-
-  static void WriteHeldNoteOff(const CarriedNoteState& state, EventLineSink& sink) {
-    if (state.pending_values) {
-      sink.TakeNoteEvent(*state.pending_values);
-    } else {
-      sink.TakeEventLine(state.pending_note_off);
-    }
-  }
-
- private:
-  static constexpr uint32_t kNoText = UINT32_MAX;
-  static constexpr size_t kLinesBetweenChecks = 4096;
-
-  struct Line {
-    NoteEventValues values;
-    uint32_t text_size;  // kNoText for a note line by its values
-  };
-
-  void StopNowAndThen() const {
-    if (lines_.size() % kLinesBetweenChecks == 0) StopIfInterrupted();
-  }
-
-  std::vector<Line> lines_;
-  std::string texts_;
-};
-
 // A voice track made whole by a converter of its own, which reads a file
 // header first and then the track's lines.
 class ConvertedTrack : public EventLineSink, public t2mf::SmfOutput {
@@ -99,6 +36,7 @@ class ConvertedTrack : public EventLineSink, public t2mf::SmfOutput {
 
   // Note lines come only inside a track, once the lines before are read.
   void TakeNoteEvent(const NoteEventValues& values) override {
+    if (++note_lines_ % kLinesBetweenChecks == 0) StopIfInterrupted();
     if (failed_) return;
     converter_.ReadChannelEvent(values.time, {{static_cast<char>(values.status),
                                                static_cast<char>(values.key),
@@ -106,6 +44,7 @@ class ConvertedTrack : public EventLineSink, public t2mf::SmfOutput {
                                               3});
   }
 
+  // The chunk stays in the converter's track encoder, which holds no other.
   [[nodiscard]] bool AppendTrack(std::string_view chunk) override {
     chunk_ = chunk;
     return true;
@@ -118,18 +57,20 @@ class ConvertedTrack : public EventLineSink, public t2mf::SmfOutput {
   }
 
  private:
+  static constexpr size_t kLinesBetweenChecks = 4096;
+
   t2mf::Converter converter_;
-  std::string chunk_;
+  std::string_view chunk_;
   bool failed_;
+  size_t note_lines_ = 0;
 };
 
 // One track as its thread left it.
 struct TrackRun {
-  RecordedLines lines;
+  std::unique_ptr<ConvertedTrack> converted;
   OpenStart open;
   CarriedNoteState end;  // the carried state after the track
   std::exception_ptr failure;
-  std::unique_ptr<ConvertedTrack> converted;
 };
 
 // A track's job and its settings, worked out in order before any converts.
@@ -153,52 +94,73 @@ std::vector<TrackInput> TrackInputs(const PiecePlan& piece, float tempo_multipli
   return inputs;
 }
 
-// Converts one track from a fresh start; a failure is kept, for the caller
-// to go the way in order.
-void RunTrack(const TrackInput& input, TrackRun& run) {
+// Converts one track from `carried` into `sink`, as the conversion in order
+// does, failures of its score file naming the file.
+void ConvertTrackInto(const TrackInput& input, CarriedNoteState& carried, EventLineSink& sink,
+                      OpenStart* open) {
+  std::unique_ptr<RecordFile> score;
   try {
-    EventText event_text;
-    event_text.sink = &run.lines;
-    event_text.note_values = true;
-    NoEcho no_echo;
-    TrackSettings settings = input.settings;
-    std::unique_ptr<RecordFile> score = OpenHostScoreFile(input.job.score_path);
-    TrackConverter(run.end, event_text, no_echo, nullptr, &run.open)
-        .ConvertTrack(input.job, *score, settings);
+    score = OpenHostScoreFile(input.job.score_path);
+  } catch (RunTimeError& error) {
+    error.set_location({input.job.score_path, 0, std::nullopt});
+    throw;
+  }
+  EventText event_text;
+  event_text.sink = &sink;
+  event_text.note_values = true;
+  NoEcho no_echo;
+  TrackSettings settings = input.settings;
+  TrackConverter(carried, event_text, no_echo, nullptr, open)
+      .ConvertTrack(input.job, *score, settings);
+}
+
+// Converts one track from `start` into a converter of its own; a failure
+// is kept, for the caller to go the way in order.
+void RunTrack(const TrackInput& input, const CarriedNoteState& start, TrackRun& run) {
+  try {
+    run.converted = std::make_unique<ConvertedTrack>();
+    run.open = OpenStart();
+    run.end = start;
+    ConvertTrackInto(input, run.end, *run.converted, &run.open);
   } catch (...) {
     run.failure = std::current_exception();
   }
 }
 
-// Runs `job(i)` for every i below `count` on up to `threads` threads.
-template <typename Job>
-void OnThreads(size_t count, unsigned threads, const Job& job) {
+// Runs `job(i)` for every i in `indexes` on up to `threads` threads, and
+// `alongside()` on this one meanwhile, before it joins in.
+template <typename Job, typename Alongside>
+void OnThreads(const std::vector<size_t>& indexes, unsigned threads, const Job& job,
+               const Alongside& alongside) {
   std::atomic<size_t> next{0};
   auto work = [&] {
-    for (size_t i; (i = next.fetch_add(1)) < count;) job(i);
+    for (size_t i; (i = next.fetch_add(1)) < indexes.size();) job(indexes[i]);
   };
   std::vector<std::thread> workers;
-  const size_t worker_count = std::min<size_t>(std::max(threads, 1u), count);
-  for (size_t i = 1; i < worker_count; ++i) workers.emplace_back(work);
+  const size_t worker_count = std::min<size_t>(std::max(threads, 2u) - 1, indexes.size());
+  for (size_t i = 0; i < worker_count; ++i) workers.emplace_back(work);
+  std::exception_ptr failure;
+  try {
+    alongside();
+  } catch (...) {
+    failure = std::current_exception();
+  }
   work();
   for (std::thread& worker : workers) worker.join();
+  if (failure) std::rethrow_exception(failure);
 }
 
-// What the state a track really starts from changes at its first note line.
-struct StartChange {
-  bool tie = false;               // its note-on is left out
-  const CarriedNoteState* held_off = nullptr;  // this note-off is written before it
-};
-
-StartChange ChangeAtStart(const OpenStart& open, const CarriedNoteState& start) {
-  const bool after_legato = open.note_line && start.previous_kind == NoteKind::kLegato;
-  StartChange change;
-  change.tie = after_legato && open.first_pitch_text == start.previous_pitch_text;
-  if (after_legato && !change.tie && start.pending) change.held_off = &start;
-  return change;
+// True when a track converted from a fresh start is the same from `start`:
+// its first note line neither ties into a legato note before it nor has a
+// held note-off to write first.
+bool StartChangesNothing(const OpenStart& open, const CarriedNoteState& start) {
+  if (!open.note_line || start.previous_kind != NoteKind::kLegato) return true;
+  return open.first_pitch_text != start.previous_pitch_text && !start.pending;
 }
 
-// The state a track run from a fresh start leaves when it starts from `start`.
+// The state a track run from a fresh start leaves when it starts from
+// `start`: only what the track never wrote passes through, and a held
+// note-off that its first note line writes is no longer held.
 CarriedNoteState EndState(const TrackRun& run, const CarriedNoteState& start) {
   const OpenStart& open = run.open;
   CarriedNoteState end = run.end;
@@ -210,51 +172,68 @@ CarriedNoteState EndState(const TrackRun& run, const CarriedNoteState& start) {
     end.previous_pitch_text = start.previous_pitch_text;
   }
   if (!open.legato_line) {
-    end.pending = start.pending && ChangeAtStart(open, start).held_off == nullptr;
+    const bool after_legato = open.note_line && start.previous_kind == NoteKind::kLegato;
+    const bool tie = after_legato && open.first_pitch_text == start.previous_pitch_text;
+    end.pending = start.pending && !(after_legato && !tie);
     end.pending_note_off = start.pending_note_off;
     end.pending_values = start.pending_values;
   }
   return end;
 }
 
-// The lines of a track run from a fresh start, as they are from `start`.
-void HandLinesTo(const TrackRun& run, const CarriedNoteState& start, EventLineSink& sink) {
-  const StartChange change = ChangeAtStart(run.open, start);
-  run.lines.HandTo(sink, static_cast<size_t>(run.open.first_line_at), change.held_off,
-                   change.tie);
+// The tracks from `first` on, one after another into `sink`, from `state`.
+void ConvertInOrder(const std::vector<TrackInput>& inputs, size_t first, CarriedNoteState state,
+                    EventLineSink& sink) {
+  for (size_t i = first; i < inputs.size(); ++i) ConvertTrackInto(inputs[i], state, sink, nullptr);
 }
 
 }  // namespace
 
 bool ConvertVoicesInParallel(const PiecePlan& piece, float tempo_multiplier, unsigned threads,
                              VoiceSink& sink) {
-  if (piece.tracks.size() < 2) return false;
+  if (piece.tracks.size() < 2 || threads < 2) return false;
   std::vector<TrackInput> inputs;
   try {
     inputs = TrackInputs(piece, tempo_multiplier);
   } catch (const RunTimeError&) {
     return false;
   }
+  // The first track, which holds the header track, goes straight to the
+  // sink; the others meanwhile from a fresh start on their own threads.
   std::vector<TrackRun> runs(inputs.size());
-  OnThreads(runs.size(), threads, [&](size_t i) { RunTrack(inputs[i], runs[i]); });
-  for (const TrackRun& run : runs) {
-    if (run.failure) return false;
+  std::vector<size_t> later(inputs.size() - 1);
+  for (size_t i = 0; i < later.size(); ++i) later[i] = i + 1;
+  const CarriedNoteState fresh;
+  CarriedNoteState first_end;
+  OnThreads(
+      later, threads, [&](size_t i) { RunTrack(inputs[i], fresh, runs[i]); },
+      [&] { ConvertTrackInto(inputs[0], first_end, sink, nullptr); });
+  // Where each really starts, worked out from the runs alone, up to the
+  // first that failed; a track whose start changes its first note line is
+  // converted again from there.
+  std::vector<CarriedNoteState> starts(inputs.size());
+  starts[1] = first_end;
+  size_t failed = 1;
+  std::vector<size_t> again;
+  for (; failed < inputs.size() && !runs[failed].failure; ++failed) {
+    if (!StartChangesNothing(runs[failed].open, starts[failed])) again.push_back(failed);
+    if (failed + 1 < inputs.size()) starts[failed + 1] = EndState(runs[failed], starts[failed]);
   }
-  // Where each track really starts, worked out from the runs alone.
-  std::vector<CarriedNoteState> starts(runs.size());
-  for (size_t i = 1; i < runs.size(); ++i) starts[i] = EndState(runs[i - 1], starts[i - 1]);
-  // The first track holds the header track, which the sink must read.
-  OnThreads(runs.size() - 1, threads, [&](size_t i) {
-    TrackRun& run = runs[i + 1];
-    run.converted = std::make_unique<ConvertedTrack>();
-    HandLinesTo(run, starts[i + 1], *run.converted);
-  });
-  for (size_t i = 0; i < runs.size(); ++i) {
-    if (!runs[i].converted || !runs[i].converted->HandTo(sink)) {
-      HandLinesTo(runs[i], starts[i], sink);
+  OnThreads(
+      again, threads, [&](size_t i) { RunTrack(inputs[i], starts[i], runs[i]); }, [] {});
+  for (size_t i = 1; i < failed; ++i) {
+    if (runs[i].failure) {
+      // Only a track converted again can fail here: from here on in order.
+      failed = i;
+      break;
+    }
+    if (!runs[i].converted->HandTo(sink)) {
+      CarriedNoteState state = starts[i];
+      ConvertTrackInto(inputs[i], state, sink, nullptr);
     }
     runs[i] = TrackRun();
   }
+  if (failed < inputs.size()) ConvertInOrder(inputs, failed, starts[failed], sink);
   return true;
 }
 

@@ -22,15 +22,17 @@ class VoiceSink : public EventLineSink {
                                                 std::string_view chunk) = 0;
 };
 
-// Converts every track of `piece` on up to `threads` threads, each but the
-// first from a fresh start state, then hands them to `sink` in order, the
-// tracks after the first made whole where they can be, else as event
-// lines, note lines as values where plain; what the carried state changes
-// at a track's start (a tie into it, a held note-off written into it) is
-// put right on the way. Returns false, having handed nothing to `sink`,
-// when the piece has one track or a track failed on its own thread: the
-// caller then converts the piece in order, which finds that failure where
-// it belongs. Raises what `sink` raises.
+// Converts the tracks of `piece` on up to `threads` threads and hands them
+// to `sink` in order, as the conversion in order would: the first track
+// straight into `sink`, the others each from a fresh start by a converter
+// of its own, joined whole (VoiceSink::TakeConvertedTrack); a track whose
+// real start changes its first note line (a tie into it, a held note-off
+// written before it) is converted again from there, one the sink will not
+// take whole comes as lines, and from a track that failed on its own
+// thread on the tracks are converted in order. Returns false, having
+// handed nothing to `sink`, when the piece has one track, `threads` is 1,
+// or a track's settings fail: the caller then converts it in order. Raises
+// what the conversion in order raises.
 [[nodiscard]] bool ConvertVoicesInParallel(const PiecePlan& piece, float tempo_multiplier,
                                            unsigned threads, VoiceSink& sink);
 
