@@ -53,8 +53,7 @@ bool ParseOptions(int argc, char** argv, Options& options) {
   options.out_dir = argv[3];
   if (argc == 5) {
     return options.voices > 0 && options.voices <= kMaxGivenVoices &&
-           options.notes >= options.voices &&
-           options.notes <= kMaxLinesPerVoice * options.voices;
+           options.notes >= options.voices && options.notes <= kMaxLinesPerVoice * options.voices;
   }
   return options.notes > 0 && options.notes <= kMaxLinesPerVoice * kMaxVoices;
 }
@@ -69,7 +68,9 @@ uint64_t SoundingNotes(const VoiceTiming& timing) {
   return count;
 }
 
-int ChannelOf(uint64_t voice_number) { return static_cast<int>((voice_number - 1) % kChannels + 1); }
+int ChannelOf(uint64_t voice_number) {
+  return static_cast<int>((voice_number - 1) % kChannels + 1);
+}
 
 // Lines per voice: as even as possible, the first voices taking the rest.
 std::vector<uint64_t> SplitLines(uint64_t notes, uint64_t voices) {

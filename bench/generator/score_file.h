@@ -16,9 +16,9 @@ void WriteScoreFile(const std::filesystem::path& path, const std::vector<ScoreNo
 // The most score names the dialogue asks for.
 inline constexpr size_t kMostScoreNames = 19;
 
-// The score names, a blank line unless there are kMostScoreNames, then blanks for the MIDI name and the tempo
-// multiplier, and for every track its channel answer (blank for the
-// default) and blanks for the other three settings.
+// The score names, a blank line unless there are kMostScoreNames, then blanks for the MIDI name and
+// the tempo multiplier, and for every track its channel answer (blank for the default) and blanks
+// for the other three settings.
 void WriteAnswers(const std::filesystem::path& path, const std::vector<std::string>& score_names,
                   const std::vector<std::string>& channel_answers);
 

@@ -68,11 +68,7 @@ class InMemoryMidi : public VoiceSink, public t2mf::SmfOutput {
   // this channel event.
   void TakeNoteEvent(const NoteEventValues& values) override {
     if (batch_size_ != 0) FlushLines();
-    const t2mf::ChannelEvent event{{static_cast<char>(values.status),
-                                    static_cast<char>(values.key),
-                                    static_cast<char>(values.velocity)},
-                                   3};
-    converter_.ReadChannelEvent(values.time, event);
+    converter_.ReadChannelEvent(values.time, NoteChannelEvent(values));
   }
 
   [[nodiscard]] bool TakeConvertedTrack(const t2mf::Converter& track,

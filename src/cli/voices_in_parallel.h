@@ -11,6 +11,13 @@
 
 namespace mus {
 
+// The channel event that the note line of `values` states.
+inline t2mf::ChannelEvent NoteChannelEvent(const NoteEventValues& values) {
+  return {{static_cast<char>(values.status), static_cast<char>(values.key),
+           static_cast<char>(values.velocity)},
+          3};
+}
+
 // Where the voices go: event lines one by one, or a voice track that a
 // converter of its own has made whole.
 class VoiceSink : public EventLineSink {

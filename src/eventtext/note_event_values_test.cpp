@@ -16,10 +16,10 @@ namespace {
 // and read back by the converter's scanner: wherever the values are plain,
 // the scanner must read exactly those values from the text.
 TEST(NoteEventValuesTest, PlainValuesAreWhatTheConverterReadsFromTheLine) {
-  const std::vector<std::string> channels = {"1", "16", "01", "0", "17", "x", "1 ", "000000001",
-                                             "0000000001"};
-  const std::vector<std::string> pitches = {"C",  "c",  "C#", "Bb", "b",  "E#+", "C-", "Cb-",
-                                            "G",  "H",  "C.", "",   "#",  "Cx",  "A", "B#"};
+  const std::vector<std::string> channels = {"1", "16", "01",        "0",         "17",
+                                             "x", "1 ", "000000001", "0000000001"};
+  const std::vector<std::string> pitches = {"C", "c", "C#", "Bb", "b", "E#+", "C-", "Cb-",
+                                            "G", "H", "C.", "",   "#", "Cx",  "A",  "B#"};
   const std::vector<float> octaves = {0, 1, 5, 9, 10, 11, -1, 2.5f, 1e6f};
   const std::vector<float> velocities = {0, 100, 127, 128, -1, 64.5f};
   const std::vector<float> times = {0, 960, 9999999, 12.5f, -1, 1e7f};
@@ -49,8 +49,9 @@ TEST(NoteEventValuesTest, PlainValuesAreWhatTheConverterReadsFromTheLine) {
             t2mf::ChannelEvent event{};
             ASSERT_TRUE(t2mf::ScanChannelEventLine(text, read_time, event)) << text;
             EXPECT_EQ(read_time, *plain_time) << text;
-            EXPECT_EQ(event.view(), std::string({static_cast<char>(*status), static_cast<char>(*key),
-                                                 static_cast<char>(*plain_velocity)}))
+            EXPECT_EQ(event.view(),
+                      std::string({static_cast<char>(*status), static_cast<char>(*key),
+                                   static_cast<char>(*plain_velocity)}))
                 << text;
           }
         }

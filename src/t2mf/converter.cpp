@@ -151,8 +151,8 @@ bool Converter::CloseTrack(std::string_view line) {
 bool Converter::JoinTrack(const Converter& track, std::string_view chunk) {
   const bool start_refused =
       (header_.format == 0 && summary_.tracks() == 1) || summary_.tracks() == kMaxTracks;
-  if (state_ != State::kBetweenTracks || start_refused ||
-      track.state_ != State::kBetweenTracks || track.summary_.tracks() != 1) {
+  if (state_ != State::kBetweenTracks || start_refused || track.state_ != State::kBetweenTracks ||
+      track.summary_.tracks() != 1) {
     return false;
   }
   line_number_ += track.line_number_ - track.header_line_;

@@ -26,7 +26,7 @@ using test_support::ScratchDirectory;
 // that stops the run may come up.
 std::string CarryingScore(std::mt19937& random, bool faults) {
   // "C" and "D" are lines of no kind: notes by the fields of the line before.
-  const std::vector<std::string> lines = {"L04O4C", "MLL04O4CMN", "MLL08O4DMN", "P04", "C",
+  const std::vector<std::string> lines = {"L04O4C", "MLL04O4CMN", "MLL08O4DMN", "P04",    "C",
                                           "D",      "L08O4D.",    "MLL04O5CMN", "L04O4C$"};
   const std::vector<std::string> bad = {"L04O4H", "M1"};
   auto pick = [&random](size_t n) { return static_cast<size_t>(random() % n); };
