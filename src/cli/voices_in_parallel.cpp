@@ -38,10 +38,7 @@ class ConvertedTrack : public EventLineSink, public t2mf::SmfOutput {
   void TakeNoteEvent(const NoteEventValues& values) override {
     if (++note_lines_ % kLinesBetweenChecks == 0) StopIfInterrupted();
     if (failed_) return;
-    converter_.ReadChannelEvent(values.time,
-                                {{static_cast<char>(values.status), static_cast<char>(values.key),
-                                  static_cast<char>(values.velocity)},
-                                 3});
+    converter_.ReadChannelEvent(values.time, NoteChannelEvent(values));
   }
 
   // The chunk stays in the converter's track encoder, which holds no other.
