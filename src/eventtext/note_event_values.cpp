@@ -1,7 +1,5 @@
 #include "eventtext/note_event_values.h"
 
-#include "runtime/number_text.h"
-
 namespace mus {
 
 namespace {
@@ -22,12 +20,6 @@ std::optional<int> PitchClassOf(char letter) {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-// A whole number from 0 up whose number text is its digits.
-std::optional<uint32_t> PlainWhole(float value) {
-  if (!IsPlainWholeNumber(value) || value < 0) return std::nullopt;
-  return static_cast<uint32_t>(value);
-}
-
 }  // namespace
 
 std::optional<uint8_t> PlainNoteStatus(std::string_view channel_text) {
@@ -44,7 +36,7 @@ std::optional<uint8_t> PlainNoteStatus(std::string_view channel_text) {
 std::optional<uint8_t> PlainNoteKey(std::string_view pitch_text, float octave_number) {
   if (pitch_text.empty()) return std::nullopt;
   const std::optional<int> pitch_class = PitchClassOf(pitch_text.front());
-  const std::optional<uint32_t> octave = PlainWhole(octave_number);
+  const std::optional<uint32_t> octave = PlainDigits(octave_number);
   if (!pitch_class || !octave) return std::nullopt;
   int accidentals = 0;
   for (char c : pitch_text.substr(1)) {
@@ -60,13 +52,5 @@ std::optional<uint8_t> PlainNoteKey(std::string_view pitch_text, float octave_nu
   if (key < 0 || key > kHighestKey) return std::nullopt;
   return static_cast<uint8_t>(key);
 }
-
-std::optional<uint8_t> PlainVelocity(float velocity) {
-  const std::optional<uint32_t> whole = PlainWhole(velocity);
-  if (!whole || *whole > kHighestKey) return std::nullopt;
-  return static_cast<uint8_t>(*whole);
-}
-
-std::optional<uint32_t> PlainEventTime(float time) { return PlainWhole(time); }
 
 }  // namespace mus

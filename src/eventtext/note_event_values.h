@@ -9,6 +9,8 @@
 #include <optional>
 #include <string_view>
 
+#include "runtime/number_text.h"
+
 namespace mus {
 
 // One note-on line (velocity 0 for a note-off) by its values.
@@ -31,11 +33,20 @@ std::optional<uint8_t> PlainNoteStatus(std::string_view channel_text);
 // class + accidentals within 0 to 127; nothing for any other text.
 std::optional<uint8_t> PlainNoteKey(std::string_view pitch_text, float octave_number);
 
-// `velocity` when its number text is plain digits of 0 to 127.
-std::optional<uint8_t> PlainVelocity(float velocity);
+// `value` when its number text is plain digits: a whole number from 0 to
+// 9,999,999. Inline, as every event line asks.
+inline std::optional<uint32_t> PlainDigits(float value) {
+  if (!IsPlainWholeNumber(value) || value < 0) return std::nullopt;
+  return static_cast<uint32_t>(value);
+}
 
-// `time` when its number text is plain digits (a whole number from 0 to
-// 9,999,999).
-std::optional<uint32_t> PlainEventTime(float time);
+inline std::optional<uint32_t> PlainEventTime(float time) { return PlainDigits(time); }
+
+// `velocity` when its number text is plain digits of 0 to 127.
+inline std::optional<uint8_t> PlainVelocity(float velocity) {
+  const std::optional<uint32_t> whole = PlainDigits(velocity);
+  if (!whole || *whole > 127) return std::nullopt;
+  return static_cast<uint8_t>(*whole);
+}
 
 }  // namespace mus
