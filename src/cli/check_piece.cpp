@@ -35,6 +35,8 @@ class EventLineCheck : public EventLineSink {
       throw RunTimeError("Event line refused", error);
     }
   }
+  // Values come only for plain note lines, which the converter takes.
+  void TakeNoteEvent(const NoteEventValues&) override { StopIfInterrupted(); }
 
  private:
   std::string bytes_;

@@ -1,5 +1,6 @@
 #include "cli/command_line_mode.h"
 
+#include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -58,6 +59,31 @@ std::string ScoreWarningLines(const ScoreWarnings& warnings) {
   for (const Diagnostic& warning : warnings.warnings()) lines += FormatWarningLine(warning);
   return lines;
 }
+
+// The warnings of a piece whose conversion failed at `failure`: those of
+// the lines up to it, in the order of the scores, so that what is told
+// does not depend on how far the conversion read ahead of the line it
+// refused.
+std::string WarningLinesBefore(const ScoreWarnings& warnings, const PiecePlan& piece,
+                               const Diagnostic& failure) {
+  const auto track_of = [&piece](const std::string& path) {
+    for (size_t i = 0; i < piece.tracks.size(); ++i) {
+      if (piece.tracks[i].score_path == path) return i;
+    }
+    return piece.tracks.size();
+  };
+  const size_t failed_track = track_of(failure.path);
+  const int64_t failed_line = failure.line > 0 ? failure.line : INT64_MAX;
+  std::string lines;
+  for (const Diagnostic& warning : warnings.warnings()) {
+    const size_t track = track_of(warning.path);
+    const bool before = track < failed_track ||
+                        (track == failed_track && warning.line > 0 && warning.line <= failed_line);
+    if (before) lines += FormatWarningLine(warning);
+  }
+  return lines;
+}
+
 // Why standard output could not be written (an errno value), 0 while it
 // could: with SIGPIPE ignored, a closed pipe is a write error, told at the end.
 std::atomic<int> g_standard_output_error = 0;
@@ -92,6 +118,18 @@ struct SiteSlot {
   size_t index = 0;
 };
 
+// One piece alone has its voices converted on every processor; the pieces
+// of --each already keep them busy.
+unsigned VoiceThreads(const CommandLineOptions& options) {
+  if (options.each) return 1;
+  // The processors this process may run on: one when pinned to one.
+  cpu_set_t allowed;
+  if (sched_getaffinity(0, sizeof allowed, &allowed) == 0) {
+    return static_cast<unsigned>(std::max(1, CPU_COUNT(&allowed)));
+  }
+  return std::max(1u, std::thread::hardware_concurrency());
+}
+
 PieceReport RunPiece(const PiecePlan& piece, const CommandLineOptions& options,
                      FurtherOutputs& outputs, ConsoleOutput* transcript_output, SiteSlot slot) {
   PieceReport report;
@@ -108,8 +146,13 @@ PieceReport RunPiece(const PiecePlan& piece, const CommandLineOptions& options,
   if (options.tempo_multiplier > 1) short_notes.emplace(options.tempo_multiplier, nullptr);
   BothObservers observers(&notation_and_warnings, short_notes ? &*short_notes : nullptr);
   try {
-    PieceMidi midi = ConvertPiece(piece, options.tempo_multiplier,
-                                  transcript ? &*transcript : nullptr, &observers);
+    // Warnings need the notes in order; -q drops them, which lets the voices
+    // of a piece be converted side by side.
+    TrackObserver* observer = &observers;
+    if (options.quiet) observer = notation ? &*notation : nullptr;
+    PieceMidi midi =
+        ConvertPiece(piece, options.tempo_multiplier, transcript ? &*transcript : nullptr, observer,
+                     VoiceThreads(options));
     report.warnings = ScoreWarningLines(warnings);
     std::string failure = WriteMidiFile(piece.midi_path, midi);
     if (!failure.empty()) {
@@ -138,7 +181,10 @@ PieceReport RunPiece(const PiecePlan& piece, const CommandLineOptions& options,
   } catch (const RunTimeError& error) {
     report.interrupted = error.is_break();
     if (!report.interrupted) report.err = LocatedReport(error, piece.midi_path);
-    if (!options.quiet) report.warnings = ScoreWarningLines(warnings);
+    if (!options.quiet && !report.interrupted) {
+      report.warnings =
+          WarningLinesBefore(warnings, piece, DiagnoseFailure(error, piece.midi_path));
+    }
     if (!report.interrupted && slot.site != nullptr) {
       slot.site->PieceFailed(slot.index, error, piece.midi_path);
     }

@@ -1,5 +1,7 @@
 #include "cli/job_plan.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <map>
@@ -48,11 +50,20 @@ std::string MidiPathFor(const std::string& score_path, const std::string& direct
   return midi.replace_extension(".mid").string();
 }
 
+// One spelling of a directory however it is reached: its device and file
+// number when it exists (one stat, where resolving its path would read
+// every link on the way up), else its path as written.
+std::string DirectoryKey(const std::string& directory) {
+  struct stat info;
+  if (stat(directory.c_str(), &info) != 0) return directory;
+  return std::to_string(info.st_dev) + ":" + std::to_string(info.st_ino);
+}
+
 // One spelling for every path of the same file, whether it exists or not:
 // a file that is there by its device and inode, links followed; one that is
-// not yet by where it would be made, its folder resolved (once for each
-// folder, as thousands of scores usually share a few) and its name; "-" as
-// the file standard output writes to.
+// not yet by its directory's key (once for each directory, as thousands of
+// scores usually share a few) and its name; "-" as the file standard output
+// writes to.
 class SameFileKeys {
  public:
   std::string KeyOf(const std::string& path) { return KeyOf(output::IdentityOf(path)); }
@@ -64,8 +75,7 @@ class SameFileKeys {
     fs::path absolute = Absolute(identity.target).lexically_normal();
     std::string directory = absolute.parent_path().string();
     auto [place, added] = directories_.try_emplace(directory);
-    std::error_code ignored;
-    if (added) place->second = fs::weakly_canonical(directory, ignored).string();
+    if (added) place->second = DirectoryKey(directory);
     return place->second + "/" + absolute.filename().string();
   }
 

@@ -14,6 +14,7 @@
 
 #include "cli/interrupt.h"
 #include "cli/stdin_score.h"
+#include "cli/voices_in_parallel.h"
 #include "driver/track_conversion.h"
 #include "output/staged_file.h"
 #include "runtime/copy_bytes.h"
@@ -46,7 +47,7 @@ class EventLineRefused : public RunTimeError {
 // The batch is the converter's fast path: it reads many LF-ended lines in
 // one call. A refusal found in a batch names its event line, not the score
 // line that made it (that one may lie behind): ConvertPiece finds that.
-class InMemoryMidi : public EventLineSink, public t2mf::SmfOutput {
+class InMemoryMidi : public VoiceSink, public t2mf::SmfOutput {
  public:
   InMemoryMidi() : converter_(*this) {}
 
@@ -60,6 +61,20 @@ class InMemoryMidi : public EventLineSink, public t2mf::SmfOutput {
     CopyBytes(to, line_text.data(), line_text.size());
     to[line_text.size()] = '\n';
     batch_size_ += line_text.size() + 1;
+  }
+
+  // Only note lines inside a track come as values, once the lines before
+  // them are read: the converter then reads the line's text as exactly
+  // this channel event.
+  void TakeNoteEvent(const NoteEventValues& values) override {
+    if (batch_size_ != 0) FlushLines();
+    converter_.ReadChannelEvent(values.time, NoteChannelEvent(values));
+  }
+
+  [[nodiscard]] bool TakeConvertedTrack(const t2mf::Converter& track,
+                                        std::string_view chunk) override {
+    if (batch_size_ != 0) FlushLines();
+    return converter_.JoinTrack(track, chunk);
   }
 
   // Hands the lines taken so far to the converter.
@@ -163,6 +178,8 @@ class KeptEventText : public EventLineSink {
     Flush();
     if (!file_.Commit()) Raise();
   }
+  // Never called: the note lines come as text while the file is kept.
+  void TakeNoteEvent(const NoteEventValues& values) override { next_.TakeNoteEvent(values); }
 
  private:
   static constexpr size_t kWriteSize = size_t{64} * 1024;
@@ -189,6 +206,7 @@ class KeptEventText : public EventLineSink {
 class DiscardedEventLines : public EventLineSink {
  public:
   void TakeEventLine(std::string_view) override { StopIfInterrupted(); }
+  void TakeNoteEvent(const NoteEventValues&) override { StopIfInterrupted(); }
 };
 
 // Takes every event line and keeps none, but raises the refusal again at
@@ -197,14 +215,17 @@ class RefusedLineFinder : public EventLineSink {
  public:
   explicit RefusedLineFinder(const EventLineRefused& refused) : refused_(refused) {}
 
-  void TakeEventLine(std::string_view) override {
+  void TakeEventLine(std::string_view) override { TakeLine(); }
+  void TakeNoteEvent(const NoteEventValues&) override { TakeLine(); }
+
+ private:
+  void TakeLine() {
     StopIfInterrupted();
     if (++lines_taken_ == refused_.event_line()) {
       throw EventLineRefused(refused_.detail(), refused_.event_line());
     }
   }
 
- private:
   const EventLineRefused& refused_;
   size_t lines_taken_ = 0;
 };
@@ -230,6 +251,8 @@ class TranscriptEcho : public Echo {
   }
 
   int64_t shown() const { return shown_; }
+  // False when nothing is shown, so the texts need not be formed.
+  bool shows() const { return transcript_ != nullptr; }
 
  private:
   // Counts `count` more texts; returns how many of them to pass over (all
@@ -270,6 +293,7 @@ void ConvertScores(const PiecePlan& piece, float tempo_multiplier, EventLineSink
   if (keep_events && !piece.events_path.empty()) kept.emplace(piece.events_path, sink);
   EventText event_text;
   event_text.sink = kept ? static_cast<EventLineSink*>(&*kept) : &sink;
+  event_text.note_values = !kept && !echo.shows();
   CarriedNoteState carried;
   TrackSettings settings;
   TrackConverter tracks(carried, event_text, echo, notes);
@@ -304,11 +328,16 @@ RunTimeError LocatedRefusal(const PiecePlan& piece, float tempo_multiplier,
 }  // namespace
 
 PieceMidi ConvertPiece(const PiecePlan& piece, float tempo_multiplier, Console* transcript,
-                       TrackObserver* notes) {
+                       TrackObserver* notes, unsigned voice_threads) {
   InMemoryMidi midi;
   TranscriptEcho echo(transcript, 0);
   try {
-    ConvertScores(piece, tempo_multiplier, midi, echo, notes);
+    // Only a piece that needs no text of its lines and no notes in order
+    // may have its voices converted side by side.
+    const bool in_parallel = voice_threads > 1 && transcript == nullptr && notes == nullptr &&
+                             piece.events_path.empty() &&
+                             ConvertVoicesInParallel(piece, tempo_multiplier, voice_threads, midi);
+    if (!in_parallel) ConvertScores(piece, tempo_multiplier, midi, echo, notes);
     midi.FlushLines();
   } catch (const EventLineRefused& refused) {
     RunTimeError located = LocatedRefusal(piece, tempo_multiplier, refused);

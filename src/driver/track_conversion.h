@@ -45,10 +45,15 @@ class TrackObserver : public NoteObserver {
 class TrackConverter {
  public:
   // Every reference must remain live while the converter is in use, and
-  // `notes` when given; `carried` runs on from track to track.
+  // `notes` and `open_start` when given; `carried` runs on from track to
+  // track. `open_start` is told what each track takes from `carried`.
   TrackConverter(CarriedNoteState& carried, EventText& event_text, Echo& echo,
-                 TrackObserver* notes = nullptr)
-      : carried_(carried), event_text_(event_text), echo_(echo), notes_(notes) {}
+                 TrackObserver* notes = nullptr, OpenStart* open_start = nullptr)
+      : carried_(carried),
+        event_text_(event_text),
+        echo_(echo),
+        notes_(notes),
+        open_start_(open_start) {}
 
   // REQUIRES: `score` is open and has not been read. Applies the volume rule
   // to `settings`. A RunTimeError leaves with its ScoreLocation set: the
@@ -63,6 +68,7 @@ class TrackConverter {
   EventText& event_text_;
   Echo& echo_;
   TrackObserver* notes_;
+  OpenStart* open_start_;
 };
 
 }  // namespace mus
