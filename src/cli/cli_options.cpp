@@ -3,6 +3,7 @@
 #include <optional>
 #include <string_view>
 
+#include "notation/key_signature.h"
 #include "runtime/number.h"
 #include "runtime/run_time_error.h"
 #include "runtime/text_to_number.h"
@@ -30,6 +31,8 @@ enum class Option {
   kWav,
   kSoundFont,
   kMusicXml,
+  kTitle,
+  kKey,
 };
 
 struct OptionName {
@@ -58,6 +61,8 @@ constexpr OptionName kOptions[] = {
     {"", "--wav", Option::kWav, true},
     {"", "--soundfont", Option::kSoundFont, true},
     {"", "--musicxml", Option::kMusicXml, true},
+    {"", "--title", Option::kTitle, true},
+    {"", "--key", Option::kKey, true},
 };
 
 struct Found {
@@ -219,6 +224,15 @@ class Parser {
         break;
       case Option::kMusicXml:
         options_.musicxml = NonEmpty(name, value);
+        break;
+      case Option::kTitle:
+        options_.title = NonEmpty(name, value);
+        break;
+      case Option::kKey:
+        if (!notation::ParseKey(value)) {
+          throw UsageError("option " + name + ": no key " + value + " (G, Bb, e, 0, -3 ...)");
+        }
+        options_.key = value;
         break;
     }
   }

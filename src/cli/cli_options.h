@@ -40,6 +40,8 @@ struct CommandLineOptions {
   std::string wav;        // --wav: the rendered sound
   std::string soundfont;  // --soundfont; empty: $MUS_SOUNDFONT or the default
   std::string musicxml;   // --musicxml: the notation
+  std::string title;      // --title: the notation's title; empty: from the first score
+  std::string key;        // --key: the notation's key signature; empty: inferred
   std::vector<ScoreArgument> scores;
 };
 

@@ -63,7 +63,7 @@ PieceReport RunPiece(const PiecePlan& piece, const CommandLineOptions& options,
   std::optional<Console> transcript;
   if (transcript_output != nullptr) transcript.emplace(*transcript_output, no_answers);
   std::optional<NotationCollector> notation;
-  if (!piece.musicxml_path.empty()) notation.emplace();
+  if (!piece.musicxml_path.empty()) notation.emplace(options.title, options.key);
   try {
     PieceMidi midi =
         ConvertPiece(piece, options.tempo_multiplier, transcript ? &*transcript : nullptr,

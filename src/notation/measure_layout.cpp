@@ -4,6 +4,8 @@
 #include <string>
 #include <utility>
 
+#include "notation/accidentals.h"
+
 namespace mus::notation {
 namespace {
 
@@ -12,7 +14,9 @@ struct Written {
   bool rest = false;
   SpelledPitch pitch;
   NoteValue value;
+  bool value_fits = true;  // `value` lasts `ticks`; else the ticks are cut by the beat
   int64_t ticks = 0;
+  int velocity = 100;
   bool legato = false;
   bool tie_to_next = false;
   bool slur_start = false;
@@ -39,46 +43,82 @@ void Warn(const WarningReporter& report, const ScoreItem& item, std::string mess
 
 // A track with its own note unit takes its values from its ticks, since its
 // length codes count in another quarter note than the notation's.
-NoteValue ValueOf(const ScoreItem& item, int divisions, bool own_unit,
+NoteValue ValueOf(const ScoreItem& item, int64_t ticks, const LayoutFrame& frame, bool own_unit,
                   const WarningReporter& report) {
-  std::optional<NoteValue> value = own_unit ? ExactNoteValue(item.ticks, divisions)
+  std::optional<NoteValue> value = own_unit ? ExactNoteValue(ticks, frame.divisions)
                                             : NoteValueOfLengthCode(item.length_code, item.dotted);
   if (value) return *value;
   Warn(report, item, "length code " + std::to_string(item.length_code) + " has no note value");
-  return NearestNoteValue(item.ticks, divisions);
+  return NearestNoteValue(ticks, frame.divisions);
 }
 
-void SpellInto(Written& written, const ScoreItem& item, const WarningReporter& report) {
+std::optional<SpelledPitch> SpellItem(const ScoreItem& item, const Key& key,
+                                      const WarningReporter& report) {
   const std::string as_written = item.letter + item.accidentals;
   std::optional<SpelledPitch> pitch = SpellPitch(item.letter, item.accidentals, item.octave_number);
   if (!pitch) {
     Warn(report, item, "pitch " + as_written + " names no note; written as a rest");
-    written.rest = true;
-    return;
+    return std::nullopt;
   }
+  const SpelledPitch in_key = SpellInKey(*pitch, key);
   if (pitch->respelled) {
     Warn(report, item,
          "pitch " + as_written + " has more than two accidentals one way; written as " +
-             PitchName(*pitch));
+             PitchName(in_key));
   }
-  written.pitch = *pitch;
+  return in_key;
+}
+
+// A line the conversion ties to the note before sounds that note on: it is
+// written as that pitch, whatever it says (another octave, or a rest, which
+// ends a note of pitch A held by an M line only with its own length).
+void HoldPitch(Written& one, const Written& held, const ScoreItem& item,
+               const std::optional<SpelledPitch>& own, const WarningReporter& report) {
+  if (!one.rest && own && MidiNoteNumber(*own) != MidiNoteNumber(held.pitch)) {
+    Warn(report, item,
+         "tie to " + PitchName(*own) + " holds " + PitchName(held.pitch) + "; written as " +
+             PitchName(held.pitch) + " tied");
+  }
+  one.rest = false;
+  one.pitch = held.pitch;
+}
+
+// Rests one after another are one rest, cut by the beat when placed.
+bool MergeRest(std::vector<Written>& written, const Written& one) {
+  if (!one.rest || written.empty() || !written.back().rest) return false;
+  written.back().ticks += one.ticks;
+  written.back().value_fits = false;
+  return true;
 }
 
 // Items of no length sound for no time in the MIDI file either: notation
-// leaves them out.
-std::vector<Written> WriteItems(const Part& part, int divisions, const WarningReporter& report) {
-  const bool own_unit = part.note_unit != 0 && part.note_unit != divisions;
+// leaves them out, and says so for a note.
+std::vector<Written> WriteItems(const Part& part, const LayoutFrame& frame,
+                                const WarningReporter& report) {
+  const int unit = part.note_unit != 0 ? part.note_unit : frame.piece_unit;
+  const bool own_unit = unit != frame.piece_unit;
   std::vector<Written> written;
   for (const ScoreItem& item : part.items) {
-    if (item.ticks <= 0) continue;
+    if (item.ticks <= 0) {
+      if (item.kind == ItemKind::kNote && item.ticks == 0) {
+        Warn(report, item, "a note of no length in the MIDI file is not written");
+      }
+      continue;
+    }
     Written one;
     one.rest = item.kind == ItemKind::kRest;
-    one.value = ValueOf(item, divisions, own_unit, report);
-    one.ticks = item.ticks;
-    if (!one.rest) SpellInto(one, item, report);
+    one.ticks = WrittenTicks(item, unit, frame.scale).value_or(item.ticks * frame.scale);
+    one.value = ValueOf(item, one.ticks, frame, own_unit, report);
+    one.velocity = item.velocity;
+    std::optional<SpelledPitch> own;
+    if (!one.rest) own = SpellItem(item, frame.key, report);
+    if (own) one.pitch = *own;
+    one.rest = one.rest || !own;
+    const bool held = !written.empty() && written.back().tie_to_next && !written.back().rest;
+    if (held) HoldPitch(one, written.back(), item, own, report);
     one.legato = !one.rest && item.legato;
     one.tie_to_next = !one.rest && item.ties_to_next;
-    written.push_back(one);
+    if (!MergeRest(written, one)) written.push_back(one);
   }
   return written;
 }
@@ -126,6 +166,7 @@ class MeasureFiller {
       Element& piece = pieces[i].second;
       piece.rest = written.rest;
       piece.pitch = written.pitch;
+      piece.velocity = written.velocity;
       if (written.rest) continue;
       piece.tie_stop = i > 0 || tied_from_previous;
       piece.tie_start = i + 1 < pieces.size() || written.tie_to_next;
@@ -153,7 +194,9 @@ class MeasureFiller {
   // a note that fits its measure keeps the value it was written with.
   std::vector<std::pair<size_t, Element>> Pieces(const Written& written) {
     std::vector<std::pair<size_t, Element>> pieces;
-    const bool fits = position_ + written.ticks <= measure_ticks_;
+    // A rest keeps one value only where it starts on a multiple of it.
+    const bool fits = position_ + written.ticks <= measure_ticks_ && written.value_fits &&
+                      (!written.rest || position_ % written.ticks == 0);
     int64_t left = written.ticks;
     while (left > 0) {
       const int64_t chunk = std::min(left, measure_ticks_ - position_);
@@ -243,38 +286,53 @@ void MarkTuplets(Measure& measure) {
   Bracket(run);
 }
 
+// Two plain eighths that fill one beat.
+bool IsEighthPair(const std::vector<Element*>& group, int divisions) {
+  return group.size() == 2 && group[0]->value == NoteValue{8, false, false} &&
+         group[1]->value == NoteValue{8, false, false} &&
+         group[0]->ticks + group[1]->ticks == divisions;
+}
+
 // The notes shorter than a quarter within one beat are beamed together; a
-// rest, a longer note or the next beat ends the group.
-void MarkBeams(Measure& measure, int divisions) {
+// rest, a longer note or the next beat ends the group. With `half_bars`
+// (4/4), eighths that fill the two beats of a half bar are beamed as four.
+void MarkBeams(Measure& measure, int divisions, bool half_bars) {
+  std::vector<std::vector<Element*>> groups;
+  std::vector<int64_t> beats;
   std::vector<Element*> group;
   int64_t group_beat = -1;
   int64_t position = 0;
+  const auto end_group = [&] {
+    if (!group.empty()) {
+      groups.push_back(group);
+      beats.push_back(group_beat);
+    }
+    group.clear();
+  };
   for (Element& element : measure) {
     const bool beamable = !element.rest && element.value.denominator >= 8;
     const int64_t beat = position / divisions;
     const bool within_beat = position + element.ticks <= (beat + 1) * divisions;
-    if (!beamable || !within_beat || beat != group_beat) {
-      BeamGroup(group);
-      group.clear();
-    }
+    if (!beamable || !within_beat || beat != group_beat) end_group();
     if (beamable && within_beat) {
       group.push_back(&element);
       group_beat = beat;
     }
     position += element.ticks;
   }
-  BeamGroup(group);
-}
-
-bool MostlyBelowMiddleC(const std::vector<Written>& written) {
-  int notes = 0;
-  int below = 0;
-  for (const Written& one : written) {
-    if (one.rest) continue;
-    ++notes;
-    if (MidiNoteNumber(one.pitch) < 60) ++below;
+  end_group();
+  for (size_t i = 0; i < groups.size(); ++i) {
+    const bool pairs = half_bars && i + 1 < groups.size() && beats[i] % 2 == 0 &&
+                       beats[i + 1] == beats[i] + 1 && IsEighthPair(groups[i], divisions) &&
+                       IsEighthPair(groups[i + 1], divisions);
+    if (pairs) {
+      groups[i].insert(groups[i].end(), groups[i + 1].begin(), groups[i + 1].end());
+      BeamGroup(groups[i]);
+      ++i;
+      continue;
+    }
+    BeamGroup(groups[i]);
   }
-  return 2 * below > notes;
 }
 
 // Plain and dotted values, or triplets, that last a whole number of ticks.
@@ -351,20 +409,30 @@ std::vector<Element> DecomposeSpan(int64_t start, int64_t ticks, int divisions) 
   return pieces;
 }
 
-PartLayout LayOutPart(const Part& part, int divisions, int64_t measure_ticks,
-                      const WarningReporter& report) {
-  std::vector<Written> written = WriteItems(part, divisions, report);
+std::optional<int64_t> WrittenTicks(const ScoreItem& item, int unit, int scale) {
+  if (item.length_code <= 0) return std::nullopt;
+  // unit x 4 / code quarters, x 3/2 when dotted.
+  const int64_t numerator = int64_t{unit} * 4 * (item.dotted ? 3 : 2) * scale;
+  const int64_t denominator = int64_t{item.length_code} * 2;
+  if (numerator % denominator != 0) return std::nullopt;
+  return numerator / denominator;
+}
+
+PartLayout LayOutPart(const Part& part, const LayoutFrame& frame, const WarningReporter& report) {
+  std::vector<Written> written = WriteItems(part, frame, report);
   KeepTiesToSamePitch(written);
   MarkSlurs(written);
-  MeasureFiller filler(divisions, measure_ticks);
+  MeasureFiller filler(frame.divisions, frame.measure_ticks);
   for (size_t i = 0; i < written.size(); ++i) {
     filler.Place(written[i], i > 0 && written[i - 1].tie_to_next);
   }
-  PartLayout layout{filler.Finish(), MostlyBelowMiddleC(written)};
+  PartLayout layout{filler.Finish()};
+  const bool half_bars = frame.measure_ticks == int64_t{4} * frame.divisions;
   for (Measure& measure : layout.measures) {
     MarkTuplets(measure);
-    MarkBeams(measure, divisions);
+    MarkBeams(measure, frame.divisions, half_bars);
   }
+  MarkAccidentals(layout.measures, frame.key);
   return layout;
 }
 

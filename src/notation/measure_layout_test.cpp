@@ -20,6 +20,11 @@ ScoreItem Note(int length_code, int64_t ticks, char letter = 'C', bool dotted = 
   return item;
 }
 
+ScoreItem Octave(ScoreItem item, int octave_number) {
+  item.octave_number = octave_number;
+  return item;
+}
+
 ScoreItem Legato(int length_code, int64_t ticks, char letter, bool ties_to_next = false) {
   ScoreItem item = Note(length_code, ticks, letter);
   item.legato = true;
@@ -61,11 +66,20 @@ std::string Render(const PartLayout& layout) {
   return text.empty() ? text : text.substr(1);
 }
 
+LayoutFrame Frame(int beats = 4, Key key = {}) {
+  LayoutFrame frame;
+  frame.divisions = kUnit;
+  frame.piece_unit = kUnit;
+  frame.measure_ticks = int64_t{beats} * kUnit;
+  frame.key = key;
+  return frame;
+}
+
 PartLayout LayOut(std::vector<ScoreItem> items, int beats = 4, int note_unit = 0) {
   Part part;
   part.note_unit = note_unit;
   part.items = std::move(items);
-  return LayOutPart(part, kUnit, int64_t{beats} * kUnit, nullptr);
+  return LayOutPart(part, Frame(beats), nullptr);
 }
 
 TEST(MeasureLayoutTest, SplitsAtBarLinesAndFillsTheLastMeasure) {
@@ -126,8 +140,12 @@ TEST(MeasureLayoutTest, TiesToTheSamePitchAndSlursOverMovingLegato) {
       {"tie across the bar line",
        {Note(2, 360, 'C', true), Legato(4, 120, 'D', true), Legato(4, 120, 'D')},
        "C2. D4~ | ~D4 r2."},
-      {"no tie to another pitch", {Legato(4, 120, 'C', true), Note(4, 120, 'D')}, "C4 D4 r2"},
-      {"no tie to a rest", {Legato(4, 120, 'A', true), Rest(4, 120)}, "A4 r4 r2"},
+      {"a tie to another octave holds the pitch",
+       {Legato(4, 120, 'C', true), Octave(Note(4, 120), 6)},
+       "C4~ ~C4 r2"},
+      {"a rest holds an M note of pitch A",
+       {Legato(4, 120, 'A', true), Rest(4, 120)},
+       "A4~ ~A4 r2"},
       {"slur",
        {Legato(4, 120, 'C'), Legato(4, 120, 'D'), Legato(4, 120, 'E'), Note(4, 120, 'F')},
        "(C4 D4 E4) F4"},
@@ -167,7 +185,7 @@ TEST(MeasureLayoutTest, WarnsAtTheScoreLineAndKeepsTheTicks) {
          item.accidentals = "###";
          return item;
        }(),
-       0, "F4 r2.", "pitch E### has more than two accidentals one way; written as F##4"},
+       0, "G4 r2.", "pitch E### has more than two accidentals one way; written as G4"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -178,8 +196,7 @@ TEST(MeasureLayoutTest, WarnsAtTheScoreLineAndKeepsTheTicks) {
     part.note_unit = c.note_unit;
     part.items = {item};
     std::vector<Warning> warnings;
-    PartLayout layout = LayOutPart(part, kUnit, int64_t{4} * kUnit,
-                                   [&](const Warning& w) { warnings.push_back(w); });
+    PartLayout layout = LayOutPart(part, Frame(), [&](const Warning& w) { warnings.push_back(w); });
     EXPECT_EQ(Render(layout), c.measures);
     EXPECT_EQ(layout.measures[0][0].ticks, item.ticks);
     if (c.warning.empty()) {
@@ -212,9 +229,12 @@ TEST(MeasureLayoutTest, BeamsByTheBeat) {
     std::string beams;
   };
   const Case cases[] = {
-      {"eighths in pairs",
-       {Note(8, 60), Note(8, 60), Note(8, 60), Note(8, 60), Note(2, 240)},
-       "b e b e -"},
+      {"eighths by the half bar",
+       {Note(8, 60), Note(8, 60), Note(8, 60), Note(8, 60), Note(8, 60), Note(8, 60), Note(4, 120)},
+       "b c c e b e -"},
+      {"no half bar across the middle of the bar",
+       {Note(4, 120), Note(8, 60), Note(8, 60), Note(8, 60), Note(8, 60), Note(4, 120)},
+       "- b e b e -"},
       {"dotted eighth and 16th",
        {Note(8, 90, 'C', true), Note(16, 30), Note(16, 30), Note(16, 30), Note(8, 60),
         Note(2, 240)},
@@ -240,21 +260,6 @@ TEST(MeasureLayoutTest, BeamsByTheBeat) {
 
 TEST(MeasureLayoutTest, NotesOfNoLengthAreLeftOut) {
   EXPECT_EQ(Render(LayOut({Note(64, 0), Note(-4, -480), Note(4, 120, 'D')})), "D4 r2.");
-}
-
-TEST(MeasureLayoutTest, BassClefWhenMostNotesLieBelowMiddleC) {
-  const auto clef_of = [](const std::vector<int>& octave_numbers) {
-    std::vector<ScoreItem> items = {Rest(4, 120), Rest(4, 120), Rest(4, 120)};
-    for (int octave_number : octave_numbers) {
-      items.push_back(Note(4, 120, 'B'));
-      items.back().octave_number = octave_number;
-    }
-    return LayOut(items).bass_clef;
-  };
-  EXPECT_TRUE(clef_of({4, 4, 5}));
-  EXPECT_FALSE(clef_of({4, 5}));  // half is not most
-  EXPECT_FALSE(clef_of({5, 5, 4}));
-  EXPECT_FALSE(clef_of({}));
 }
 
 TEST(MeasureLayoutTest, PaddingAddsMeasureRests) {

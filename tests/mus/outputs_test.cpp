@@ -143,7 +143,7 @@ TEST_F(OutputsTest, NotationWarningsNameTheScoreLineAndAreNoFailure) {
   const std::string warnings = "mus: " + odd + ":4: notation: length code 5 has no note value\n" +
                                "mus: " + odd +
                                ":5: notation: pitch C### has more than two accidentals one way; "
-                               "written as D#4\n";
+                               "written as Eb4\n";
   ProgramResult one = Mus({odd, "--musicxml", Path("odd.musicxml")});
   EXPECT_EQ(one.status, 0);
   EXPECT_EQ(one.err, warnings);

@@ -109,13 +109,14 @@ TEST_F(NotationProgramsTest, TheExampleFillsInTheModelAsTheScoresSayIt) {
   // The model written out by hand from the two scores, line by line; the
   // conversion names the scores by their paths.
   notation::Piece expected = ExamplePiece();
+  expected.first_score = kExamples + "/" + expected.first_score;
   for (notation::Part& part : expected.parts) {
     for (notation::ScoreItem& item : part.items)
       item.score_file = kExamples + "/" + item.score_file;
   }
-  std::ostringstream text;
-  notation::WriteMusicXml(expected, text, {});
-  EXPECT_TRUE(ReadFile(Path("example.musicxml")) == text.str());
+  std::string text;
+  notation::WriteMusicXml(expected, [&text](std::string_view piece) { text += piece; }, {});
+  EXPECT_TRUE(ReadFile(Path("example.musicxml")) == text);
 }
 
 TEST_F(NotationProgramsTest, MuseScorePrintsTheExampleAndPlaysOurNotes) {

@@ -1,0 +1,62 @@
+#include "notation/clef_choice.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace mus::notation {
+namespace {
+
+// Each bar as the MIDI numbers of its notes; an empty bar is a rest.
+std::vector<Measure> Bars(const std::vector<std::vector<int>>& bars) {
+  std::vector<Measure> measures;
+  for (const std::vector<int>& keys : bars) {
+    Measure measure;
+    if (keys.empty()) {
+      Element rest;
+      rest.rest = true;
+      measure.push_back(rest);
+    }
+    for (int key : keys) {
+      Element note;
+      note.pitch = SpelledPitch{'C', key % 12, key / 12 - 1};
+      measure.push_back(note);
+    }
+    measures.push_back(measure);
+  }
+  return measures;
+}
+
+std::string Clefs(const std::vector<std::vector<int>>& bars) {
+  std::string text;
+  for (Clef clef : ChooseClefs(Bars(bars))) {
+    text += clef == Clef::kTreble ? 'G' : clef == Clef::kBass ? 'F' : 'C';
+  }
+  return text;
+}
+
+TEST(ClefChoiceTest, ByRangeWithChangesForABarOrMore) {
+  struct Case {
+    const char* name;
+    std::vector<std::vector<int>> bars;
+    std::string clefs;
+  };
+  const Case cases[] = {
+      {"a melody", {{67, 72}, {76, 60}}, "GG"},
+      {"a bass line", {{43, 48}, {36, 55}}, "FF"},
+      {"most notes low", {{55, 50, 48}, {62}}, "FF"},
+      {"a viola part", {{50, 60, 69}, {53, 72}}, "CC"},
+      {"down for a bar and back", {{72, 76}, {40, 43}, {38}, {79}}, "GFFG"},
+      {"a rest keeps the clef", {{40, 43}, {}, {41}}, "FFF"},
+      {"from C6 to C2", {{84, 79}, {72, 67}, {55, 48}, {43, 36}}, "GGFF"},
+      {"a bar no clef holds takes the nearest", {{67}, {50, 90}, {30, 70}}, "GGF"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(Clefs(c.bars), c.clefs);
+  }
+}
+
+}  // namespace
+}  // namespace mus::notation

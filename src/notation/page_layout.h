@@ -1,0 +1,17 @@
+// The page a score is laid out on: A4, with a staff size small enough that a
+// system of every part (up to 19 and more) fits below the title on one page.
+// Requires nothing; writes MusicXML's <defaults>.
+#pragma once
+
+#include <cstddef>
+
+#include "notation/xml_writer.h"
+
+namespace mus::notation {
+
+// The staff height in millimetres for `parts` staves in a system.
+float StaffHeightMillimetres(size_t parts);
+
+void WriteDefaults(XmlWriter& xml, size_t parts);
+
+}  // namespace mus::notation
