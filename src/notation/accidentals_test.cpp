@@ -65,8 +65,10 @@ TEST(AccidentalsTest, ShownWhereTheKeyAndTheBarDoNotSayIt) {
       {"a flat in a sharp key", Key{2, false}, {"Bb4", "Bb4", "B4"}, "b - n"},
       {"cautionary in the next bar", Key{0, false}, {"F#4", "|", "F4", "F4"}, "# (n) -"},
       {"no reminder two bars on", Key{0, false}, {"F#4", "|", "G4", "|", "F4"}, "# - -"},
-      {"a tie over the bar shows none and sets none", Key{0, false},
-       {"F#4", "|", "~F#4", "F#4"}, "# - #"},
+      {"a tie over the bar shows none and sets none",
+       Key{0, false},
+       {"F#4", "|", "~F#4", "F#4"},
+       "# - #"},
       {"the next bar alters again", Key{0, false}, {"F#4", "|", "F#4"}, "# #"},
   };
   for (const Case& c : cases) {

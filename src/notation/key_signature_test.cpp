@@ -11,13 +11,11 @@ TEST(KeySignatureTest, ReadsKeysByNameAndByFifths) {
     std::optional<Key> key;
   };
   const Case cases[] = {
-      {"C", Key{0, false}},   {"G", Key{1, false}},  {"Bb", Key{-2, false}},
-      {"F#", Key{6, false}},  {"Cb", Key{-7, false}}, {"e", Key{1, true}},
-      {"c#", Key{4, true}},   {"eb", Key{-6, true}},  {"a", Key{0, true}},
-      {"0", Key{0, false}},   {"-3", Key{-3, false}}, {"+2", Key{2, false}},
-      {"7", Key{7, false}},   {"8", std::nullopt},    {"H", std::nullopt},
-      {"Gx", std::nullopt},   {"", std::nullopt},     {"Fb", std::nullopt},
-      {"1.5", std::nullopt},
+      {"C", Key{0, false}},   {"G", Key{1, false}}, {"Bb", Key{-2, false}}, {"F#", Key{6, false}},
+      {"Cb", Key{-7, false}}, {"e", Key{1, true}},  {"c#", Key{4, true}},   {"eb", Key{-6, true}},
+      {"a", Key{0, true}},    {"0", Key{0, false}}, {"-3", Key{-3, false}}, {"+2", Key{2, false}},
+      {"7", Key{7, false}},   {"8", std::nullopt},  {"H", std::nullopt},    {"Gx", std::nullopt},
+      {"", std::nullopt},     {"Fb", std::nullopt}, {"1.5", std::nullopt},
   };
   for (const Case& c : cases) EXPECT_EQ(ParseKey(c.text), c.key) << c.text;
 }
@@ -62,7 +60,7 @@ TEST(KeySignatureTest, SpellsScaleNotesOnTheKeysLetters) {
       {{'G', -1, 4}, Key{1, false}, {'F', 1, 4}},   // Gb in G major is F#
       {{'C', -1, 5}, Key{0, false}, {'B', 0, 4}},   // Cb5 is B4: the octave follows
       {{'B', 1, 4}, Key{0, false}, {'C', 0, 5}},
-      {{'G', 1, 4}, Key{0, false}, {'G', 1, 4}},    // not in the scale: as written
+      {{'G', 1, 4}, Key{0, false}, {'G', 1, 4}},  // not in the scale: as written
       {{'A', -1, 4}, Key{0, false}, {'A', -1, 4}},
       {{'F', 1, 4}, Key{1, false}, {'F', 1, 4}},
   };

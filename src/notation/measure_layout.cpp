@@ -31,7 +31,7 @@ Element ValueElement(const NoteValue& value, int64_t ticks) {
 }
 
 Element MeasureRest(int64_t ticks) {
-  Element rest = ValueElement(NoteValue{1, false, false}, ticks);
+  Element rest = ValueElement(NoteValue{1, false, 1}, ticks);
   rest.rest = true;
   rest.whole_measure_rest = true;
   return rest;
@@ -179,12 +179,23 @@ class MeasureFiller {
     }
   }
 
+  // Fills the last measure with rests: after a tuplet, rests of its kind
+  // up to the next beat where they fit, then rests by the beat.
   std::vector<Measure> Finish() {
-    if (position_ > 0) {
-      for (Element piece : DecomposeSpan(position_, measure_ticks_ - position_, divisions_)) {
-        piece.rest = true;
-        measures_.back().push_back(piece);
-      }
+    if (position_ == 0) return std::move(measures_);
+    const int tuplet = measures_.back().back().value.tuplet;
+    const int64_t beat = std::min(measure_ticks_, (position_ / divisions_ + 1) * divisions_);
+    std::vector<Element> rests;
+    if (tuplet > 1) rests = DecomposeTicks(beat - position_, divisions_, tuplet);
+    if (rests.empty() || rests.front().value.tuplet != tuplet) {
+      rests = DecomposeSpan(position_, measure_ticks_ - position_, divisions_);
+    } else if (beat < measure_ticks_) {
+      std::vector<Element> more = DecomposeSpan(beat, measure_ticks_ - beat, divisions_);
+      rests.insert(rests.end(), more.begin(), more.end());
+    }
+    for (Element piece : rests) {
+      piece.rest = true;
+      measures_.back().push_back(piece);
     }
     return std::move(measures_);
   }
@@ -206,7 +217,10 @@ class MeasureFiller {
       } else if (fits) {
         chunk_pieces.push_back(ValueElement(written.value, chunk));
       } else {
-        chunk_pieces = DecomposeSpan(position_, chunk, divisions_);
+        // A tuplet note keeps to its own kind of value; others are cut by the beat.
+        chunk_pieces = written.value.tuplet > 1
+                           ? DecomposeTicks(chunk, divisions_, written.value.tuplet)
+                           : DecomposeSpan(position_, chunk, divisions_);
       }
       for (Element& piece : chunk_pieces) pieces.emplace_back(measure_index_, piece);
       Advance(chunk);
@@ -253,7 +267,7 @@ void BeamGroup(const std::vector<Element*>& group) {
   }
 }
 
-// Brackets a run of triplet values; a lone one stays without, since a
+// Brackets a run of tuplet values; a lone one stays without, since a
 // bracket needs a first and a last note (MuseScore reads one note that is
 // both as a stop without a start).
 void Bracket(std::vector<Element*>& run) {
@@ -264,22 +278,23 @@ void Bracket(std::vector<Element*>& run) {
   run.clear();
 }
 
-// Three triplet values in the time of two plain ones make one bracket; a
-// run that stops short is bracketed as far as it goes.
-void MarkTuplets(Measure& measure) {
+// The tuplet values of one kind in the time of their normal notes of the
+// first one's plain value make one bracket (three triplet eighths in the
+// time of two eighths); a run that stops short is bracketed as far as it goes.
+void MarkTuplets(Measure& measure, int divisions) {
   std::vector<Element*> run;
-  int filled = 0;
-  int target = 0;
+  int64_t filled = 0;
+  int64_t target = 0;
   for (Element& element : measure) {
-    if (!element.value.triplet || element.whole_measure_rest) {
-      Bracket(run);
-      continue;
-    }
+    const bool joins = run.empty() || element.value.tuplet == run.front()->value.tuplet;
+    if (element.value.tuplet == 1 || element.whole_measure_rest || !joins) Bracket(run);
+    if (element.value.tuplet == 1 || element.whole_measure_rest) continue;
     if (run.empty()) {
       filled = 0;
-      target = 2 * WholeFraction384(NoteValue{element.value.denominator, false, false});
+      target = NormalNotes(element.value) *
+               ExactTicks(PlainValue(element.value), divisions).value_or(element.ticks);
     }
-    filled += WholeFraction384(element.value);
+    filled += element.ticks;
     run.push_back(&element);
     if (filled >= target) Bracket(run);
   }
@@ -288,8 +303,8 @@ void MarkTuplets(Measure& measure) {
 
 // Two plain eighths that fill one beat.
 bool IsEighthPair(const std::vector<Element*>& group, int divisions) {
-  return group.size() == 2 && group[0]->value == NoteValue{8, false, false} &&
-         group[1]->value == NoteValue{8, false, false} &&
+  return group.size() == 2 && group[0]->value == NoteValue{8, false, 1} &&
+         group[1]->value == NoteValue{8, false, 1} &&
          group[0]->ticks + group[1]->ticks == divisions;
 }
 
@@ -335,13 +350,14 @@ void MarkBeams(Measure& measure, int divisions, bool half_bars) {
   }
 }
 
-// Plain and dotted values, or triplets, that last a whole number of ticks.
-std::vector<std::pair<int64_t, NoteValue>> ValuesLongestFirst(int divisions, bool triplets) {
+// Plain and dotted values, or the values of one tuplet kind, that last a
+// whole number of ticks.
+std::vector<std::pair<int64_t, NoteValue>> ValuesLongestFirst(int divisions, int tuplet) {
   std::vector<std::pair<int64_t, NoteValue>> values;
   for (bool dotted : {false, true}) {
-    if (triplets && dotted) continue;
+    if (tuplet > 1 && dotted) continue;
     for (int denominator : {1, 2, 4, 8, 16, 32, 64}) {
-      NoteValue value{denominator, dotted, triplets};
+      NoteValue value{denominator, dotted, tuplet};
       if (std::optional<int64_t> ticks = ExactTicks(value, divisions); ticks && *ticks > 0) {
         values.emplace_back(*ticks, value);
       }
@@ -352,13 +368,14 @@ std::vector<std::pair<int64_t, NoteValue>> ValuesLongestFirst(int divisions, boo
   return values;
 }
 
-// As many of the longest values as fit, then of the next, and so on.
-std::vector<Element> LongestFirst(int64_t ticks, int divisions, bool with_triplets) {
+// As many of the longest values of the first kind (1: plain and dotted,
+// else a tuplet) as fit, then of the next, and so on; then the same with
+// the next kind for what is left.
+std::vector<Element> LongestFirst(int64_t ticks, int divisions, std::initializer_list<int> kinds) {
   std::vector<Element> pieces;
   int64_t left = ticks;
-  for (bool triplets : {false, true}) {
-    if (triplets && !with_triplets) break;
-    for (const auto& [length, value] : ValuesLongestFirst(divisions, triplets)) {
+  for (int kind : kinds) {
+    for (const auto& [length, value] : ValuesLongestFirst(divisions, kind)) {
       for (; length <= left; left -= length) pieces.push_back(ValueElement(value, length));
     }
   }
@@ -373,15 +390,21 @@ int64_t Sum(const std::vector<Element>& pieces) {
 
 }  // namespace
 
-std::vector<Element> DecomposeTicks(int64_t ticks, int divisions) {
+std::vector<Element> DecomposeTicks(int64_t ticks, int divisions, int tuplet) {
   if (std::optional<NoteValue> exact = ExactNoteValue(ticks, divisions)) {
     return {ValueElement(*exact, ticks)};
   }
-  // Triplets only where they make the ticks add up exactly.
-  std::vector<Element> pieces = LongestFirst(ticks, divisions, false);
+  // A piece of a tuplet note in values of its own kind where they add up;
+  // else plain values, with tuplet values only where they make it exact.
+  if (tuplet > 1) {
+    std::vector<Element> own_kind = LongestFirst(ticks, divisions, {tuplet});
+    if (Sum(own_kind) == ticks) return own_kind;
+  }
+  std::vector<Element> pieces = LongestFirst(ticks, divisions, {1});
   if (Sum(pieces) != ticks) {
-    std::vector<Element> with_triplets = LongestFirst(ticks, divisions, true);
-    if (Sum(with_triplets) == ticks) return with_triplets;
+    std::vector<Element> with_tuplets =
+        LongestFirst(ticks, divisions, {1, tuplet > 1 ? tuplet : 3});
+    if (Sum(with_tuplets) == ticks) return with_tuplets;
   }
   if (pieces.empty()) return {ValueElement(NearestNoteValue(ticks, divisions), ticks)};
   pieces.back().ticks += ticks - Sum(pieces);
@@ -429,7 +452,7 @@ PartLayout LayOutPart(const Part& part, const LayoutFrame& frame, const WarningR
   PartLayout layout{filler.Finish()};
   const bool half_bars = frame.measure_ticks == int64_t{4} * frame.divisions;
   for (Measure& measure : layout.measures) {
-    MarkTuplets(measure);
+    MarkTuplets(measure, frame.divisions);
     MarkBeams(measure, frame.divisions, half_bars);
   }
   MarkAccidentals(layout.measures, frame.key);

@@ -66,10 +66,11 @@ std::optional<int64_t> WrittenTicks(const ScoreItem& item, int unit, int scale);
 // Adds whole-measure rests until the part has `measure_count` measures.
 void PadWithMeasureRests(PartLayout& layout, size_t measure_count, int64_t measure_ticks);
 
-// The values that make up `ticks`: one if it fits, else plain and dotted
-// values longest first and triplets for what they leave. A remainder that no
-// value fits is added to the last of them, so the ticks add up.
-std::vector<Element> DecomposeTicks(int64_t ticks, int divisions);
+// The values that make up `ticks`: one if it fits, else values of the kind
+// of `tuplet` (1: none) if they add up, else plain and dotted values longest
+// first and tuplets (triplets by default) for what they leave. A remainder
+// that no value fits is added to the last of them, so the ticks add up.
+std::vector<Element> DecomposeTicks(int64_t ticks, int divisions, int tuplet = 1);
 
 // The values of a span that starts `start` ticks into its measure, cut at the
 // beats (quarter notes), so that the notes after the first start on a beat.

@@ -56,7 +56,8 @@ std::string Render(const PartLayout& layout) {
         text += e.rest ? 'r' : e.pitch.step;
         text += std::to_string(e.value.denominator);
         if (e.value.dotted) text += '.';
-        if (e.value.triplet) text += 't';
+        if (e.value.tuplet == 3) text += 't';
+        if (e.value.tuplet > 3) text += "t" + std::to_string(e.value.tuplet);
       }
       if (e.tuplet_stop) text += ']';
       if (e.slur_stop) text += ')';
@@ -115,6 +116,16 @@ TEST(MeasureLayoutTest, SplitsAtBarLinesAndFillsTheLastMeasure) {
        {Note(2, 240), Note(4, 120), Note(3, 160)},
        4,
        "C2 C4 C4~ | ~[C8t r4t] r2."},
+      {"quintuplets", std::vector<ScoreItem>(5, Note(5, 96)), 4, "[C4t5 C4t5 C4t5 C4t5 C4t5]"},
+      {"quintuplet eighths off the beat",
+       {Note(8, 60), Note(10, 48), Note(10, 48), Note(10, 48), Note(10, 48), Note(10, 48),
+        Note(8, 60), Note(4, 120)},
+       4,
+       "C8 [C8t5 C8t5 C8t5 C8t5 C8t5] C8 C4"},
+      {"a quintuplet across the bar line keeps its kind",
+       {Note(2, 360, 'C', true), Note(5, 96), Note(5, 96, 'D')},
+       4,
+       "C2. [C4t5 D16t5]~ | ~[D8t5~ ~D16t5 r8t5] r2."},
       {"no notes", {}, 4, ""},
   };
   for (const Case& c : cases) {
@@ -174,7 +185,7 @@ TEST(MeasureLayoutTest, WarnsAtTheScoreLineAndKeepsTheTicks) {
     std::string warning;
   };
   const Case cases[] = {
-      {"length code 5", Note(5, 96), 0, "C8. r32 r2.", "length code 5 has no note value"},
+      {"length code 41", Note(41, 12), 0, "C64. r8. r32 r2.", "length code 41 has no note value"},
       {"own note unit", Note(4, 60), 60, "C8 r8 r2.", ""},
       {"own note unit, no value", Note(5, 48), 60, "C16. r8 r2.",
        "length code 5 has no note value"},

@@ -191,10 +191,10 @@ void WriteElement(XmlWriter& xml, const Element& element) {
         xml.Leaf("accidental", name);
       }
     }
-    if (element.value.triplet) {
+    if (element.value.tuplet > 1) {
       xml.Open("time-modification");
-      xml.Leaf("actual-notes", "3");
-      xml.Leaf("normal-notes", "2");
+      xml.Leaf("actual-notes", std::to_string(element.value.tuplet));
+      xml.Leaf("normal-notes", std::to_string(NormalNotes(element.value)));
       xml.Close();
     }
   }

@@ -10,7 +10,8 @@ namespace {
 
 uint32_t Read32(const std::string& bytes, size_t at) {
   uint32_t value = 0;
-  for (size_t i = 0; i < 4; ++i) value |= uint32_t{static_cast<uint8_t>(bytes.at(at + i))} << (8 * i);
+  for (size_t i = 0; i < 4; ++i)
+    value |= uint32_t{static_cast<uint8_t>(bytes.at(at + i))} << (8 * i);
   return value;
 }
 

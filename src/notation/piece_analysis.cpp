@@ -25,11 +25,15 @@ int64_t ItemScale(const ScoreItem& item, int unit) {
   return denominator / std::gcd(numerator, denominator);
 }
 
+// At most three decimals, without trailing zeros: "7.5", "28.235".
 std::string ShortDecimal(long double value) {
   char text[64];
-  auto result =
-      std::to_chars(text, text + sizeof(text), static_cast<double>(value), std::chars_format::fixed);
-  return std::string(text, result.ptr);
+  auto result = std::to_chars(text, text + sizeof(text), static_cast<double>(value),
+                              std::chars_format::fixed, 3);
+  std::string shown(text, result.ptr);
+  shown.erase(shown.find_last_not_of('0') + 1);
+  if (shown.ends_with('.')) shown.pop_back();
+  return shown;
 }
 
 void WarnOfRounding(const ScoreItem& item, int unit, const WarningReporter& report) {
