@@ -64,7 +64,8 @@ std::vector<ReadPart> ReadMusicXml(const std::string& xml) {
         if (const std::string d = Inner(attributes, "divisions"); !d.empty()) {
           measure.divisions = std::stoll(d);
         }
-        if (const std::string b = Inner(attributes, "beats"); !b.empty()) measure.beats = std::stoi(b);
+        if (const std::string b = Inner(attributes, "beats"); !b.empty())
+          measure.beats = std::stoi(b);
         if (const std::string f = Inner(attributes, "fifths"); !f.empty()) {
           measure.fifths = std::stoi(f);
         }
