@@ -315,13 +315,14 @@ void WriteMusicXml(const Piece& piece, const TextSink& out, const WarningReporte
     xml.Leaf("work-title", piece.title);
     xml.Close();
   }
-  if (!piece.subtitle.empty()) xml.Leaf("movement-title", piece.subtitle);
+  if (!piece.title.empty()) xml.Leaf("movement-title", piece.title);
   xml.Open("identification");
   xml.Open("encoding");
   xml.Leaf("software", "mus");
   xml.Close();
   xml.Close();
   WriteDefaults(xml, piece.parts.size());
+  WriteTitleCredits(xml, piece.parts.size(), piece.title, piece.subtitle);
   WritePartList(xml, piece);
   for (size_t index = 0; index < layouts.size(); ++index) {
     WritePart(xml, PartId(index), layouts[index], frame, index == 0);

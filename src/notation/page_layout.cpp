@@ -73,3 +73,27 @@ void WriteDefaults(XmlWriter& xml, size_t parts) {
 }
 
 }  // namespace mus::notation
+
+namespace mus::notation {
+
+void WriteTitleCredits(XmlWriter& xml, size_t parts, std::string_view title,
+                       std::string_view subtitle) {
+  if (title.empty()) return;
+  const long double staff = StaffHeightMillimetres(parts);
+  // One credit, so that readers keep the subtitle on a line of its own
+  // under the title rather than both at one place.
+  xml.Open("credit", {{"page", "1"}});
+  xml.Leaf("credit-type", "title");
+  xml.Leaf("credit-words", title,
+           {{"default-x", Tenths(kPageWidth / 2, staff)},
+            {"default-y", Tenths(kPageHeight - kMargin, staff)},
+            {"justify", "center"},
+            {"valign", "top"},
+            {"font-size", "22"}});
+  if (!subtitle.empty()) {
+    xml.LineLeaf("credit-words", subtitle, {{"font-size", "14"}});
+  }
+  xml.Close();
+}
+
+}  // namespace mus::notation

@@ -1,9 +1,10 @@
 // The page a score is laid out on: A4, with a staff size small enough that a
 // system of every part (up to 19 and more) fits below the title on one page.
-// Requires nothing; writes MusicXML's <defaults>.
+// Requires nothing; writes MusicXML's <defaults> and the title's credits.
 #pragma once
 
 #include <cstddef>
+#include <string_view>
 
 #include "notation/xml_writer.h"
 
@@ -13,5 +14,9 @@ namespace mus::notation {
 float StaffHeightMillimetres(size_t parts);
 
 void WriteDefaults(XmlWriter& xml, size_t parts);
+
+// The title (and subtitle, when not empty) at the top of page 1.
+void WriteTitleCredits(XmlWriter& xml, size_t parts, std::string_view title,
+                       std::string_view subtitle);
 
 }  // namespace mus::notation

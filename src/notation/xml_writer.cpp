@@ -42,6 +42,16 @@ void XmlWriter::Leaf(std::string_view tag, std::string_view text, const XmlAttri
   buffer_ += ">\n";
 }
 
+void XmlWriter::LineLeaf(std::string_view tag, std::string_view text,
+                         const XmlAttributes& attributes) {
+  StartTag(tag, attributes);
+  buffer_ += ">&#10;";
+  buffer_ += XmlEscaped(text);
+  buffer_ += "</";
+  buffer_ += tag;
+  buffer_ += ">\n";
+}
+
 void XmlWriter::Empty(std::string_view tag, const XmlAttributes& attributes) {
   StartTag(tag, attributes);
   buffer_ += "/>\n";

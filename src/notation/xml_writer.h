@@ -30,6 +30,8 @@ class XmlWriter {
   void Open(std::string_view tag, const XmlAttributes& attributes = {});
   void Close();
   void Leaf(std::string_view tag, std::string_view text, const XmlAttributes& attributes = {});
+  // A leaf whose text begins on a line of its own: a line break, then `text`.
+  void LineLeaf(std::string_view tag, std::string_view text, const XmlAttributes& attributes = {});
   void Empty(std::string_view tag, const XmlAttributes& attributes = {});
   // Hands on what is left in the buffer.
   void Finish();
