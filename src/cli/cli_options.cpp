@@ -230,7 +230,8 @@ class Parser {
         break;
       case Option::kKey:
         if (!notation::ParseKey(value)) {
-          throw UsageError("option " + name + ": no key " + value + " (G, Bb, e, 0, -3 ...)");
+          throw UsageError("option " + name + ": key must be a key such as G, Bb, e or -3, not '" +
+                           value + "'");
         }
         options_.key = value;
         break;

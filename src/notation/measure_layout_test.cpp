@@ -269,8 +269,18 @@ TEST(MeasureLayoutTest, BeamsByTheBeat) {
   }
 }
 
-TEST(MeasureLayoutTest, NotesOfNoLengthAreLeftOut) {
-  EXPECT_EQ(Render(LayOut({Note(64, 0), Note(-4, -480), Note(4, 120, 'D')})), "D4 r2.");
+TEST(MeasureLayoutTest, NotesOfNoLengthAreLeftOutWithAWarning) {
+  Part part;
+  part.items = {Note(64, 0), Rest(64, 0), Note(-4, -480), Note(4, 120, 'D')};
+  for (ScoreItem& item : part.items) item.score_file = "tune.mus";
+  part.items[0].line_number = 3;
+  std::vector<std::string> warnings;
+  PartLayout layout =
+      LayOutPart(part, Frame(), [&](const Warning& w) { warnings.push_back(WarningText(w)); });
+  EXPECT_EQ(Render(layout), "D4 r2.");
+  EXPECT_EQ(warnings, std::vector<std::string>{
+                          "mus: tune.mus:3: notation: a note of no length in the MIDI file is "
+                          "not written"});
 }
 
 TEST(MeasureLayoutTest, PaddingAddsMeasureRests) {

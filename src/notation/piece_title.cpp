@@ -6,7 +6,7 @@ namespace mus::notation {
 namespace {
 
 // The header line and a prelude are short: this much holds them.
-constexpr size_t kPreludeBytes = 64 * 1024;
+constexpr size_t kPreludeBytes = size_t{64} * 1024;
 constexpr std::string_view kBlanks = " \t";
 
 bool IsPreludeMark(char c) { return c == '-' || c == '+' || c == '#' || c == 'b'; }

@@ -201,6 +201,13 @@ TEST_F(NotationProgramsTest, VerovioDrawsTheExampleInItsKey) {
   EXPECT_NE(xml.find("<fifths>1</fifths>"), std::string::npos);
   EXPECT_NE(xml.find("<work-title>MORNING</work-title>"), std::string::npos);
   EXPECT_EQ(CountAccidentals(ReadMusicXml(xml)).needed, 1);
+  // In the key given, B flat major: now the F sharps need theirs, and the
+  // B naturals too.
+  Mus({"--key", "Bb", kExamples + "/TUNE.MUS", kExamples + "/BASS.MUS"}, "in_b_flat");
+  ExpectVerovioDraws("in_b_flat");
+  const std::string in_b_flat = ReadFile(Path("in_b_flat.musicxml"));
+  EXPECT_NE(in_b_flat.find("<fifths>-2</fifths>"), std::string::npos);
+  EXPECT_GT(CountAccidentals(ReadMusicXml(in_b_flat)).needed, 3);
 }
 
 // Feature scores at note unit 5040, where every length code lasts a whole
