@@ -34,6 +34,20 @@ int Overreach(Clef clef, const Range& notes) {
   return std::max(0, staff.low - notes.low) + std::max(0, notes.high - staff.high);
 }
 
+// Whether at least half the notes of `measure` lie on the staff of `clef`.
+bool MostlyHolds(Clef clef, const Measure& measure) {
+  const Range staff = StaffRange(clef);
+  int notes = 0;
+  int held = 0;
+  for (const Element& element : measure) {
+    if (element.rest) continue;
+    const int key = MidiNoteNumber(element.pitch);
+    ++notes;
+    if (key >= staff.low && key <= staff.high) ++held;
+  }
+  return 2 * held >= notes;
+}
+
 std::optional<Range> NoteRange(const Measure& measure) {
   std::optional<Range> range;
   for (const Element& element : measure) {
@@ -89,15 +103,42 @@ std::vector<Clef> ChooseClefs(const std::vector<Measure>& measures) {
   for (const Measure& measure : measures) {
     std::optional<Range> notes = NoteRange(measure);
     if (notes) {
-      if (Holds(part_clef, *notes)) {
+      if (MostlyHolds(part_clef, measure)) {
         current = part_clef;
-      } else if (!Holds(current, *notes)) {
+      } else if (!MostlyHolds(current, measure)) {
         current = BestFor(*notes, part_clef);
       }
     }
     clefs.push_back(current);
   }
   return clefs;
+}
+
+std::vector<OctaveLine> FindOctaveLines(const Measure& measure, Clef clef) {
+  // Notes this near the staff's edge may share a line with one beyond it.
+  constexpr int kNearEdge = 5;
+  const Range staff = StaffRange(clef);
+  std::vector<OctaveLine> lines;
+  std::optional<OctaveLine> open;
+  bool beyond = false;
+  const auto close = [&] {
+    if (open && beyond) lines.push_back(*open);
+    open.reset();
+    beyond = false;
+  };
+  for (size_t i = 0; i < measure.size(); ++i) {
+    if (measure[i].rest) continue;
+    const int key = MidiNoteNumber(measure[i].pitch);
+    const bool high = key > staff.high - kNearEdge;
+    const bool low = key < staff.low + kNearEdge;
+    if (open && (open->down ? !high : !low)) close();
+    if (!high && !low) continue;
+    if (!open) open = OctaveLine{i, i, high};
+    open->last = i;
+    beyond = beyond || key > staff.high || key < staff.low;
+  }
+  close();
+  return lines;
 }
 
 }  // namespace mus::notation

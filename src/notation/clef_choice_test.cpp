@@ -50,12 +50,35 @@ TEST(ClefChoiceTest, ByRangeWithChangesForABarOrMore) {
       {"down for a bar and back", {{72, 76}, {40, 43}, {38}, {79}}, "GFFG"},
       {"a rest keeps the clef", {{40, 43}, {}, {41}}, "FFF"},
       {"from C6 to C2", {{84, 79}, {72, 67}, {55, 48}, {43, 36}}, "GGFF"},
-      {"a bar no clef holds takes the nearest", {{67}, {50, 90}, {30, 70}}, "GGF"},
+      {"a bar no clef holds takes the nearest", {{67}, {50, 90}, {30, 35, 70}}, "GGF"},
+      {"a few notes beyond the staff keep the clef", {{67, 72}, {76, 88, 91, 72, 74}}, "GG"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(Clefs(c.bars), c.clefs);
   }
+}
+
+// Per note of the bar: ">" under an 8va line, "<" under an 8vb line, "."
+// for none, "r" a rest.
+std::string Lines(const std::vector<int>& keys, Clef clef) {
+  const Measure measure = Bars({keys})[0];
+  std::string text(measure.size(), '.');
+  for (size_t i = 0; i < measure.size(); ++i) {
+    if (measure[i].rest) text[i] = 'r';
+  }
+  for (const OctaveLine& line : FindOctaveLines(measure, clef)) {
+    for (size_t i = line.first; i <= line.last; ++i) text[i] = line.down ? '>' : '<';
+  }
+  return text;
+}
+
+TEST(ClefChoiceTest, OctaveLinesOverShortExcursions) {
+  EXPECT_EQ(Lines({72, 76, 79}, Clef::kTreble), "...");
+  EXPECT_EQ(Lines({72, 81, 88, 91, 76}, Clef::kTreble), ".>>>.");  // A5 near the edge joins
+  EXPECT_EQ(Lines({81, 83, 76}, Clef::kTreble), "...");            // near the edge, none beyond
+  EXPECT_EQ(Lines({48, 33, 31, 50}, Clef::kBass), ".<<.");
+  EXPECT_EQ(Lines({88, 76, 89}, Clef::kTreble), ">.>");
 }
 
 }  // namespace

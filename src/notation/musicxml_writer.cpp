@@ -203,6 +203,36 @@ void WriteElement(XmlWriter& xml, const Element& element) {
   xml.Close();
 }
 
+// An 8va line (the notes written an octave below the pitch data) or an 8vb
+// line starting, or its end, after the last note under it.
+void WriteOctaveShift(XmlWriter& xml, std::string_view type) {
+  xml.Open("direction", {{"placement", type == "up" ? "below" : "above"}});
+  xml.Open("direction-type");
+  xml.Empty("octave-shift", {{"type", std::string(type)}, {"size", "8"}, {"number", "1"}});
+  xml.Close();
+  xml.Close();
+}
+
+// The notes of one measure with their octave lines, and a dynamic mark
+// wherever the velocity changes from `velocity`, which it then holds.
+void WriteMeasureNotes(XmlWriter& xml, const Measure& measure, Clef clef, int& velocity) {
+  const std::vector<OctaveLine> lines = FindOctaveLines(measure, clef);
+  auto line = lines.begin();
+  for (size_t i = 0; i < measure.size(); ++i) {
+    const Element& element = measure[i];
+    if (!element.rest && !element.tie_stop && element.velocity != velocity) {
+      velocity = element.velocity;
+      WriteDynamics(xml, velocity);
+    }
+    if (line != lines.end() && line->first == i) WriteOctaveShift(xml, line->down ? "down" : "up");
+    WriteElement(xml, element);
+    if (line != lines.end() && line->last == i) {
+      WriteOctaveShift(xml, "stop");
+      ++line;
+    }
+  }
+}
+
 struct MeasureFrame {
   int divisions;
   int beats;
@@ -210,8 +240,8 @@ struct MeasureFrame {
   TempoText tempo;
 };
 
-// Writes the measures of one part, with its clef changes and a dynamic mark
-// wherever the velocity of its notes changes.
+// Writes the measures of one part, with its clef changes, octave lines and
+// a dynamic mark wherever the velocity of its notes changes.
 void WritePart(XmlWriter& xml, const std::string& id, const PartLayout& layout,
                const MeasureFrame& frame, bool first_part) {
   const std::vector<Clef> clefs = ChooseClefs(layout.measures);
@@ -227,13 +257,7 @@ void WritePart(XmlWriter& xml, const std::string& id, const PartLayout& layout,
       WriteClef(xml, clefs[index]);
       xml.Close();
     }
-    for (const Element& element : layout.measures[index]) {
-      if (!element.rest && !element.tie_stop && element.velocity != velocity) {
-        velocity = element.velocity;
-        WriteDynamics(xml, velocity);
-      }
-      WriteElement(xml, element);
-    }
+    WriteMeasureNotes(xml, layout.measures[index], clefs[index], velocity);
     if (index + 1 == layout.measures.size()) {
       xml.Open("barline", {{"location", "right"}});
       xml.Leaf("bar-style", "light-heavy");

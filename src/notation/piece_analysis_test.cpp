@@ -51,7 +51,8 @@ TEST(PieceAnalysisTest, DivisionsMakeEveryWrittenValueExact) {
               c.scale);
     ASSERT_EQ(static_cast<int>(warnings.size()), c.warnings);
     if (!warnings.empty()) {
-      EXPECT_TRUE(warnings[0].starts_with("mus: tune.mus:7: notation: length code ")) << warnings[0];
+      EXPECT_TRUE(warnings[0].starts_with("mus: tune.mus:7: notation: length code "))
+          << warnings[0];
       EXPECT_NE(warnings[0].find("the MIDI file rounds it to whole ticks"), std::string::npos);
     }
   }
@@ -59,7 +60,8 @@ TEST(PieceAnalysisTest, DivisionsMakeEveryWrittenValueExact) {
 }
 
 TEST(PieceAnalysisTest, TheGivenKeyWinsOverTheInferredOne) {
-  Piece piece = PieceOf({Item(4, 120, false, 'G'), Item(4, 120, false, 'F'), Item(4, 120, false, 'B')});
+  Piece piece =
+      PieceOf({Item(4, 120, false, 'G'), Item(4, 120, false, 'F'), Item(4, 120, false, 'B')});
   piece.parts[0].items[1].accidentals = "#";
   EXPECT_EQ(PieceKey(piece), (Key{1, false}));
   piece.key = Key{-3, true};

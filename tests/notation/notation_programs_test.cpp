@@ -267,6 +267,13 @@ TEST_F(NotationProgramsTest, FeatureScoresReadAndPlayAsTheMidiFile) {
              {"L02O4G.", "L04O4A", "MLL02O4BMN", "MLL02O4BMN", "L04O4C", "MLL04O4EMN", "L04O5E",
               "L04O4D", "MLL02O4FMN", "MLL04O4FMN", "L02O4G."}),
        ":10: notation: tie to E5 holds E4; written as E4 tied\n"},
+      // A tune that leaps above the staff for a few notes, a bass line that
+      // moves into the treble for two bars.
+      {"excursions and clef changes",
+       Score("1      5040",
+             {"L04O5C", "L04O5E", "L08O6A", "L08O7D", "L08O7F", "L08O6E", "L04O3C", "L04O3G",
+              "L02O2C", "L04O5C", "L04O5E", "L02O5G", "L01O5A", "L02O3C", "L02O2G"}),
+       ""},
       {"rests after M lines",
        Score("1      5040", {"MLL04O4AMN", "P04", "L02O4G", "MLL08O3AMN", "P08", "P04",
                              "MLL04O4A#MN", "P04", "L04O4C", "L01O4E"}),
