@@ -129,8 +129,11 @@ std::vector<OctaveLine> FindOctaveLines(const Measure& measure, Clef clef) {
   for (size_t i = 0; i < measure.size(); ++i) {
     if (measure[i].rest) continue;
     const int key = MidiNoteNumber(measure[i].pitch);
-    const bool high = key > staff.high - kNearEdge;
-    const bool low = key < staff.low + kNearEdge;
+    // A tie runs between notes written in one octave: readers lose it
+    // where a line begins or ends between them.
+    const bool tied = measure[i].tie_start || measure[i].tie_stop;
+    const bool high = !tied && key > staff.high - kNearEdge;
+    const bool low = !tied && key < staff.low + kNearEdge;
     if (open && (open->down ? !high : !low)) close();
     if (!high && !low) continue;
     if (!open) open = OctaveLine{i, i, high};

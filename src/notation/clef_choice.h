@@ -26,7 +26,7 @@ struct OctaveLine {
 };
 
 // The lines over the notes of `measure` beyond the staff of `clef`: each
-// run of notes that lie high (or low) with at least one beyond the staff.
+// run of untied notes that lie high (or low) with one beyond the staff.
 std::vector<OctaveLine> FindOctaveLines(const Measure& measure, Clef clef);
 
 }  // namespace mus::notation

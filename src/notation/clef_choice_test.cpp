@@ -79,6 +79,12 @@ TEST(ClefChoiceTest, OctaveLinesOverShortExcursions) {
   EXPECT_EQ(Lines({81, 83, 76}, Clef::kTreble), "...");            // near the edge, none beyond
   EXPECT_EQ(Lines({48, 33, 31, 50}, Clef::kBass), ".<<.");
   EXPECT_EQ(Lines({88, 76, 89}, Clef::kTreble), ">.>");
+  // A tied note stays out of a line, and ends the run before it.
+  Measure tied = Bars({{88, 89, 91}})[0];
+  tied[1].tie_start = true;
+  tied[2].tie_stop = true;
+  ASSERT_EQ(FindOctaveLines(tied, Clef::kTreble).size(), 1u);
+  EXPECT_EQ(FindOctaveLines(tied, Clef::kTreble)[0].last, 0u);
 }
 
 }  // namespace
