@@ -267,10 +267,25 @@ void BeamGroup(const std::vector<Element*>& group) {
   }
 }
 
+// A run that is no whole group of its first value's kind may still be one
+// of a shorter value (a triplet eighth and a triplet 16th make three 16th
+// triplets): its notes then name that value as their normal notes.
+void Rebase(std::vector<Element*>& run, int64_t filled, int divisions) {
+  const NoteValue& first = run.front()->value;
+  for (int denominator = first.denominator * 2; denominator <= 64; denominator *= 2) {
+    const std::optional<int64_t> plain = ExactTicks(NoteValue{denominator, false, 1}, divisions);
+    if (plain && NormalNotes(first) * *plain == filled) {
+      for (Element* element : run) element->tuplet_base = denominator;
+      return;
+    }
+  }
+}
+
 // Brackets a run of tuplet values; a lone one stays without, since a
 // bracket needs a first and a last note (MuseScore reads one note that is
 // both as a stop without a start).
-void Bracket(std::vector<Element*>& run) {
+void Bracket(std::vector<Element*>& run, int64_t filled, int64_t target, int divisions) {
+  if (!run.empty() && filled < target) Rebase(run, filled, divisions);
   if (run.size() >= 2) {
     run.front()->tuplet_start = true;
     run.back()->tuplet_stop = true;
@@ -287,7 +302,9 @@ void MarkTuplets(Measure& measure, int divisions) {
   int64_t target = 0;
   for (Element& element : measure) {
     const bool joins = run.empty() || element.value.tuplet == run.front()->value.tuplet;
-    if (element.value.tuplet == 1 || element.whole_measure_rest || !joins) Bracket(run);
+    if (element.value.tuplet == 1 || element.whole_measure_rest || !joins) {
+      Bracket(run, filled, target, divisions);
+    }
     if (element.value.tuplet == 1 || element.whole_measure_rest) continue;
     if (run.empty()) {
       filled = 0;
@@ -296,9 +313,9 @@ void MarkTuplets(Measure& measure, int divisions) {
     }
     filled += element.ticks;
     run.push_back(&element);
-    if (filled >= target) Bracket(run);
+    if (filled >= target) Bracket(run, filled, target, divisions);
   }
-  Bracket(run);
+  Bracket(run, filled, target, divisions);
 }
 
 // Two plain eighths that fill one beat.

@@ -35,6 +35,10 @@ struct Element {
   bool slur_stop = false;
   bool tuplet_start = false;
   bool tuplet_stop = false;
+  // The bracket's normal notes when they are shorter than this note's own
+  // value (a triplet cut by a bar line: its pieces are whole 16th triplets);
+  // 0 for the note's own value.
+  int tuplet_base = 0;
   std::array<Beam, kBeamLevels> beams{};
   std::optional<int> accidental;  // the alteration shown; none: no accidental
   bool cautionary = false;        // a reminder, in parentheses

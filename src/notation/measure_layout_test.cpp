@@ -40,7 +40,8 @@ ScoreItem Rest(int length_code, int64_t ticks, bool dotted = false) {
 
 // "~" ties, "(" ")" a slur, "[" "]" a triplet bracket, "R" a whole-measure
 // rest; then the letter (r for a rest), the value's denominator, "." a dot
-// and "t" a triplet. Measures are separated by " | ".
+// and "t" a triplet ("t5" five in the time of four), "/16" a bracket of
+// 16th triplets around longer values. Measures are separated by " | ".
 std::string Render(const PartLayout& layout) {
   std::string text;
   for (const Measure& measure : layout.measures) {
@@ -58,6 +59,7 @@ std::string Render(const PartLayout& layout) {
         if (e.value.dotted) text += '.';
         if (e.value.tuplet == 3) text += 't';
         if (e.value.tuplet > 3) text += "t" + std::to_string(e.value.tuplet);
+        if (e.tuplet_base != 0) text += "/" + std::to_string(e.tuplet_base);
       }
       if (e.tuplet_stop) text += ']';
       if (e.slur_stop) text += ')';
@@ -125,7 +127,12 @@ TEST(MeasureLayoutTest, SplitsAtBarLinesAndFillsTheLastMeasure) {
       {"a quintuplet across the bar line keeps its kind",
        {Note(2, 360, 'C', true), Note(5, 96), Note(5, 96, 'D')},
        4,
-       "C2. [C4t5 D16t5]~ | ~[D8t5~ ~D16t5 r8t5] r2."},
+       "C2. [C4t5/16 D16t5/16]~ | ~[D8t5/16~ ~D16t5/16 r8t5/16] r2."},
+      {"triplet eighths across the bar line make whole 16th triplets",
+       {Note(2, 360, 'C', true), Note(8, 60), Note(12, 40, 'D'), Note(12, 40, 'E'),
+        Note(12, 40, 'F')},
+       4,
+       "C2. C8 [D8t/16 E16t/16]~ | ~[E16t F8t] r8 r2."},
       {"no notes", {}, 4, ""},
   };
   for (const Case& c : cases) {

@@ -195,6 +195,9 @@ void WriteElement(XmlWriter& xml, const Element& element) {
       xml.Open("time-modification");
       xml.Leaf("actual-notes", std::to_string(element.value.tuplet));
       xml.Leaf("normal-notes", std::to_string(NormalNotes(element.value)));
+      if (element.tuplet_base != 0) {
+        xml.Leaf("normal-type", TypeName(NoteValue{element.tuplet_base, false, 1}));
+      }
       xml.Close();
     }
   }
