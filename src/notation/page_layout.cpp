@@ -18,6 +18,9 @@ constexpr long double kLargestStaff = 7;
 constexpr long double kStaffTenths = 40;
 // Between the staves of a system, in staff heights.
 constexpr long double kStaffGap = 1.5L;
+// What a staff takes up in a system with its gap and the marks readers add
+// below it (dynamics), in staff heights: what the staff size is chosen by.
+constexpr long double kStaffShare = 3.2L;
 
 std::string Tenths(long double millimetres, long double staff_height) {
   return std::to_string(std::lround(millimetres * kStaffTenths / staff_height));
@@ -35,8 +38,7 @@ std::string Hundredths(long double value) {
 float StaffHeightMillimetres(size_t parts) {
   const long double staves = static_cast<long double>(std::max<size_t>(parts, 1));
   const long double room = kPageHeight - 2 * kMargin - kTitleSpace;
-  // n staves and n - 1 gaps, and one gap more for the system's own margin.
-  const long double height = room / (staves + staves * kStaffGap);
+  const long double height = room / (staves * kStaffShare);
   return static_cast<float>(std::min(kLargestStaff, height));
 }
 

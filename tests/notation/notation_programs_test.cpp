@@ -310,7 +310,10 @@ TEST_F(NotationProgramsTest, NineteenPartsFitAPage) {
   Mus(args, "nineteen");
   ExpectReadersAgree("nineteen");
   MuseScore(Path("nineteen.musicxml"), Path("nineteen.pdf"));
-  EXPECT_TRUE(IsPdf(Path("nineteen.pdf")));
+  // One page: the system of 19 staves is on the first, none left over.
+  ProgramResult info = RunProgram({"/usr/bin/pdfinfo", Path("nineteen.pdf")}, "");
+  ASSERT_EQ(info.status, 0) << info.err;
+  EXPECT_NE(info.out.find("\nPages:           1\n"), std::string::npos) << info.out;
 }
 
 // A .mxl name gets compressed MusicXML, which MuseScore opens and plays.
