@@ -58,9 +58,9 @@ int NotationScale(const Piece& piece, const WarningReporter& report) {
     for (const ScoreItem& item : part.items) {
       if (item.ticks <= 0) continue;
       const int64_t wanted = std::lcm(scale, ItemScale(item, unit));
-      if (wanted * piece.divisions < kMostDivisions) scale = wanted;
-      const std::optional<int64_t> exact = WrittenTicks(item, unit, static_cast<int>(wanted));
-      if (!warned && exact && *exact != item.ticks * wanted) {
+      if (wanted < kMostDivisions / piece.divisions) scale = wanted;
+      const std::optional<int64_t> exact = WrittenTicks(item, unit, static_cast<int>(scale));
+      if (!warned && exact && *exact != item.ticks * scale) {
         WarnOfRounding(item, unit, report);
         warned = true;
       }

@@ -42,6 +42,7 @@ TEST(PieceAnalysisTest, DivisionsMakeEveryWrittenValueExact) {
       {"a dotted 64th", {Item(64, 11, true)}, 4, 1},
       {"septuplets and quintuplets", {Item(7, 69), Item(5, 96)}, 7, 1},
       {"notes of no length count for nothing", {Item(64, 0)}, 1, 0},
+      {"no divisions of a million or more", {Item(999983, 1), Item(4, 120)}, 1, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
