@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "cli/interrupt.h"
 #include "notation/musicxml_writer.h"
 #include "notation/mxl_archive.h"
 #include "output/staged_file.h"
@@ -26,7 +27,10 @@ output::Status WriteNotationFile(const notation::Piece& piece, const std::string
   const bool compressed = IsCompressedNotation(path);
   std::string whole;  // the document, when it is compressed as a whole
   bool failed = false;
+  // A long piece takes a while: Ctrl+C is looked at with every piece of text,
+  // and the staged file goes with the RunTimeError::Break() it raises.
   const notation::TextSink sink = [&](std::string_view text) {
+    StopIfInterrupted();
     if (compressed) {
       whole += text;
     } else if (!failed) {

@@ -12,7 +12,8 @@
 namespace mus {
 
 // Writes `piece` to `path`; each notation warning goes to `warnings` as a
-// line of its own.
+// line of its own. Raises RunTimeError::Break() once interrupted, leaving
+// no partial file.
 output::Status WriteNotationFile(const notation::Piece& piece, const std::string& path,
                                  std::string& warnings);
 
