@@ -64,8 +64,8 @@ void NotationCollector::TrackStarted(const TrackStart& track) {
   part.volume = static_cast<int>(track.settings.track_volume);
   const bool own_unit = IsPositiveWhole(unit) && static_cast<int>(unit) != piece_.divisions;
   part.note_unit = own_unit ? static_cast<int>(unit) : 0;
+  part.score_file = track.job.score_path;
   piece_.parts.push_back(std::move(part));
-  score_path_ = track.job.score_path;
 }
 
 void NotationCollector::NoteConverted(const ConvertedNote& note) {
@@ -91,7 +91,6 @@ void NotationCollector::NoteConverted(const ConvertedNote& note) {
   }
   item.legato = kind == NoteKind::kLegato;
   item.velocity = static_cast<int>(std::clamp(note.fields.note_velocity, 0.0f, 127.0f));
-  item.score_file = score_path_;
   item.line_number = static_cast<int>(note.score_line);
   items.push_back(std::move(item));
 }

@@ -26,7 +26,6 @@ class NotationCollector : public TrackObserver {
 
  private:
   notation::Piece piece_;
-  std::string score_path_;
   std::string unusable_;
   std::string title_;
 };

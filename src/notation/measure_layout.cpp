@@ -37,34 +37,43 @@ Element MeasureRest(int64_t ticks) {
   return rest;
 }
 
-void Warn(const WarningReporter& report, const ScoreItem& item, std::string message) {
-  if (report) report(Warning{item.score_file, item.line_number, std::move(message)});
-}
+// Reports what is said of `item`, at its line of `part`'s score file.
+class ItemWarner {
+ public:
+  ItemWarner(const WarningReporter& report, const Part& part) : report_(report), part_(part) {}
+
+  void operator()(const ScoreItem& item, std::string message) const {
+    if (report_) report_(Warning{part_.score_file, item.line_number, std::move(message)});
+  }
+
+ private:
+  const WarningReporter& report_;
+  const Part& part_;
+};
 
 // A track with its own note unit takes its values from its ticks, since its
 // length codes count in another quarter note than the notation's.
 NoteValue ValueOf(const ScoreItem& item, int64_t ticks, const LayoutFrame& frame, bool own_unit,
-                  const WarningReporter& report) {
+                  const ItemWarner& warn) {
   std::optional<NoteValue> value = own_unit ? ExactNoteValue(ticks, frame.divisions)
                                             : NoteValueOfLengthCode(item.length_code, item.dotted);
   if (value) return *value;
-  Warn(report, item, "length code " + std::to_string(item.length_code) + " has no note value");
+  warn(item, "length code " + std::to_string(item.length_code) + " has no note value");
   return NearestNoteValue(ticks, frame.divisions);
 }
 
 std::optional<SpelledPitch> SpellItem(const ScoreItem& item, const Key& key,
-                                      const WarningReporter& report) {
+                                      const ItemWarner& warn) {
   const std::string as_written = item.letter + item.accidentals;
   std::optional<SpelledPitch> pitch = SpellPitch(item.letter, item.accidentals, item.octave_number);
   if (!pitch) {
-    Warn(report, item, "pitch " + as_written + " names no note; written as a rest");
+    warn(item, "pitch " + as_written + " names no note; written as a rest");
     return std::nullopt;
   }
   const SpelledPitch in_key = SpellInKey(*pitch, key);
   if (pitch->respelled) {
-    Warn(report, item,
-         "pitch " + as_written + " has more than two accidentals one way; written as " +
-             PitchName(in_key));
+    warn(item, "pitch " + as_written + " has more than two accidentals one way; written as " +
+                   PitchName(in_key));
   }
   return in_key;
 }
@@ -73,11 +82,10 @@ std::optional<SpelledPitch> SpellItem(const ScoreItem& item, const Key& key,
 // written as that pitch, whatever it says (another octave, or a rest, which
 // ends a note of pitch A held by an M line only with its own length).
 void HoldPitch(Written& one, const Written& held, const ScoreItem& item,
-               const std::optional<SpelledPitch>& own, const WarningReporter& report) {
+               const std::optional<SpelledPitch>& own, const ItemWarner& warn) {
   if (!one.rest && own && MidiNoteNumber(*own) != MidiNoteNumber(held.pitch)) {
-    Warn(report, item,
-         "tie to " + PitchName(*own) + " holds " + PitchName(held.pitch) + "; written as " +
-             PitchName(held.pitch) + " tied");
+    warn(item, "tie to " + PitchName(*own) + " holds " + PitchName(held.pitch) + "; written as " +
+                   PitchName(held.pitch) + " tied");
   }
   one.rest = false;
   one.pitch = held.pitch;
@@ -97,25 +105,26 @@ std::vector<Written> WriteItems(const Part& part, const LayoutFrame& frame,
                                 const WarningReporter& report) {
   const int unit = part.note_unit != 0 ? part.note_unit : frame.piece_unit;
   const bool own_unit = unit != frame.piece_unit;
+  const ItemWarner warn(report, part);
   std::vector<Written> written;
   for (const ScoreItem& item : part.items) {
     if (item.ticks <= 0) {
       if (item.kind == ItemKind::kNote && item.ticks == 0) {
-        Warn(report, item, "a note of no length in the MIDI file is not written");
+        warn(item, "a note of no length in the MIDI file is not written");
       }
       continue;
     }
     Written one;
     one.rest = item.kind == ItemKind::kRest;
     one.ticks = WrittenTicks(item, unit, frame.scale).value_or(item.ticks * frame.scale);
-    one.value = ValueOf(item, one.ticks, frame, own_unit, report);
+    one.value = ValueOf(item, one.ticks, frame, own_unit, warn);
     one.velocity = item.velocity;
     std::optional<SpelledPitch> own;
-    if (!one.rest) own = SpellItem(item, frame.key, report);
+    if (!one.rest) own = SpellItem(item, frame.key, warn);
     if (own) one.pitch = *own;
     one.rest = one.rest || !own;
     const bool held = !written.empty() && written.back().tie_to_next && !written.back().rest;
-    if (held) HoldPitch(one, written.back(), item, own, report);
+    if (held) HoldPitch(one, written.back(), item, own, warn);
     one.legato = !one.rest && item.legato;
     one.tie_to_next = !one.rest && item.ties_to_next;
     if (!MergeRest(written, one)) written.push_back(one);
@@ -474,6 +483,12 @@ PartLayout LayOutPart(const Part& part, const LayoutFrame& frame, const WarningR
   }
   MarkAccidentals(layout.measures, frame.key);
   return layout;
+}
+
+size_t MeasureCount(const Part& part, const LayoutFrame& frame, const WarningReporter& report) {
+  int64_t ticks = 0;
+  for (const Written& one : WriteItems(part, frame, report)) ticks += one.ticks;
+  return static_cast<size_t>((ticks + frame.measure_ticks - 1) / frame.measure_ticks);
 }
 
 void PadWithMeasureRests(PartLayout& layout, size_t measure_count, int64_t measure_ticks) {

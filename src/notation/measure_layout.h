@@ -63,6 +63,10 @@ struct LayoutFrame {
 // The measures of `part`.
 PartLayout LayOutPart(const Part& part, const LayoutFrame& frame, const WarningReporter& report);
 
+// The number of measures LayOutPart makes of `part`, and the same warnings,
+// without laying it out.
+size_t MeasureCount(const Part& part, const LayoutFrame& frame, const WarningReporter& report);
+
 // The length of `item` as written, in event-text ticks times `scale`, when
 // it is a whole number; `unit` is the track's note unit.
 std::optional<int64_t> WrittenTicks(const ScoreItem& item, int unit, int scale);

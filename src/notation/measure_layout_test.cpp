@@ -139,6 +139,9 @@ TEST(MeasureLayoutTest, SplitsAtBarLinesAndFillsTheLastMeasure) {
     SCOPED_TRACE(c.name);
     PartLayout layout = LayOut(c.items, c.beats);
     EXPECT_EQ(Render(layout), c.measures);
+    Part part;
+    part.items = c.items;
+    EXPECT_EQ(MeasureCount(part, Frame(c.beats), nullptr), layout.measures.size());
     for (const Measure& measure : layout.measures) {
       int64_t ticks = 0;
       for (const Element& element : measure) ticks += element.ticks;
@@ -208,11 +211,11 @@ TEST(MeasureLayoutTest, WarnsAtTheScoreLineAndKeepsTheTicks) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ScoreItem item = c.item;
-    item.score_file = "tune.mus";
     item.line_number = 12;
     Part part;
     part.note_unit = c.note_unit;
     part.items = {item};
+    part.score_file = "tune.mus";
     std::vector<Warning> warnings;
     PartLayout layout = LayOutPart(part, Frame(), [&](const Warning& w) { warnings.push_back(w); });
     EXPECT_EQ(Render(layout), c.measures);
@@ -279,7 +282,7 @@ TEST(MeasureLayoutTest, BeamsByTheBeat) {
 TEST(MeasureLayoutTest, NotesOfNoLengthAreLeftOutWithAWarning) {
   Part part;
   part.items = {Note(64, 0), Rest(64, 0), Note(-4, -480), Note(4, 120, 'D')};
-  for (ScoreItem& item : part.items) item.score_file = "tune.mus";
+  part.score_file = "tune.mus";
   part.items[0].line_number = 3;
   std::vector<std::string> warnings;
   PartLayout layout =

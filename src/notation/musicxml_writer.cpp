@@ -320,14 +320,12 @@ void WriteMusicXml(const Piece& piece, const TextSink& out, const WarningReporte
   layout_frame.divisions = piece.divisions * layout_frame.scale;
   layout_frame.measure_ticks = int64_t{beats} * layout_frame.divisions;
   layout_frame.key = PieceKey(piece);
-  std::vector<PartLayout> layouts;
+  // Every part has as many measures as the longest; each part is laid out
+  // as it is written, so that a long piece holds the measures of one part
+  // at a time. The count tells the warnings, the layout then says nothing.
   size_t measure_count = 1;
   for (const Part& part : piece.parts) {
-    layouts.push_back(LayOutPart(part, layout_frame, report));
-    measure_count = std::max(measure_count, layouts.back().measures.size());
-  }
-  for (PartLayout& layout : layouts) {
-    PadWithMeasureRests(layout, measure_count, layout_frame.measure_ticks);
+    measure_count = std::max(measure_count, MeasureCount(part, layout_frame, report));
   }
   const long double quarters = static_cast<long double>(measure_count) * beats;
   const MeasureFrame frame{layout_frame.divisions, beats, layout_frame.key,
@@ -351,8 +349,10 @@ void WriteMusicXml(const Piece& piece, const TextSink& out, const WarningReporte
   WriteDefaults(xml, piece.parts.size());
   WriteTitleCredits(xml, piece.parts.size(), piece.title, piece.subtitle);
   WritePartList(xml, piece);
-  for (size_t index = 0; index < layouts.size(); ++index) {
-    WritePart(xml, PartId(index), layouts[index], frame, index == 0);
+  for (size_t index = 0; index < piece.parts.size(); ++index) {
+    PartLayout layout = LayOutPart(piece.parts[index], layout_frame, nullptr);
+    PadWithMeasureRests(layout, measure_count, layout_frame.measure_ticks);
+    WritePart(xml, PartId(index), layout, frame, index == 0);
   }
   xml.Close();
   xml.Finish();

@@ -28,8 +28,7 @@ struct ScoreItem {
   int velocity = 100;       // of the note's note-on, 0 to 127
   bool legato = false;      // an M line
   bool ties_to_next = false;
-  std::string score_file;  // where the line came from, for warnings
-  int line_number = 0;
+  int line_number = 0;  // in the part's score file, for warnings
 };
 
 struct Part {
@@ -39,6 +38,7 @@ struct Part {
   int volume = 100;            // the velocity of the track's notes, 0 to 127
   int note_unit = 0;           // this track's ticks per quarter; 0 when it is the piece's
   bool program_given = false;  // a program other than the default was chosen
+  std::string score_file;      // where the items came from, for warnings
   std::vector<ScoreItem> items;
 };
 

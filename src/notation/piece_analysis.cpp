@@ -36,11 +36,12 @@ std::string ShortDecimal(long double value) {
   return shown;
 }
 
-void WarnOfRounding(const ScoreItem& item, int unit, const WarningReporter& report) {
+void WarnOfRounding(const Part& part, const ScoreItem& item, int unit,
+                    const WarningReporter& report) {
   if (!report) return;
   const long double written =
       static_cast<long double>(unit) * 4 * (item.dotted ? 1.5L : 1.0L) / item.length_code;
-  report(Warning{item.score_file, item.line_number,
+  report(Warning{part.score_file, item.line_number,
                  "length code " + std::to_string(item.length_code) + (item.dotted ? "." : "") +
                      " lasts " + ShortDecimal(written) + " ticks at note unit " +
                      std::to_string(unit) +
@@ -61,7 +62,7 @@ int NotationScale(const Piece& piece, const WarningReporter& report) {
       if (wanted < kMostDivisions / piece.divisions) scale = wanted;
       const std::optional<int64_t> exact = WrittenTicks(item, unit, static_cast<int>(scale));
       if (!warned && exact && *exact != item.ticks * scale) {
-        WarnOfRounding(item, unit, report);
+        WarnOfRounding(part, item, unit, report);
         warned = true;
       }
     }

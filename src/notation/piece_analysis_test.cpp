@@ -16,7 +16,6 @@ ScoreItem Item(int length_code, int64_t ticks, bool dotted = false, char letter 
   item.dotted = dotted;
   item.letter = letter;
   item.ticks = ticks;
-  item.score_file = "tune.mus";
   item.line_number = 7;
   return item;
 }
@@ -25,6 +24,7 @@ Piece PieceOf(std::vector<ScoreItem> items, int divisions = 120) {
   Piece piece;
   piece.divisions = divisions;
   piece.parts.resize(1);
+  piece.parts[0].score_file = "tune.mus";
   piece.parts[0].items = std::move(items);
   return piece;
 }

@@ -31,6 +31,7 @@ Part MakePart(const std::string& name, const std::string& file, int channel,
   part.channel = channel;
   part.program = 0;
   part.volume = 100;
+  part.score_file = file;
   for (const Line& line : lines) {
     ScoreItem item;
     item.kind = line.kind == 'P' ? ItemKind::kRest : ItemKind::kNote;
@@ -43,7 +44,6 @@ Part MakePart(const std::string& name, const std::string& file, int channel,
     item.legato = line.kind == 'M';
     item.velocity = line.kind == 'P' ? 0 : 100;
     item.ties_to_next = line.ties_to_next;
-    item.score_file = file;
     item.line_number = line.line_number;
     part.items.push_back(item);
   }

@@ -171,10 +171,7 @@ TEST_F(NotationProgramsTest, TheExampleFillsInTheModelAsTheScoresSayIt) {
   // conversion names the scores by their paths.
   notation::Piece expected = ExamplePiece();
   expected.first_score = kExamples + "/" + expected.first_score;
-  for (notation::Part& part : expected.parts) {
-    for (notation::ScoreItem& item : part.items)
-      item.score_file = kExamples + "/" + item.score_file;
-  }
+  for (notation::Part& part : expected.parts) part.score_file = kExamples + "/" + part.score_file;
   std::string text;
   notation::WriteMusicXml(expected, [&text](std::string_view piece) { text += piece; }, {});
   EXPECT_TRUE(ReadFile(Path("example.musicxml")) == text);
