@@ -130,7 +130,7 @@ PieceReport RunPiece(const PiecePlan& piece, const CommandLineOptions& options,
   std::optional<Console> transcript;
   if (transcript_output != nullptr) transcript.emplace(*transcript_output, no_answers);
   std::optional<NotationCollector> notation;
-  if (!piece.musicxml_path.empty()) notation.emplace();
+  if (!piece.musicxml_path.empty()) notation.emplace(options.title, options.key);
   // The notation tells of length codes without a note value itself.
   ScoreWarnings warnings(ExplicitChannels(piece), !notation);
   BothObservers notation_and_warnings(notation ? &*notation : nullptr, &warnings);
