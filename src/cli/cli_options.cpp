@@ -3,6 +3,7 @@
 #include <optional>
 #include <string_view>
 
+#include "notation/key_signature.h"
 #include "runtime/number.h"
 #include "runtime/run_time_error.h"
 #include "runtime/text_to_number.h"
@@ -38,6 +39,8 @@ enum class Option {
   kCheck,
   kStrict,
   kJson,
+  kTitle,
+  kKey,
 };
 
 struct OptionName {
@@ -74,6 +77,8 @@ constexpr OptionName kOptions[] = {
     {"", "--check", Option::kCheck, false},
     {"", "--strict", Option::kStrict, false},
     {"", "--json", Option::kJson, false},
+    {"", "--title", Option::kTitle, true},
+    {"", "--key", Option::kKey, true},
 };
 
 struct Found {
@@ -267,6 +272,16 @@ class Parser {
         break;
       case Option::kJson:
         options_.json = true;
+        break;
+      case Option::kTitle:
+        options_.title = NonEmpty(name, value);
+        break;
+      case Option::kKey:
+        if (!notation::ParseKey(value)) {
+          throw UsageError("option " + name + ": key must be a key such as G, Bb, e or -3, not '" +
+                           value + "'");
+        }
+        options_.key = value;
         break;
     }
   }

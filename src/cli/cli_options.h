@@ -51,6 +51,8 @@ struct CommandLineOptions {
   bool check = false;
   bool strict = false;  // --strict: with --check, warnings count as errors
   bool json = false;    // --json: with --check, one JSON object per problem
+  std::string title;    // --title: the notation's title; empty: from the first score
+  std::string key;      // --key: the notation's key signature; empty: inferred
   std::vector<ScoreArgument> scores;
 };
 

@@ -58,6 +58,10 @@ TEST(CliOptionsTest, GlobalOptions) {
   EXPECT_TRUE(habits.dry_run);
   EXPECT_EQ(habits.stdin_name, "x.mus");
   EXPECT_EQ(habits.scores.at(0).path, "-");
+  CommandLineOptions notation = Parse({"--title", "Evening: a song", "--key=Bb", "a"});
+  EXPECT_EQ(notation.title, "Evening: a song");
+  EXPECT_EQ(notation.key, "Bb");
+  EXPECT_EQ(Parse({"--key", "-3", "a"}).key, "-3");
 }
 
 TEST(CliOptionsTest, RefusedCommandLinesNameTheOption) {
@@ -96,6 +100,9 @@ TEST(CliOptionsTest, RefusedCommandLinesNameTheOption) {
       {{"--name", "", "-"}, "option --name needs a value"},
       {{"-j", "0", "a"}, "option -j: jobs must be 1 to 1024, not '0'"},
       {{"a", "-p", "3"}, "option -p applies to the next score, but none follows"},
+      {{"--key", "H", "a"}, "option --key: key must be a key such as G, Bb, e or -3, not 'H'"},
+      {{"--key", "8", "a"}, "option --key: key must be a key such as G, Bb, e or -3, not '8'"},
+      {{"--title", "", "a"}, "option --title needs a value"},
   };
   for (const Case& c : cases) EXPECT_EQ(FailureOf(c.words), c.message) << c.words[0];
 }

@@ -137,7 +137,9 @@ PieceReport RunPiece(const PiecePlan& piece, const CommandLineOptions& options,
   std::optional<Console> transcript;
   if (transcript_output != nullptr) transcript.emplace(*transcript_output, no_answers);
   std::optional<NotationCollector> notation;
-  if (!piece.musicxml_path.empty() || slot.site != nullptr) notation.emplace();
+  if (!piece.musicxml_path.empty() || slot.site != nullptr) {
+    notation.emplace(options.title, options.key);
+  }
   // The notation tells of length codes without a note value itself, when
   // it is written.
   ScoreWarnings warnings(ExplicitChannels(piece), piece.musicxml_path.empty());
@@ -474,8 +476,7 @@ int RunBatch(const CommandLineOptions& options, const std::vector<PiecePlan>& pi
   }
   std::optional<SiteCollector> site;
   if (!options.html.empty()) {
-    const output::Status site_prepared =
-        site.emplace(options.html, pieces, options.tempo_multiplier).Prepare();
+    const output::Status site_prepared = site.emplace(options, pieces).Prepare();
     if (!site_prepared.ok()) {
       Print(STDERR_FILENO, "mus: " + site_prepared.message() + "\n");
       return 1;

@@ -1,36 +1,11 @@
 #include "cli/midi_written.h"
 
-#include <sstream>
-#include <stdexcept>
-
 #include "cli/interrupt.h"
 #include "cli/located_report.h"
-#include "notation/musicxml_writer.h"
-#include "output/staged_file.h"
+#include "cli/notation_output.h"
 #include "previews/sound_renderer.h"
 
 namespace mus {
-
-namespace {
-
-// Writes the MusicXML of `notation` to `path` through a temporary file, so
-// a failure leaves no partial file.
-output::Status WriteNotation(const notation::Piece& notation, const std::string& path,
-                             std::string& warnings) {
-  std::ostringstream text;
-  try {
-    notation::WriteMusicXml(notation, text, [&warnings](const notation::Warning& warning) {
-      warnings += notation::WarningText(warning) + "\n";
-    });
-  } catch (const std::invalid_argument& error) {
-    return output::Status::Failure(std::string("notation: ") + error.what());
-  }
-  std::string failure;
-  if (!output::WriteWholeFile(path, text.str(), failure)) return output::Status::Failure(failure);
-  return {};
-}
-
-}  // namespace
 
 output::Status FurtherOutputs::Prepare(bool sound) {
   request_.soundfont =
@@ -79,7 +54,7 @@ output::Status FurtherOutputs::AfterMidiWritten(const WrittenMidi& written, std:
   if (!piece.musicxml_path.empty() && written.notation != nullptr) {
     const output::Status notation =
         written.notation_unusable.empty()
-            ? WriteNotation(*written.notation, piece.musicxml_path, warnings)
+            ? WriteNotationFile(*written.notation, piece.musicxml_path, warnings)
             : output::Status::Failure("notation: " + written.notation_unusable);
     if (!notation.ok()) failures += FileReport(piece.musicxml_path, notation.message());
   }

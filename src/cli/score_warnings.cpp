@@ -205,8 +205,8 @@ void ScoreWarnings::AddLengthCodeWarning(const ConvertedNote& note) {
   }
   Warn(note.score_line, note.line_text, 1, static_cast<int>(note.line_text.size()), "no-note-value",
        "length code " + NumberText(code) +
-           " has no note value in notation (1 to 64, or 3, 6, "
-           "12, 24, 48 for triplets)");
+           " has no note value in notation (1 to 64, or a tuplet "
+           "such as 3, 5, 6, 7)");
 }
 
 void ScoreWarnings::Warn(int64_t line, std::string_view line_text, int column, int end_column,

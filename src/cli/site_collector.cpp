@@ -7,8 +7,8 @@
 #include <stdexcept>
 
 #include "cli/check_piece.h"
-#include "cli/piece_title.h"
 #include "notation/musicxml_writer.h"
+#include "notation/piece_title.h"
 #include "pages/toolkit_location.h"
 
 namespace mus {
@@ -64,17 +64,19 @@ std::string MusicXmlFor(const notation::Piece& notation, const std::string& unus
                         pages::PieceRow& row) {
   const std::string& first_score = row.scores.front();
   std::string reason = unusable;
-  std::ostringstream text;
+  std::string text;
   if (reason.empty()) {
     try {
-      notation::WriteMusicXml(notation, text, [&](const notation::Warning& warning) {
-        row.messages.push_back(Warning(warning, first_score));
-      });
+      notation::WriteMusicXml(
+          notation, [&text](std::string_view part) { text += part; },
+          [&](const notation::Warning& warning) {
+            row.messages.push_back(Warning(warning, first_score));
+          });
     } catch (const std::invalid_argument& error) {
       reason = error.what();
     }
   }
-  if (reason.empty()) return text.str();
+  if (reason.empty()) return text;
   row.messages.push_back(Warning({"", 0, "no notation: " + reason}, first_score));
   return {};
 }
@@ -102,7 +104,11 @@ pages::PieceRow SiteCollector::StartRow(size_t index) const {
   const PiecePlan& piece = pieces_[index];
   pages::PieceRow row;
   row.name = piece.site_name;
-  row.title = PieceTitle(piece.tracks.front().score_path);
+  // The title as the notation gives it, its subtitle after ": " as the
+  // prelude line has it.
+  const notation::PieceTitleText title =
+      notation::PieceTitle(title_option_, piece.tracks.front().score_path);
+  row.title = title.subtitle.empty() ? title.title : title.title + ": " + title.subtitle;
   for (const TrackPlan& track : piece.tracks) row.scores.push_back(track.score_path);
   row.voices = piece.tracks.size();
   return row;

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/cli_options.h"
 #include "cli/diagnostic.h"
 #include "cli/job_plan.h"
 #include "cli/piece_conversion.h"
@@ -23,12 +24,13 @@ namespace mus {
 
 class SiteCollector {
  public:
-  // The pieces are converted with `tempo_multiplier`.
-  SiteCollector(const std::string& directory, const std::vector<PiecePlan>& pieces,
-                float tempo_multiplier)
-      : writer_(directory),
+  // The site goes to options.html; its pieces are converted with the
+  // options' tempo multiplier and named with their title.
+  SiteCollector(const CommandLineOptions& options, const std::vector<PiecePlan>& pieces)
+      : writer_(options.html),
         pieces_(pieces),
-        tempo_multiplier_(tempo_multiplier),
+        tempo_multiplier_(options.tempo_multiplier),
+        title_option_(options.title),
         rows_(pieces.size()) {}
 
   // Finds verovio's toolkit, creates the folder and writes the shared files.
@@ -60,6 +62,7 @@ class SiteCollector {
   pages::SiteWriter writer_;
   const std::vector<PiecePlan>& pieces_;
   float tempo_multiplier_;
+  std::string title_option_;
   std::mutex mutex_;
   std::vector<std::optional<pages::PieceRow>> rows_;  // guarded by mutex_
 };

@@ -53,12 +53,16 @@ TEST_F(SiteRunTest, TheMidiFileIsTheSameAndTheSiteHoldsItsFiles) {
   ProgramResult plain = Mus(Example("plain.mid"));
   ASSERT_EQ(plain.status, 0) << plain.err;
   std::vector<std::string> args = Example("song.mid");
-  args.insert(args.end(), {"--html", dir_.Path("site/new")});  // made with its parents
+  args.insert(args.end(), {"--html", dir_.Path("site/new"),  // made with its parents
+                           "--title", "Morning & noon"});
   ProgramResult site = Mus(args);
   ASSERT_EQ(site.status, 0) << site.err;
   EXPECT_EQ(site.err, "");
   EXPECT_EQ(ReadFile(dir_.Path("song.mid")), ReadFile(dir_.Path("plain.mid")));
   EXPECT_EQ(ReadFile(dir_.Path("site/new/song.mid")), ReadFile(dir_.Path("plain.mid")));
+  // The rows are named as the notation is.
+  EXPECT_NE(ReadFile(dir_.Path("site/new/index.html")).find(">Morning &amp; noon<"),
+            std::string::npos);
   // No SoundFont, so no sound: the page runs on a clock.
   EXPECT_EQ(Names(dir_.Path("site/new")),
             (std::vector<std::string>{"index.html", "mus-index.js", "mus-piece.js", "mus-site.css",

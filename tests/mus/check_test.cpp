@@ -80,7 +80,7 @@ TEST_F(CheckTest, ReportsEveryProblemInOrderAndWritesNothing) {
 
 TEST_F(CheckTest, ExitStatusStrictQuietAndJson) {
   const std::string clean = Score("clean.mus", "1       120\r\nL04O4C\r\nEND\r\n");
-  const std::string odd = Score("odd\x1b.mus", "1       120\r\nL05O4C\r\nEND\r\n");
+  const std::string odd = Score("odd\x1b.mus", "1       120\r\nL17O4C\r\nEND\r\n");
   struct Case {
     std::vector<std::string> args;
     int status;
@@ -100,14 +100,14 @@ TEST_F(CheckTest, ExitStatusStrictQuietAndJson) {
       {{"--check", "-q", "--strict", odd},
        1,
        Path("odd\\x1b.mus") +
-           ":2:1: warning: length code 5 has no note value in notation (1 to 64, or 3, 6, 12, "
-           "24, 48 for triplets)\n    L05O4C\n    ^~~~~~\n"},
+           ":2:1: warning: length code 17 has no note value in notation (1 to 64, or a "
+           "tuplet such as 3, 5, 6, 7)\n    L17O4C\n    ^~~~~~\n"},
       {{"--check", "--json", odd},
        0,
        "{\"file\":\"" + Path("odd\\u001b.mus") +
            "\",\"line\":2,\"column\":1,\"end_column\":6,\"severity\":\"warning\",\"code\":"
-           "\"no-note-value\",\"message\":\"length code 5 has no note value in notation (1 to "
-           "64, or 3, 6, 12, 24, 48 for triplets)\",\"line_text\":\"L05O4C\"}\n"},
+           "\"no-note-value\",\"message\":\"length code 17 has no note value in notation (1 to "
+           "64, or a tuplet such as 3, 5, 6, 7)\",\"line_text\":\"L17O4C\"}\n"},
   };
   for (const Case& c : cases) {
     ProgramResult run = Mus(c.args);
@@ -162,7 +162,7 @@ TEST_F(CheckTest, WarnsOfWhatConvertsButIsProbablyNotMeant) {
       {"1       120\r\nMLL04O4CM\r\nEND\r\n", 2, 8, "legato-closing"},
       {"1       120\r\nMLL04O4CMN\r\nL04O5C\r\nEND\r\n", 3, 5, "tie-across-octaves"},
       {"1       120\r\nMLL04O4AMN\r\nP04\r\nEND\r\n", 3, 1, "rest-holds-legato"},
-      {"1       120\r\nL05O4C\r\nEND\r\n", 2, 1, "no-note-value"},
+      {"1       120\r\nL17O4C\r\nEND\r\n", 2, 1, "no-note-value"},
       {"1       120\r\nL04O4C\r\n-  comment\r\nEND\r\n", 3, 1, "not-a-note-line"},
       {"1       120\r\nL04O4C\r\nl04o4c\r\nEND\r\n", 3, 1, "not-a-note-line"},
   };

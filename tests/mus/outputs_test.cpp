@@ -368,12 +368,16 @@ TEST_F(OutputsTest, ASoundFontThatIsNoRegularFileIsRefusedAtOnce) {
 }
 
 TEST_F(OutputsTest, NotationWarningsNameTheScoreLineAndAreNoFailure) {
-  dir_.WriteFile("odd.mus", "1       120\r\n\r\nL04O4C\r\nL05O4D\r\nL04O4C###\r\nEND\r\n");
+  dir_.WriteFile("odd.mus", "1       120\r\n\r\nL04O4C\r\nL17O4D\r\nL04O4C###\r\nEND\r\n");
   const std::string odd = Path("odd.mus");
-  const std::string warnings = "mus: " + odd + ":4: notation: length code 5 has no note value\n" +
+  const std::string warnings = "mus: " + odd +
+                               ":4: notation: length code 17 lasts 28.235 ticks at note unit 120; "
+                               "the MIDI file rounds it to whole ticks, the notation keeps the "
+                               "written value\n" +
+                               "mus: " + odd + ":4: notation: length code 17 has no note value\n" +
                                "mus: " + odd +
                                ":5: notation: pitch C### has more than two accidentals one way; "
-                               "written as D#4\n";
+                               "written as Eb4\n";
   ProgramResult one = Mus({odd, "--musicxml", Path("odd.musicxml")});
   EXPECT_EQ(one.status, 0);
   EXPECT_EQ(one.err, warnings);
