@@ -8,15 +8,17 @@
 #include "cli/check_piece.h"
 #include "cli/diagnostic_format.h"
 #include "cli/interrupt.h"
+#include "cli/located_report.h"
+#include "cli/stdin_score.h"
 #include "runtime/run_time_error.h"
 
 namespace mus {
 
 namespace {
 
-void Print(std::string_view text) {
+void Print(std::string_view text, int fd = STDOUT_FILENO) {
   while (!text.empty()) {
-    ssize_t n = write(STDOUT_FILENO, text.data(), text.size());
+    ssize_t n = write(fd, text.data(), text.size());
     if (n <= 0) return;
     text.remove_prefix(static_cast<size_t>(n));
   }
@@ -46,10 +48,27 @@ size_t ScoreFileCount(const std::vector<PiecePlan>& pieces) {
   return paths.size();
 }
 
+bool ReadsStandardInput(const std::vector<PiecePlan>& pieces) {
+  for (const PiecePlan& piece : pieces) {
+    for (const TrackPlan& track : piece.tracks) {
+      if (IsStandardInput(track.score_path)) return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 int RunCheckMode(const CommandLineOptions& options, const std::vector<PiecePlan>& pieces) {
   CatchInterrupts();
+  if (ReadsStandardInput(pieces)) {
+    const output::Status taken = TakeStandardInput();
+    if (InterruptSignal() != 0) return 128 + InterruptSignal();
+    if (!taken.ok()) {
+      Print(FileReport(kStandardInputScore, taken.message()), STDERR_FILENO);
+      return 1;
+    }
+  }
   Tally total;
   try {
     for (const PiecePlan& piece : pieces) {

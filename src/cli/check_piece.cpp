@@ -7,10 +7,10 @@
 #include "cli/interrupt.h"
 #include "cli/piece_conversion.h"
 #include "cli/score_warnings.h"
+#include "cli/stdin_score.h"
 #include "events/note_events.h"
 #include "eventtext/event_lines.h"
 #include "runtime/run_time_error.h"
-#include "system/host_score_file.h"
 #include "t2mf/event_text_parser.h"
 
 namespace mus {
@@ -61,7 +61,7 @@ class PieceScan {
       ApplyTrackAnswers(track_number, track.answers, settings);
       std::unique_ptr<RecordFile> score;
       try {
-        score = OpenHostScoreFile(track.score_path);
+        score = OpenScore(track.score_path);
       } catch (RunTimeError& error) {
         if (error.is_break()) throw;
         error.set_location({track.score_path, 0, std::nullopt});

@@ -31,6 +31,7 @@ enum class Option {
   kWav,
   kSoundFont,
   kMusicXml,
+  kHtml,
   kUpdate,
   kNoClobber,
   kDryRun,
@@ -68,6 +69,7 @@ constexpr OptionName kOptions[] = {
     {"", "--wav", Option::kWav, true},
     {"", "--soundfont", Option::kSoundFont, true},
     {"", "--musicxml", Option::kMusicXml, true},
+    {"", "--html", Option::kHtml, true},
     {"-u", "--update", Option::kUpdate, false},
     {"-n", "--no-clobber", Option::kNoClobber, false},
     {"", "--dry-run", Option::kDryRun, false},
@@ -246,6 +248,9 @@ class Parser {
         break;
       case Option::kMusicXml:
         options_.musicxml = NonEmpty(name, value);
+        break;
+      case Option::kHtml:
+        options_.html = NonEmpty(name, value);
         break;
       case Option::kUpdate:
         options_.update = true;

@@ -40,6 +40,7 @@ struct CommandLineOptions {
   std::string wav;        // --wav: the rendered sound
   std::string soundfont;  // --soundfont; empty: $MUS_SOUNDFONT or the default
   std::string musicxml;   // --musicxml: the notation
+  std::string html;       // --html: the folder of the site; empty: none
 
   // Which scores are converted, and from where.
   bool update = false;      // -u: only scores with an output missing or older

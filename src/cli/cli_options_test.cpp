@@ -51,6 +51,7 @@ TEST(CliOptionsTest, GlobalOptions) {
   EXPECT_TRUE(Parse({"--help"}).help);
   EXPECT_TRUE(Parse({"--version"}).version);
   EXPECT_EQ(Parse({"--events", "e.txt", "a"}).events, "e.txt");
+  EXPECT_EQ(Parse({"--html=site", "a"}).html, "site");
   CommandLineOptions habits = Parse({"-u", "--no-clobber", "--dry-run", "--name=x.mus", "-"});
   EXPECT_TRUE(habits.update);
   EXPECT_TRUE(habits.no_clobber);
@@ -73,6 +74,7 @@ TEST(CliOptionsTest, RefusedCommandLinesNameTheOption) {
       {{"-qv", "a"}, "unknown option '-qv'"},
       {{"a", "-o"}, "option -o needs a value"},
       {{"-o", "", "a"}, "option -o needs a value"},
+      {{"a", "--html"}, "option --html needs a value"},
       {{"-c", "0", "a"}, "option -c: channel must be 1 to 16, not '0'"},
       {{"-c", "17", "a"}, "option -c: channel must be 1 to 16, not '17'"},
       {{"-c", "+3", "a"}, "option -c: channel must be 1 to 16, not '+3'"},

@@ -28,6 +28,7 @@
 #include "cli/piece_conversion.h"
 #include "cli/score_warnings.h"
 #include "cli/short_notes.h"
+#include "cli/site_collector.h"
 #include "cli/stdin_score.h"
 #include "cli/transcript_spool.h"
 #include "cli/update_rule.h"
@@ -111,6 +112,12 @@ struct PieceReport {
   std::unique_ptr<TranscriptSpool> transcript;  // shown before `out`, with --each
 };
 
+// The site's part of a run: where rows go, and which piece this is.
+struct SiteSlot {
+  SiteCollector* site = nullptr;  // null: no --html
+  size_t index = 0;
+};
+
 // One piece alone has its voices converted on every processor; the pieces
 // of --each already keep them busy.
 unsigned VoiceThreads(const CommandLineOptions& options) {
@@ -124,15 +131,18 @@ unsigned VoiceThreads(const CommandLineOptions& options) {
 }
 
 PieceReport RunPiece(const PiecePlan& piece, const CommandLineOptions& options,
-                     FurtherOutputs& outputs, ConsoleOutput* transcript_output) {
+                     FurtherOutputs& outputs, ConsoleOutput* transcript_output, SiteSlot slot) {
   PieceReport report;
   NoAnswers no_answers;
   std::optional<Console> transcript;
   if (transcript_output != nullptr) transcript.emplace(*transcript_output, no_answers);
   std::optional<NotationCollector> notation;
-  if (!piece.musicxml_path.empty()) notation.emplace(options.title, options.key);
-  // The notation tells of length codes without a note value itself.
-  ScoreWarnings warnings(ExplicitChannels(piece), !notation);
+  if (!piece.musicxml_path.empty() || slot.site != nullptr) {
+    notation.emplace(options.title, options.key);
+  }
+  // The notation tells of length codes without a note value itself, when
+  // it is written.
+  ScoreWarnings warnings(ExplicitChannels(piece), piece.musicxml_path.empty());
   BothObservers notation_and_warnings(notation ? &*notation : nullptr, &warnings);
   std::optional<ShortNoteWatch> short_notes;
   if (options.tempo_multiplier > 1) short_notes.emplace(options.tempo_multiplier, nullptr);
@@ -149,6 +159,7 @@ PieceReport RunPiece(const PiecePlan& piece, const CommandLineOptions& options,
     std::string failure = WriteMidiFile(piece.midi_path, midi);
     if (!failure.empty()) {
       report.err = FileReport(piece.midi_path, failure);
+      if (slot.site != nullptr) slot.site->PieceFailed(slot.index, piece.midi_path, failure);
       return report;
     }
     report.written = true;
@@ -163,6 +174,10 @@ PieceReport RunPiece(const PiecePlan& piece, const CommandLineOptions& options,
       written.notation_unusable = notation->unusable();
     }
     report.err = outputs.AfterMidiWritten(written, report.warnings).message();
+    if (slot.site != nullptr) {
+      report.err += slot.site->PieceWritten(slot.index, midi, written.notation,
+                                            written.notation_unusable, report.err);
+    }
     // Warnings are no errors: -q, which leaves nothing but errors, drops them.
     if (options.quiet) report.warnings.clear();
   } catch (const RunTimeError& error) {
@@ -172,8 +187,12 @@ PieceReport RunPiece(const PiecePlan& piece, const CommandLineOptions& options,
       report.warnings =
           WarningLinesBefore(warnings, piece, DiagnoseFailure(error, piece.midi_path));
     }
+    if (!report.interrupted && slot.site != nullptr) {
+      slot.site->PieceFailed(slot.index, error, piece.midi_path);
+    }
   } catch (const std::bad_alloc&) {
     report.err = FileReport(piece.midi_path, "Out of memory");
+    if (slot.site != nullptr) slot.site->PieceFailed(slot.index, piece.midi_path, "Out of memory");
   }
   if (transcript) transcript->Flush();
   return report;
@@ -230,13 +249,14 @@ bool WritesStandardOutput(const PiecePlan& piece) {
 }
 
 int RunOnePiece(const CommandLineOptions& options, const PiecePlan& piece,
-                const PieceDecision& decision, FurtherOutputs& outputs) {
+                const PieceDecision& decision, FurtherOutputs& outputs, SiteCollector* site) {
   const bool midi_to_stdout = WritesStandardOutput(piece);
   StdoutOutput output;
   bool transcript = WantsTranscript(options) && !midi_to_stdout;
-  PieceReport report = decision.action == PieceAction::kConvert
-                           ? RunPiece(piece, options, outputs, transcript ? &output : nullptr)
-                           : NotConverted(piece, decision, options);
+  PieceReport report =
+      decision.action == PieceAction::kConvert
+          ? RunPiece(piece, options, outputs, transcript ? &output : nullptr, {site, 0})
+          : NotConverted(piece, decision, options);
   output.Flush();
   if (report.interrupted) return InterruptedStatus();
   if (report.action != PieceAction::kConvert) {
@@ -255,11 +275,12 @@ int RunOnePiece(const CommandLineOptions& options, const PiecePlan& piece,
 class EachRun {
  public:
   EachRun(const CommandLineOptions& options, const std::vector<PiecePlan>& pieces,
-          const std::vector<PieceDecision>& decisions, FurtherOutputs& outputs)
+          const std::vector<PieceDecision>& decisions, FurtherOutputs& outputs, SiteCollector* site)
       : options_(options),
         pieces_(pieces),
         decisions_(decisions),
         outputs_(outputs),
+        site_(site),
         reports_(pieces.size()),
         done_(pieces.size()) {}
 
@@ -309,7 +330,7 @@ class EachRun {
       PieceReport report;
       if (decisions_[i].action == PieceAction::kConvert) {
         auto transcript = WantsTranscript(options_) ? std::make_unique<TranscriptSpool>() : nullptr;
-        report = RunPiece(pieces_[i], options_, outputs_, transcript.get());
+        report = RunPiece(pieces_[i], options_, outputs_, transcript.get(), {site_, i});
         report.transcript = std::move(transcript);
       } else {
         report = NotConverted(pieces_[i], decisions_[i], options_);
@@ -383,6 +404,7 @@ class EachRun {
   const std::vector<PiecePlan>& pieces_;
   const std::vector<PieceDecision>& decisions_;
   FurtherOutputs& outputs_;
+  SiteCollector* site_;
   std::atomic<size_t> next_ = 0;
   std::mutex mutex_;
   std::condition_variable ready_;
@@ -433,7 +455,9 @@ int RunBatch(const CommandLineOptions& options, const std::vector<PiecePlan>& pi
   // The SoundFont is loaded before any score is converted: a bad one costs
   // no work and leaves nothing written.
   FurtherOutputs outputs(options);
-  const output::Status prepared = outputs.Prepare();
+  const bool sound = std::any_of(pieces.begin(), pieces.end(),
+                                 [](const PiecePlan& piece) { return !piece.wav_path.empty(); });
+  const output::Status prepared = outputs.Prepare(sound);
   if (!prepared.ok()) {
     Print(STDERR_FILENO, "mus: " + prepared.message() + "\n");
     return 1;
@@ -450,8 +474,23 @@ int RunBatch(const CommandLineOptions& options, const std::vector<PiecePlan>& pi
       return 1;
     }
   }
-  if (!options.each) return RunOnePiece(options, pieces.front(), decisions.front(), outputs);
-  return EachRun(options, pieces, decisions, outputs).Run();
+  std::optional<SiteCollector> site;
+  if (!options.html.empty()) {
+    const output::Status site_prepared = site.emplace(options, pieces).Prepare();
+    if (!site_prepared.ok()) {
+      Print(STDERR_FILENO, "mus: " + site_prepared.message() + "\n");
+      return 1;
+    }
+  }
+  SiteCollector* site_pointer = site ? &*site : nullptr;
+  const int status =
+      options.each ? EachRun(options, pieces, decisions, outputs, site_pointer).Run()
+                   : RunOnePiece(options, pieces.front(), decisions.front(), outputs, site_pointer);
+  if (!site || InterruptSignal() != 0) return status;
+  const output::Status finished = site->Finish();
+  if (finished.ok()) return status;
+  Print(STDERR_FILENO, "mus: " + finished.message() + "\n");
+  return 1;
 }
 
 }  // namespace

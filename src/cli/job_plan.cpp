@@ -2,11 +2,13 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <optional>
 
 #include "cli/located_report.h"
+#include "cli/site_plan.h"
 #include "cli/stdin_score.h"
 #include "output/file_identity.h"
 #include "output/shown_name.h"
@@ -212,7 +214,7 @@ std::vector<PieceOutput> OutputsOf(const PiecePlan& piece) {
   const std::pair<const std::string*, const char*> outputs[] = {
       {&piece.midi_path, "MIDI file"},    {&piece.events_path, "event text"},
       {&piece.roll_path, "piano roll"},   {&piece.wav_path, "sound"},
-      {&piece.musicxml_path, "notation"},
+      {&piece.musicxml_path, "notation"}, {&piece.page_path, "page"},
   };
   std::vector<PieceOutput> asked;
   for (const auto& [path, output] : outputs) {
@@ -228,10 +230,13 @@ std::vector<PiecePlan> PlanPieces(const CommandLineOptions& options) {
   }
   CheckStandardInput(options);
   std::vector<PiecePlan> pieces = options.each ? PieceEach(options) : OnePiece(options);
+  if (!options.html.empty()) PlanSite(options, pieces);
+  const bool sound = std::any_of(pieces.begin(), pieces.end(),
+                                 [](const PiecePlan& piece) { return !piece.wav_path.empty(); });
   const std::string soundfont =
-      options.wav.empty() ? std::string()
-                          : previews::ChooseSoundFont(
-                                options.soundfont.empty() ? nullptr : options.soundfont.c_str());
+      !sound ? std::string()
+             : previews::ChooseSoundFont(options.soundfont.empty() ? nullptr
+                                                                   : options.soundfont.c_str());
   CheckOutputs(pieces, soundfont);
   return pieces;
 }

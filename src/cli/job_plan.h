@@ -25,6 +25,8 @@ struct PiecePlan {
   std::string roll_path;
   std::string wav_path;
   std::string musicxml_path;
+  std::string site_name;  // with --html: the piece's name in the site
+  std::string page_path;  // with --html: its page, in the site's folder
   std::vector<TrackPlan> tracks;
 };
 

@@ -122,6 +122,9 @@ TEST(JobPlanTest, ConflictsBeforeAnyWork) {
       {{"-", "a", "-"}, "standard input ('-') can be read as one score only"},
       {{"--name", "x.mus", "a"}, "option --name names standard input ('-'), but no score reads it"},
       {{"--each", "--name", "a.mus", "-", "a.mus"}, "- and a.mus would both write a.mid"},
+      {{"--html", d, d + "/a.html"}, d + "/a.html would replace the score file " + d + "/a.html"},
+      {{"--html", "site", "-n", "a"},
+       "option --html lists every piece of the run; it cannot be used with -n"},
   };
   for (const Case& c : cases) EXPECT_EQ(FailureOf(c.words), c.message);
 }

@@ -7,12 +7,12 @@
 
 namespace mus {
 
-output::Status FurtherOutputs::Prepare() {
+output::Status FurtherOutputs::Prepare(bool sound) {
   request_.soundfont =
       previews::ChooseSoundFont(options_.soundfont.empty() ? nullptr : options_.soundfont.c_str());
   request_.quiet = options_.quiet || options_.each;
   output::Status pictures = pictures_.Prepare(request_);
-  if (!pictures.ok() || options_.wav.empty()) return pictures;
+  if (!pictures.ok() || !sound) return pictures;
   request_.sound = true;
   ready_ = std::make_unique<previews::Previews>();
   return ready_->Prepare(request_);

@@ -32,9 +32,9 @@ class FurtherOutputs {
   // bar of its own, as the run shows one for all files.
   explicit FurtherOutputs(const CommandLineOptions& options) : options_(options) {}
 
-  // Loads FluidSynth and the SoundFont when a sound is asked for. Fails
-  // with a message naming the file and what to install.
-  [[nodiscard]] output::Status Prepare();
+  // Loads FluidSynth and the SoundFont when `sound`: a piece has a sound
+  // to make. Fails with a message naming the file and what to install.
+  [[nodiscard]] output::Status Prepare(bool sound);
 
   // Makes the further outputs that `written.piece` names. Fails with the
   // report lines of what failed ("mus: PATH: what\n"); the MIDI file stays

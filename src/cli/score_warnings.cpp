@@ -1,11 +1,11 @@
 #include "cli/score_warnings.h"
 
 #include "cli/header_warnings.h"
+#include "cli/stdin_score.h"
 #include "notation/note_value.h"
 #include "runtime/number_text.h"
 #include "runtime/text_ops.h"
 #include "score/score_line_reader.h"
-#include "system/host_score_file.h"
 #include "t2mf/quoted_field.h"
 
 namespace mus {
@@ -63,7 +63,7 @@ bool IsPreludeLike(std::string_view line) {
 // The header line of `path` read once more, for its columns.
 std::optional<std::string> HeaderLine(const std::string& path) {
   try {
-    std::unique_ptr<RecordFile> file = OpenHostScoreFile(path);
+    std::unique_ptr<RecordFile> file = OpenScore(path);
     ScoreReader reader(*file);
     return reader.ReadScoreLine();
   } catch (const RunTimeError&) {

@@ -28,7 +28,7 @@ constexpr long double kMinNoteWidth = 2;
 // Beat lines closer than this would only grey the row.
 constexpr long double kMinBeatSpacing = 6;
 // Coordinates are written in tenths of a pixel, as whole numbers.
-constexpr long double kUnitsPerPixel = 10;
+constexpr long double kUnitsPerPixel = kRollUnitsPerPixel;
 // The picture goes to its sink in blocks of about this size.
 constexpr size_t kBlockSize = 1 << 16;
 
@@ -156,7 +156,7 @@ class RollDrawer {
   RollDrawer(const MidiPiece& piece, const RollLayout& layout, SvgOutput& out)
       : piece_(piece), layout_(layout), out_(out), listed_(ListedTracks(piece, layout)) {}
 
-  void Draw(const NotePlayer& notes, std::string_view title) {
+  void Draw(const NotePlayer& notes, std::string_view title, std::vector<RollRowPlace>* places) {
     const size_t legend_rows = (listed_.size() + kLegendColumns - 1) / kLegendColumns;
     const long double legend_height = kLegendLine * static_cast<long double>(legend_rows);
     long double height = kTitleHeight + legend_height + kRowGap;
@@ -164,6 +164,7 @@ class RollDrawer {
     for (const RollRow& row : layout_.rows) {
       row_tops.push_back(height + kRowHeader);
       height += kRowHeader + KeysHeight(row) + kRowGap;
+      if (places != nullptr) places->push_back(PlaceOf(row, row_tops.back()));
     }
     const auto width = static_cast<uint64_t>(kLeft + kRollRowWidth + kRight);
     const auto total_height = static_cast<uint64_t>(height + 0.999L);
@@ -188,6 +189,15 @@ class RollDrawer {
   }
 
  private:
+  RollRowPlace PlaceOf(const RollRow& row, long double top) const {
+    return {row.start(),
+            row.end(),
+            kLeft * kUnitsPerPixel,
+            layout_.pixels_per_tick * kUnitsPerPixel,
+            top * kUnitsPerPixel,
+            (top + KeysHeight(row)) * kUnitsPerPixel};
+  }
+
   static long double KeysHeight(const RollRow& row) {
     return (row.high_key - row.low_key + 1) * kKeyHeight;
   }
@@ -349,14 +359,15 @@ class RollDrawer {
 }  // namespace
 
 output::Status DrawPianoRoll(const MidiPiece& piece, const NotePlayer& notes,
-                             std::string_view title, const SvgSink& sink) {
+                             std::string_view title, const SvgSink& sink,
+                             std::vector<RollRowPlace>* places) {
   RollLayout layout;
   output::Status laid_out = LayOutRoll(piece, notes, layout);
   if (!laid_out.ok()) {
     return laid_out;
   }
   SvgOutput out(sink);
-  RollDrawer(piece, layout, out).Draw(notes, title);
+  RollDrawer(piece, layout, out).Draw(notes, title, places);
   return out.Finish();
 }
 

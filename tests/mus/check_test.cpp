@@ -186,6 +186,25 @@ TEST_F(CheckTest, WarnsOfWhatConvertsButIsProbablyNotMeant) {
 }
 
 // A header warning says what time signature and division the header gives.
+// A score on standard input is checked, and warned of while converted, as
+// the file it holds would be, its header line included.
+TEST_F(CheckTest, StandardInputIsCheckedAsTheFileItHolds) {
+  const std::string text = "1       1O0\r\nL 4O4C\r\nL04O4H\r\nEND\r\n";
+  const std::string score = Score("s.mus", text);
+  ProgramResult file = Mus({"--check", score});
+  ProgramResult piped = RunProgram({BuiltProgram("mus"), "--check", "-"}, text);
+  EXPECT_EQ(piped.status, 1);
+  std::string expected = file.out;
+  for (size_t at = 0; (at = expected.find(score, at)) != std::string::npos; at += 1) {
+    expected.replace(at, score.size(), "-");
+  }
+  EXPECT_EQ(piped.out, expected);
+  ProgramResult converted = RunProgram({BuiltProgram("mus"), "-", "-o", Path("s.mid")}, text);
+  EXPECT_NE(converted.err.find("mus: -:1:10: warning: the header holds the letter"),
+            std::string::npos)
+      << converted.err;
+}
+
 TEST_F(CheckTest, HeaderWarningsSayWhatTheHeaderGives) {
   struct Case {
     std::string header;
