@@ -26,8 +26,8 @@
 #include "cli/midi_written.h"
 #include "cli/notation_collector.h"
 #include "cli/piece_conversion.h"
+#include "cli/piece_warnings.h"
 #include "cli/score_warnings.h"
-#include "cli/short_notes.h"
 #include "cli/stdin_score.h"
 #include "cli/transcript_spool.h"
 #include "cli/update_rule.h"
@@ -132,27 +132,21 @@ PieceReport RunPiece(const PiecePlan& piece, const CommandLineOptions& options,
   std::optional<NotationCollector> notation;
   if (!piece.musicxml_path.empty()) notation.emplace();
   // The notation tells of length codes without a note value itself.
-  ScoreWarnings warnings(ExplicitChannels(piece), !notation);
-  BothObservers notation_and_warnings(notation ? &*notation : nullptr, &warnings);
-  std::optional<ShortNoteWatch> short_notes;
-  if (options.tempo_multiplier > 1) short_notes.emplace(options.tempo_multiplier, nullptr);
-  BothObservers observers(&notation_and_warnings, short_notes ? &*short_notes : nullptr);
+  PieceWarnings warnings(ExplicitChannels(piece), !notation, options.tempo_multiplier);
   try {
-    // Warnings need the notes in order; -q drops them, which lets the voices
-    // of a piece be converted side by side.
-    TrackObserver* observer = &observers;
-    if (options.quiet) observer = notation ? &*notation : nullptr;
-    PieceMidi midi =
-        ConvertPiece(piece, options.tempo_multiplier, transcript ? &*transcript : nullptr, observer,
-                     VoiceThreads(options));
-    report.warnings = ScoreWarningLines(warnings);
+    // -q drops the warnings, so they need not be gathered.
+    PieceMidi midi = ConvertPiece(piece, options.tempo_multiplier,
+                                  transcript ? &*transcript : nullptr,
+                                  notation ? &*notation : nullptr, VoiceThreads(options),
+                                  options.quiet ? nullptr : &warnings);
+    report.warnings = ScoreWarningLines(warnings.score_warnings());
     std::string failure = WriteMidiFile(piece.midi_path, midi);
     if (!failure.empty()) {
       report.err = FileReport(piece.midi_path, failure);
       return report;
     }
     report.written = true;
-    if (short_notes) report.warnings += short_notes->Warnings();
+    report.warnings += warnings.ShortNoteLines();
     if (!options.quiet) {
       report.out =
           t2mf::FormatSummary(EscapedName(piece.midi_path), midi.summary, midi.division) + "\n";
@@ -170,7 +164,8 @@ PieceReport RunPiece(const PiecePlan& piece, const CommandLineOptions& options,
     if (!report.interrupted) report.err = LocatedReport(error, piece.midi_path);
     if (!options.quiet && !report.interrupted) {
       report.warnings =
-          WarningLinesBefore(warnings, piece, DiagnoseFailure(error, piece.midi_path));
+          WarningLinesBefore(warnings.score_warnings(), piece,
+                             DiagnoseFailure(error, piece.midi_path));
     }
   } catch (const std::bad_alloc&) {
     report.err = FileReport(piece.midi_path, "Out of memory");

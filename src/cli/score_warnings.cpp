@@ -73,22 +73,13 @@ std::optional<std::string> HeaderLine(const std::string& path) {
 
 }  // namespace
 
-void ScoreWarnings::TrackStarted(const TrackStart& track) {
+void TrackWarnings::TrackStarted(const TrackStart& track) {
+  started_ = true;
   track_ = {track.job.score_path, track.job.track_number, track.header.bar_length,
             track.header.division};
-  if (track.job.track_number == 1) first_track_ = track_;
-  if (std::optional<std::string> line = HeaderLine(track.job.score_path)) {
-    AddHeaderWarnings(track_.path, *line, track.header, warnings_);
-    if (track.job.track_number > 1 && first_track_ &&
-        (track_.bar_length != first_track_->bar_length ||
-         track_.division != first_track_->division)) {
-      Warn(1, *line, 1, static_cast<int>(line->size()), "voice-header-differs",
-           "this voice's header gives bar length " + NumberText(track_.bar_length) +
-               " and division " + NumberText(track_.division) + ", the first voice's " +
-               NumberText(first_track_->bar_length) + " and " + NumberText(first_track_->division) +
-               ": the voices drift apart");
-    }
-  }
+  header_line_ = HeaderLine(track.job.score_path);
+  if (header_line_) AddHeaderWarnings(track_.path, *header_line_, track.header, warnings_);
+  header_warnings_ = warnings_.size();
   const auto index = static_cast<size_t>(track.job.track_number) - 1;
   const bool explicit_channel = index < explicit_channel_.size() && explicit_channel_[index];
   if (!explicit_channel && track.settings.channel_text == std::to_string(kDrumChannel)) {
@@ -98,26 +89,94 @@ void ScoreWarnings::TrackStarted(const TrackStart& track) {
   }
 }
 
-void ScoreWarnings::NoteConverted(const ConvertedNote& note) {
+void TrackWarnings::NoteConverted(const ConvertedNote& note) {
   AddFieldWarnings(note);
   AddLegatoWarnings(note);
   AddTieWarnings(note);
   AddKindWarning(note);
   if (length_codes_) AddLengthCodeWarning(note);
   previous_ = {note.fields.note_kind, std::string(note.pitch_text), note.octave_number};
+  has_notes_ = true;
+}
+
+void TrackWarnings::TrackEnded(int64_t end_line, float end_time) { end_ = End{end_line, end_time}; }
+
+std::optional<float> TrackWarnings::LastOctave() const {
+  if (!has_notes_) return std::nullopt;
+  return previous_.octave_number;
+}
+
+void ScoreWarnings::TrackStarted(const TrackStart& track) {
+  float previous_octave = 0;
+  if (current_) {
+    Join(*current_);
+    previous_octave = current_->previous_.octave_number;
+  }
+  current_ = WatchTrack(previous_octave);
+  current_->TrackStarted(track);
+}
+
+void ScoreWarnings::NoteConverted(const ConvertedNote& note) {
+  if (current_) current_->NoteConverted(note);
 }
 
 void ScoreWarnings::TrackEnded(int64_t end_line, float end_time) {
-  if (track_.track_number == 1) {
-    first_end_time_ = end_time;
-  } else if (first_end_time_ && end_time != *first_end_time_) {
-    Warn(end_line, "", 0, 0, "voices-end-apart",
-         "this voice ends at tick " + NumberText(end_time) + ", the first voice at tick " +
-             NumberText(*first_end_time_) + ": the voices of one piece should end together");
+  if (current_) current_->TrackEnded(end_line, end_time);
+}
+
+void ScoreWarnings::Join(const TrackWarnings& track) {
+  if (track.started_ && track.track_.track_number == 1) {
+    first_voice_ = {track.track_.bar_length, track.track_.division, std::nullopt};
+    if (track.end_) first_voice_->end_time = track.end_->time;
+  }
+  AppendTrack(track, joined_);
+}
+
+void ScoreWarnings::Clear() {
+  first_voice_.reset();
+  joined_.clear();
+  current_.reset();
+}
+
+std::vector<Diagnostic> ScoreWarnings::warnings() const {
+  std::vector<Diagnostic> all = joined_;
+  if (current_) AppendTrack(*current_, all);
+  return all;
+}
+
+// The track's own warnings, with those that compare it with the first
+// voice where the track in order tells them: after its header line's, and
+// at its end.
+void ScoreWarnings::AppendTrack(const TrackWarnings& track,
+                                std::vector<Diagnostic>& warnings) const {
+  const auto header_end = track.warnings_.begin() + static_cast<ptrdiff_t>(track.header_warnings_);
+  warnings.insert(warnings.end(), track.warnings_.begin(), header_end);
+  const bool compared = track.started_ && track.track_.track_number > 1 && first_voice_;
+  const TrackWarnings::Track& voice = track.track_;
+  if (compared && track.header_line_ &&
+      (voice.bar_length != first_voice_->bar_length || voice.division != first_voice_->division)) {
+    const std::string& line = *track.header_line_;
+    warnings.push_back({voice.path, 1, 1, static_cast<int>(line.size()), Severity::kWarning,
+                        "voice-header-differs",
+                        "this voice's header gives bar length " + NumberText(voice.bar_length) +
+                            " and division " + NumberText(voice.division) +
+                            ", the first voice's " + NumberText(first_voice_->bar_length) +
+                            " and " + NumberText(first_voice_->division) +
+                            ": the voices drift apart",
+                        line});
+  }
+  warnings.insert(warnings.end(), header_end, track.warnings_.end());
+  if (compared && track.end_ && first_voice_->end_time &&
+      track.end_->time != *first_voice_->end_time) {
+    warnings.push_back({voice.path, track.end_->line, 0, 0, Severity::kWarning, "voices-end-apart",
+                        "this voice ends at tick " + NumberText(track.end_->time) +
+                            ", the first voice at tick " + NumberText(*first_voice_->end_time) +
+                            ": the voices of one piece should end together",
+                        std::nullopt});
   }
 }
 
-void ScoreWarnings::AddFieldWarnings(const ConvertedNote& note) {
+void TrackWarnings::AddFieldWarnings(const ConvertedNote& note) {
   const std::string_view line = WithoutDollar(note.line_text);
   Field length;
   Field octave;
@@ -149,7 +208,7 @@ void ScoreWarnings::AddFieldWarnings(const ConvertedNote& note) {
   }
 }
 
-void ScoreWarnings::AddLegatoWarnings(const ConvertedNote& note) {
+void TrackWarnings::AddLegatoWarnings(const ConvertedNote& note) {
   if (note.fields.line_kind != NoteKind::kLegato) return;
   const std::string_view line = WithoutDollar(note.line_text);
   const std::string_view closing = RightPart(line, 2);
@@ -161,7 +220,7 @@ void ScoreWarnings::AddLegatoWarnings(const ConvertedNote& note) {
            NoteText(note.pitch_text, note.octave_number));
 }
 
-void ScoreWarnings::AddTieWarnings(const ConvertedNote& note) {
+void TrackWarnings::AddTieWarnings(const ConvertedNote& note) {
   if (!note.tie) return;
   const int size = std::max(1, static_cast<int>(note.line_text.size()));
   if (note.fields.line_kind == NoteKind::kRest) {
@@ -178,7 +237,7 @@ void ScoreWarnings::AddTieWarnings(const ConvertedNote& note) {
   }
 }
 
-void ScoreWarnings::AddKindWarning(const ConvertedNote& note) {
+void TrackWarnings::AddKindWarning(const ConvertedNote& note) {
   if (note.fields.line_kind != NoteKind::kOther) return;
   const std::string_view line = WithoutDollar(note.line_text);
   const std::string played = NoteText(note.pitch_text, note.octave_number);
@@ -195,7 +254,7 @@ void ScoreWarnings::AddKindWarning(const ConvertedNote& note) {
   Warn(note.score_line, note.line_text, 1, 1, "not-a-note-line", std::move(message));
 }
 
-void ScoreWarnings::AddLengthCodeWarning(const ConvertedNote& note) {
+void TrackWarnings::AddLengthCodeWarning(const ConvertedNote& note) {
   if (note.fields.line_kind == NoteKind::kOther) return;
   const float code = note.fields.length_code;
   const bool dotted = note.fields.dot_factor != 1;
@@ -209,7 +268,7 @@ void ScoreWarnings::AddLengthCodeWarning(const ConvertedNote& note) {
            "12, 24, 48 for triplets)");
 }
 
-void ScoreWarnings::Warn(int64_t line, std::string_view line_text, int column, int end_column,
+void TrackWarnings::Warn(int64_t line, std::string_view line_text, int column, int end_column,
                          std::string code, std::string message) {
   std::optional<std::string> text;
   if (column > 0) text = std::string(line_text);
