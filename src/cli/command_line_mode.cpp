@@ -135,10 +135,10 @@ PieceReport RunPiece(const PiecePlan& piece, const CommandLineOptions& options,
   PieceWarnings warnings(ExplicitChannels(piece), !notation, options.tempo_multiplier);
   try {
     // -q drops the warnings, so they need not be gathered.
-    PieceMidi midi = ConvertPiece(piece, options.tempo_multiplier,
-                                  transcript ? &*transcript : nullptr,
-                                  notation ? &*notation : nullptr, VoiceThreads(options),
-                                  options.quiet ? nullptr : &warnings);
+    PieceMidi midi =
+        ConvertPiece(piece, options.tempo_multiplier, transcript ? &*transcript : nullptr,
+                     notation ? &*notation : nullptr, VoiceThreads(options),
+                     options.quiet ? nullptr : &warnings);
     report.warnings = ScoreWarningLines(warnings.score_warnings());
     std::string failure = WriteMidiFile(piece.midi_path, midi);
     if (!failure.empty()) {
@@ -163,9 +163,8 @@ PieceReport RunPiece(const PiecePlan& piece, const CommandLineOptions& options,
     report.interrupted = error.is_break();
     if (!report.interrupted) report.err = LocatedReport(error, piece.midi_path);
     if (!options.quiet && !report.interrupted) {
-      report.warnings =
-          WarningLinesBefore(warnings.score_warnings(), piece,
-                             DiagnoseFailure(error, piece.midi_path));
+      report.warnings = WarningLinesBefore(warnings.score_warnings(), piece,
+                                           DiagnoseFailure(error, piece.midi_path));
     }
   } catch (const std::bad_alloc&) {
     report.err = FileReport(piece.midi_path, "Out of memory");

@@ -381,8 +381,7 @@ PieceMidi ConvertPiece(const PiecePlan& piece, float tempo_multiplier, Console* 
                        TrackObserver* notes, unsigned voice_threads, SplitObserver* split) {
   // Only a piece that needs no text of its lines and no notes in order
   // may have its voices converted side by side.
-  if (voice_threads > 1 && transcript == nullptr && notes == nullptr &&
-      piece.events_path.empty()) {
+  if (voice_threads > 1 && transcript == nullptr && notes == nullptr && piece.events_path.empty()) {
     std::optional<PieceMidi> midi =
         ConvertSideBySide(piece, tempo_multiplier, voice_threads, split);
     if (midi) return std::move(*midi);

@@ -106,11 +106,51 @@ std::optional<float> TrackWarnings::LastOctave() const {
   return previous_.octave_number;
 }
 
+std::optional<TrackWarnings::VoiceFacts> TrackWarnings::FirstVoiceFacts() const {
+  if (!started_ || track_.track_number != 1) return std::nullopt;
+  VoiceFacts facts{track_.bar_length, track_.division, std::nullopt};
+  if (end_) facts.end_time = end_->time;
+  return facts;
+}
+
+// The warnings that compare the track with the first voice come where the
+// track in order tells them: after its header line's, and at its end.
+void TrackWarnings::AppendTo(const std::optional<VoiceFacts>& first,
+                             std::vector<Diagnostic>& warnings) const {
+  const auto header_end = warnings_.begin() + static_cast<ptrdiff_t>(header_warnings_);
+  warnings.insert(warnings.end(), warnings_.begin(), header_end);
+  const bool compared = started_ && track_.track_number > 1 && first;
+  if (compared) AddHeaderDiffers(*first, warnings);
+  warnings.insert(warnings.end(), header_end, warnings_.end());
+  if (compared) AddEndsApart(*first, warnings);
+}
+
+void TrackWarnings::AddHeaderDiffers(const VoiceFacts& first,
+                                     std::vector<Diagnostic>& warnings) const {
+  if (!header_line_ ||
+      (track_.bar_length == first.bar_length && track_.division == first.division)) {
+    return;
+  }
+  warnings.push_back(Made(
+      1, *header_line_, 1, static_cast<int>(header_line_->size()), "voice-header-differs",
+      "this voice's header gives bar length " + NumberText(track_.bar_length) + " and division " +
+          NumberText(track_.division) + ", the first voice's " + NumberText(first.bar_length) +
+          " and " + NumberText(first.division) + ": the voices drift apart"));
+}
+
+void TrackWarnings::AddEndsApart(const VoiceFacts& first, std::vector<Diagnostic>& warnings) const {
+  if (!end_ || !first.end_time || end_->time == *first.end_time) return;
+  warnings.push_back(Made(end_->line, "", 0, 0, "voices-end-apart",
+                          "this voice ends at tick " + NumberText(end_->time) +
+                              ", the first voice at tick " + NumberText(*first.end_time) +
+                              ": the voices of one piece should end together"));
+}
+
 void ScoreWarnings::TrackStarted(const TrackStart& track) {
   float previous_octave = 0;
   if (current_) {
     Join(*current_);
-    previous_octave = current_->previous_.octave_number;
+    previous_octave = current_->OctaveAfter();
   }
   current_ = WatchTrack(previous_octave);
   current_->TrackStarted(track);
@@ -125,11 +165,10 @@ void ScoreWarnings::TrackEnded(int64_t end_line, float end_time) {
 }
 
 void ScoreWarnings::Join(const TrackWarnings& track) {
-  if (track.started_ && track.track_.track_number == 1) {
-    first_voice_ = {track.track_.bar_length, track.track_.division, std::nullopt};
-    if (track.end_) first_voice_->end_time = track.end_->time;
+  if (std::optional<TrackWarnings::VoiceFacts> first = track.FirstVoiceFacts()) {
+    first_voice_ = first;
   }
-  AppendTrack(track, joined_);
+  track.AppendTo(first_voice_, joined_);
 }
 
 void ScoreWarnings::Clear() {
@@ -140,40 +179,8 @@ void ScoreWarnings::Clear() {
 
 std::vector<Diagnostic> ScoreWarnings::warnings() const {
   std::vector<Diagnostic> all = joined_;
-  if (current_) AppendTrack(*current_, all);
+  if (current_) current_->AppendTo(first_voice_, all);
   return all;
-}
-
-// The track's own warnings, with those that compare it with the first
-// voice where the track in order tells them: after its header line's, and
-// at its end.
-void ScoreWarnings::AppendTrack(const TrackWarnings& track,
-                                std::vector<Diagnostic>& warnings) const {
-  const auto header_end = track.warnings_.begin() + static_cast<ptrdiff_t>(track.header_warnings_);
-  warnings.insert(warnings.end(), track.warnings_.begin(), header_end);
-  const bool compared = track.started_ && track.track_.track_number > 1 && first_voice_;
-  const TrackWarnings::Track& voice = track.track_;
-  if (compared && track.header_line_ &&
-      (voice.bar_length != first_voice_->bar_length || voice.division != first_voice_->division)) {
-    const std::string& line = *track.header_line_;
-    warnings.push_back({voice.path, 1, 1, static_cast<int>(line.size()), Severity::kWarning,
-                        "voice-header-differs",
-                        "this voice's header gives bar length " + NumberText(voice.bar_length) +
-                            " and division " + NumberText(voice.division) +
-                            ", the first voice's " + NumberText(first_voice_->bar_length) +
-                            " and " + NumberText(first_voice_->division) +
-                            ": the voices drift apart",
-                        line});
-  }
-  warnings.insert(warnings.end(), header_end, track.warnings_.end());
-  if (compared && track.end_ && first_voice_->end_time &&
-      track.end_->time != *first_voice_->end_time) {
-    warnings.push_back({voice.path, track.end_->line, 0, 0, Severity::kWarning, "voices-end-apart",
-                        "this voice ends at tick " + NumberText(track.end_->time) +
-                            ", the first voice at tick " + NumberText(*first_voice_->end_time) +
-                            ": the voices of one piece should end together",
-                        std::nullopt});
-  }
 }
 
 void TrackWarnings::AddFieldWarnings(const ConvertedNote& note) {
@@ -268,12 +275,19 @@ void TrackWarnings::AddLengthCodeWarning(const ConvertedNote& note) {
            "12, 24, 48 for triplets)");
 }
 
-void TrackWarnings::Warn(int64_t line, std::string_view line_text, int column, int end_column,
-                         std::string code, std::string message) {
+Diagnostic TrackWarnings::Made(int64_t line, std::string_view line_text, int column, int end_column,
+                               std::string code, std::string message) const {
   std::optional<std::string> text;
   if (column > 0) text = std::string(line_text);
-  warnings_.push_back({track_.path, line, column, end_column, Severity::kWarning, std::move(code),
-                       std::move(message), std::move(text)});
+  return {
+      track_.path,        line,           column, end_column, Severity::kWarning, std::move(code),
+      std::move(message), std::move(text)};
+}
+
+void TrackWarnings::Warn(int64_t line, std::string_view line_text, int column, int end_column,
+                         std::string code, std::string message) {
+  warnings_.push_back(
+      Made(line, line_text, column, end_column, std::move(code), std::move(message)));
 }
 
 void BothObservers::TrackStarted(const TrackStart& track) {

@@ -23,8 +23,7 @@ class TrackWarnings : public TrackObserver {
   // `explicit_channel[i]` tells whether track i + 1 was given its channel;
   // it must outlive the watch. `previous_octave` is the octave of the note
   // line before the track, which a tie into it continues.
-  TrackWarnings(const std::vector<bool>& explicit_channel, bool length_codes,
-                float previous_octave)
+  TrackWarnings(const std::vector<bool>& explicit_channel, bool length_codes, float previous_octave)
       : explicit_channel_(explicit_channel), length_codes_(length_codes) {
     previous_.octave_number = previous_octave;
   }
@@ -35,10 +34,22 @@ class TrackWarnings : public TrackObserver {
 
   // The octave of the track's last note line, none when it has none.
   std::optional<float> LastOctave() const;
+  // The octave of the note line the next track follows.
+  float OctaveAfter() const { return previous_.octave_number; }
+
+  // What the other voices are compared with.
+  struct VoiceFacts {
+    float bar_length = 0;
+    float division = 0;
+    std::optional<float> end_time;  // none when the voice did not end
+  };
+  // The track's, when it is the first voice; none otherwise.
+  std::optional<VoiceFacts> FirstVoiceFacts() const;
+  // Adds the track's warnings to `warnings`, and those that compare it with
+  // the `first` voice when that one is known.
+  void AppendTo(const std::optional<VoiceFacts>& first, std::vector<Diagnostic>& warnings) const;
 
  private:
-  friend class ScoreWarnings;
-
   // What is known of the track being converted.
   struct Track {
     std::string path;
@@ -62,6 +73,10 @@ class TrackWarnings : public TrackObserver {
   void AddTieWarnings(const ConvertedNote& note);
   void AddKindWarning(const ConvertedNote& note);
   void AddLengthCodeWarning(const ConvertedNote& note);
+  void AddHeaderDiffers(const VoiceFacts& first, std::vector<Diagnostic>& warnings) const;
+  void AddEndsApart(const VoiceFacts& first, std::vector<Diagnostic>& warnings) const;
+  Diagnostic Made(int64_t line, std::string_view line_text, int column, int end_column,
+                  std::string code, std::string message) const;
   void Warn(int64_t line, std::string_view line_text, int column, int end_column, std::string code,
             std::string message);
 
@@ -71,7 +86,7 @@ class TrackWarnings : public TrackObserver {
   bool has_notes_ = false;
   Track track_;
   std::optional<std::string> header_line_;  // none when it could not be read
-  size_t header_warnings_ = 0;  // the first warnings, those of the header line
+  size_t header_warnings_ = 0;              // the first warnings, those of the header line
   Previous previous_;
   std::optional<End> end_;
   std::vector<Diagnostic> warnings_;
@@ -104,18 +119,9 @@ class ScoreWarnings : public TrackObserver {
   std::vector<Diagnostic> warnings() const;
 
  private:
-  // What the other voices are compared with.
-  struct FirstVoice {
-    float bar_length = 0;
-    float division = 0;
-    std::optional<float> end_time;
-  };
-
-  void AppendTrack(const TrackWarnings& track, std::vector<Diagnostic>& warnings) const;
-
   std::vector<bool> explicit_channel_;
   bool length_codes_;
-  std::optional<FirstVoice> first_voice_;
+  std::optional<TrackWarnings::VoiceFacts> first_voice_;
   std::vector<Diagnostic> joined_;
   std::unique_ptr<TrackWarnings> current_;  // the track in order, not yet joined
 };

@@ -32,9 +32,8 @@ std::string CarryingScore(std::mt19937& random, bool faults) {
   // "L04OxC", "MLL04O4CMX" and "L04O5C" after an M line of C draw warnings,
   // as a rest after "MLL04O4AMN" does.
   const std::vector<std::string> lines = {
-      "L04O4C", "MLL04O4CMN", "MLL08O4DMN", "P04",        "C",      "D",
-      "L08O4D.", "MLL04O5CMN", "L04O4C$",   "MLL04O4AMN", "L04OxC", "MLL04O4CMX",
-      "L04O5C",  "L64O4C"};
+      "L04O4C",     "MLL04O4CMN", "MLL08O4DMN", "P04",    "C",          "D",      "L08O4D.",
+      "MLL04O5CMN", "L04O4C$",    "MLL04O4AMN", "L04OxC", "MLL04O4CMX", "L04O5C", "L64O4C"};
   const std::vector<std::string> bad = {"L04O4H", "M1", "l04O4C"};
   auto pick = [&random](size_t n) { return static_cast<size_t>(random() % n); };
   std::string score = pick(5) == 0 ? "2       96\r\n" : "1       120\r\n";
@@ -72,7 +71,8 @@ class OneProcessor {
 
 class VoicesTest : public ::testing::Test {
  protected:
-  ProgramResult Mus(const std::vector<std::string>& scores, const std::vector<std::string>& options) {
+  ProgramResult Mus(const std::vector<std::string>& scores,
+                    const std::vector<std::string>& options) {
     std::vector<std::string> args = {BuiltProgram("mus"), "-o", dir_.path() + "/p.mid"};
     args.insert(args.end(), options.begin(), options.end());
     args.insert(args.end(), scores.begin(), scores.end());
