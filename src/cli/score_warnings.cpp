@@ -1,5 +1,7 @@
 #include "cli/score_warnings.h"
 
+#include <array>
+
 #include "cli/header_warnings.h"
 #include "notation/note_value.h"
 #include "runtime/number_text.h"
@@ -15,7 +17,7 @@ namespace {
 constexpr std::string_view kLegatoClose = "MN";
 constexpr int kDrumChannel = 10;
 // A 64th, the shortest note value.
-constexpr float kLargestCode = 64;
+constexpr int kLargestCode = 64;
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -25,6 +27,23 @@ bool AllDigits(std::string_view text) {
     if (!IsDigit(c)) return false;
   }
   return true;
+}
+
+// Whether length code `code` (1 to 64) has a note value, looked up in a
+// table made once: every note line asks.
+bool HasNoteValue(int code, bool dotted) {
+  using Row = std::array<bool, 2>;
+  static const std::array<Row, kLargestCode + 1> kValued = [] {
+    std::array<Row, kLargestCode + 1> valued{};
+    for (int c = 1; c <= kLargestCode; ++c) {
+      for (bool d : {false, true}) {
+        valued[static_cast<size_t>(c)][d ? 1 : 0] =
+            notation::NoteValueOfLengthCode(c, d).has_value();
+      }
+    }
+    return valued;
+  }();
+  return kValued[static_cast<size_t>(code)][dotted ? 1 : 0];
 }
 
 // The columns of a field, from 1, or none when the line ends before it.
@@ -266,7 +285,7 @@ void TrackWarnings::AddLengthCodeWarning(const ConvertedNote& note) {
   const float code = note.fields.length_code;
   const bool dotted = note.fields.dot_factor != 1;
   if (code > 0 && code <= kLargestCode && code == static_cast<float>(static_cast<int>(code)) &&
-      notation::NoteValueOfLengthCode(static_cast<int>(code), dotted)) {
+      HasNoteValue(static_cast<int>(code), dotted)) {
     return;
   }
   Warn(note.score_line, note.line_text, 1, static_cast<int>(note.line_text.size()), "no-note-value",
