@@ -114,7 +114,7 @@ void TrackWarnings::NoteConverted(const ConvertedNote& note) {
   AddTieWarnings(note);
   AddKindWarning(note);
   if (length_codes_) AddLengthCodeWarning(note);
-  previous_ = {note.fields.note_kind, std::string(note.pitch_text), note.octave_number};
+  previous_octave_ = note.octave_number;
   has_notes_ = true;
 }
 
@@ -122,7 +122,7 @@ void TrackWarnings::TrackEnded(int64_t end_line, float end_time) { end_ = End{en
 
 std::optional<float> TrackWarnings::LastOctave() const {
   if (!has_notes_) return std::nullopt;
-  return previous_.octave_number;
+  return previous_octave_;
 }
 
 std::optional<TrackWarnings::VoiceFacts> TrackWarnings::FirstVoiceFacts() const {
@@ -253,13 +253,13 @@ void TrackWarnings::AddTieWarnings(const ConvertedNote& note) {
     Warn(note.score_line, note.line_text, 1, size, "rest-holds-legato",
          "this rest follows an M line of pitch A, so it ties to it: the A sounds on through "
          "the rest");
-  } else if (note.octave_number != previous_.octave_number) {
+  } else if (note.octave_number != previous_octave_) {
     const int column = note.fields.line_kind == NoteKind::kLegato ? 7 : 5;
     const std::string pitch = t2mf::Quoted(note.pitch_text);
     Warn(note.score_line, note.line_text, column, column, "tie-across-octaves",
          "tie to another octave: " + pitch + " in octave " + NumberText(note.octave_number) +
              " continues the held " + std::string(note.pitch_text) + " of octave " +
-             NumberText(previous_.octave_number) + ", so this note does not sound");
+             NumberText(previous_octave_) + ", so this note does not sound");
   }
 }
 

@@ -24,9 +24,9 @@ class TrackWarnings : public TrackObserver {
   // it must outlive the watch. `previous_octave` is the octave of the note
   // line before the track, which a tie into it continues.
   TrackWarnings(const std::vector<bool>& explicit_channel, bool length_codes, float previous_octave)
-      : explicit_channel_(explicit_channel), length_codes_(length_codes) {
-    previous_.octave_number = previous_octave;
-  }
+      : explicit_channel_(explicit_channel),
+        length_codes_(length_codes),
+        previous_octave_(previous_octave) {}
 
   void TrackStarted(const TrackStart& track) override;
   void NoteConverted(const ConvertedNote& note) override;
@@ -35,7 +35,7 @@ class TrackWarnings : public TrackObserver {
   // The octave of the track's last note line, none when it has none.
   std::optional<float> LastOctave() const;
   // The octave of the note line the next track follows.
-  float OctaveAfter() const { return previous_.octave_number; }
+  float OctaveAfter() const { return previous_octave_; }
 
   // What the other voices are compared with.
   struct VoiceFacts {
@@ -57,12 +57,6 @@ class TrackWarnings : public TrackObserver {
     float bar_length = 0;
     float division = 0;
   };
-  // The last note line, which a tie continues.
-  struct Previous {
-    NoteKind kind = NoteKind::kNone;
-    std::string pitch_text;
-    float octave_number = 0;
-  };
   struct End {
     int64_t line = 0;
     float time = 0;
@@ -82,12 +76,12 @@ class TrackWarnings : public TrackObserver {
 
   const std::vector<bool>& explicit_channel_;
   bool length_codes_;
+  float previous_octave_;  // of the last note line, which a tie continues
   bool started_ = false;
   bool has_notes_ = false;
   Track track_;
   std::optional<std::string> header_line_;  // none when it could not be read
   size_t header_warnings_ = 0;              // the first warnings, those of the header line
-  Previous previous_;
   std::optional<End> end_;
   std::vector<Diagnostic> warnings_;
 };
