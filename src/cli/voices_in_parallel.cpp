@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "cli/interrupt.h"
+#include "cli/stdin_score.h"
 #include "driver/track_conversion.h"
 #include "runtime/run_time_error.h"
-#include "system/host_score_file.h"
 
 namespace mus {
 
@@ -99,7 +99,7 @@ void ConvertTrackInto(const TrackInput& input, CarriedNoteState& carried, EventL
                       OpenStart* open, TrackObserver* watch) {
   std::unique_ptr<RecordFile> score;
   try {
-    score = OpenHostScoreFile(input.job.score_path);
+    score = OpenScore(input.job.score_path);
   } catch (RunTimeError& error) {
     error.set_location({input.job.score_path, 0, std::nullopt});
     throw;

@@ -123,6 +123,24 @@ TEST_F(VoicesTest, SideBySideIsTheConversionInOrder) {
   }
 }
 
+// A score on standard input ("-") is read side by side as in order, here
+// tied into from the voice before.
+TEST_F(VoicesTest, ScoreFromStandardInput) {
+  dir_.WriteFile("V1.MUS", "1       120\r\nL04OxC\r\nMLL04O4CMN\r\nEND\r\n");
+  const std::vector<std::string> scores = {dir_.path() + "/V1.MUS", "-"};
+  const std::string input = "1       120\r\nL04O5C\r\nL08O4C\r\nEND\r\n";
+  std::vector<std::string> args = {BuiltProgram("mus"), "-o", dir_.path() + "/p.mid"};
+  args.insert(args.end(), scores.begin(), scores.end());
+  const ProgramResult side_by_side = RunProgram(args, input);
+  const std::string side_by_side_midi = Midi();
+  EXPECT_EQ(side_by_side.status, 0) << side_by_side.err;
+  EXPECT_NE(side_by_side.err.find("tie to another octave"), std::string::npos) << side_by_side.err;
+  const OneProcessor one_processor;
+  const ProgramResult in_order = RunProgram(args, input);
+  EXPECT_EQ(side_by_side.err, in_order.err);
+  EXPECT_EQ(side_by_side_midi, Midi());
+}
+
 // The warnings that compare a voice with the first come where the voice
 // in order tells them: after its header line's own, before the rest.
 TEST_F(VoicesTest, WarningsComparingVoicesComeInTheirPlace) {
