@@ -97,6 +97,11 @@ TEST_F(VoicesTest, SideBySideIsTheConversionInOrder) {
     // Up to 11 voices, so that track 10 may play on the drum channel.
     const size_t voices = 2 + random() % 10;
     for (size_t v = 0; v < voices; ++v) {
+      // A score given twice: its warnings are told twice, up to a failure.
+      if (v > 0 && random() % 6 == 0) {
+        scores.push_back(scores[random() % v]);
+        continue;
+      }
       const std::string name = "V" + std::to_string(v + 1) + ".MUS";
       dir_.WriteFile(name, CarryingScore(random, faults));
       scores.push_back(dir_.path() + "/" + name);
