@@ -213,7 +213,8 @@ std::vector<Diagnostic> CheckPiece(const PiecePlan& piece, float tempo_multiplie
   if (failure) {
     std::erase_if(problems, [&failure](const Diagnostic& d) { return SamePlace(d, *failure); });
   }
-  problems.insert(problems.end(), warnings.warnings().begin(), warnings.warnings().end());
+  const std::vector<Diagnostic> told = warnings.warnings();
+  problems.insert(problems.end(), told.begin(), told.end());
   if (failure) problems.push_back(*failure);
   SortByPlace(piece, problems);
   if (failure) MoveBeforeOtherErrors(*failure, problems);

@@ -26,8 +26,8 @@
 #include "cli/midi_written.h"
 #include "cli/notation_collector.h"
 #include "cli/piece_conversion.h"
+#include "cli/piece_warnings.h"
 #include "cli/score_warnings.h"
-#include "cli/short_notes.h"
 #include "cli/site_collector.h"
 #include "cli/stdin_score.h"
 #include "cli/transcript_spool.h"
@@ -142,20 +142,15 @@ PieceReport RunPiece(const PiecePlan& piece, const CommandLineOptions& options,
   }
   // The notation tells of length codes without a note value itself, when
   // it is written.
-  ScoreWarnings warnings(ExplicitChannels(piece), piece.musicxml_path.empty());
-  BothObservers notation_and_warnings(notation ? &*notation : nullptr, &warnings);
-  std::optional<ShortNoteWatch> short_notes;
-  if (options.tempo_multiplier > 1) short_notes.emplace(options.tempo_multiplier, nullptr);
-  BothObservers observers(&notation_and_warnings, short_notes ? &*short_notes : nullptr);
+  PieceWarnings warnings(ExplicitChannels(piece), piece.musicxml_path.empty(),
+                         options.tempo_multiplier);
   try {
-    // Warnings need the notes in order; -q drops them, which lets the voices
-    // of a piece be converted side by side.
-    TrackObserver* observer = &observers;
-    if (options.quiet) observer = notation ? &*notation : nullptr;
+    // -q drops the warnings, so they need not be gathered.
     PieceMidi midi =
-        ConvertPiece(piece, options.tempo_multiplier, transcript ? &*transcript : nullptr, observer,
-                     VoiceThreads(options));
-    report.warnings = ScoreWarningLines(warnings);
+        ConvertPiece(piece, options.tempo_multiplier, transcript ? &*transcript : nullptr,
+                     notation ? &*notation : nullptr, VoiceThreads(options),
+                     options.quiet ? nullptr : &warnings);
+    report.warnings = ScoreWarningLines(warnings.score_warnings());
     std::string failure = WriteMidiFile(piece.midi_path, midi);
     if (!failure.empty()) {
       report.err = FileReport(piece.midi_path, failure);
@@ -163,7 +158,7 @@ PieceReport RunPiece(const PiecePlan& piece, const CommandLineOptions& options,
       return report;
     }
     report.written = true;
-    if (short_notes) report.warnings += short_notes->Warnings();
+    report.warnings += warnings.ShortNoteLines();
     if (!options.quiet) {
       report.out =
           t2mf::FormatSummary(EscapedName(piece.midi_path), midi.summary, midi.division) + "\n";
@@ -184,8 +179,8 @@ PieceReport RunPiece(const PiecePlan& piece, const CommandLineOptions& options,
     report.interrupted = error.is_break();
     if (!report.interrupted) report.err = LocatedReport(error, piece.midi_path);
     if (!options.quiet && !report.interrupted) {
-      report.warnings =
-          WarningLinesBefore(warnings, piece, DiagnoseFailure(error, piece.midi_path));
+      report.warnings = WarningLinesBefore(warnings.score_warnings(), piece,
+                                           DiagnoseFailure(error, piece.midi_path));
     }
     if (!report.interrupted && slot.site != nullptr) {
       slot.site->PieceFailed(slot.index, error, piece.midi_path);

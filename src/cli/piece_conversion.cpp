@@ -13,6 +13,7 @@
 #include <optional>
 
 #include "cli/interrupt.h"
+#include "cli/score_warnings.h"
 #include "cli/stdin_score.h"
 #include "cli/voices_in_parallel.h"
 #include "driver/track_conversion.h"
@@ -325,21 +326,21 @@ RunTimeError LocatedRefusal(const PiecePlan& piece, float tempo_multiplier,
   return refused;
 }
 
-}  // namespace
-
-PieceMidi ConvertPiece(const PiecePlan& piece, float tempo_multiplier, Console* transcript,
-                       TrackObserver* notes, unsigned voice_threads) {
+// The piece converted one track after another, `notes` and `split` seeing
+// its tracks in order.
+PieceMidi ConvertInOrder(const PiecePlan& piece, float tempo_multiplier, Console* transcript,
+                         TrackObserver* notes, SplitObserver* split) {
   InMemoryMidi midi;
   TranscriptEcho echo(transcript, 0);
+  InOrderWatch watch(split);
+  BothObservers observers(notes, &watch);
+  TrackObserver* observer = split != nullptr ? &observers : notes;
   try {
-    // Only a piece that needs no text of its lines and no notes in order
-    // may have its voices converted side by side.
-    const bool in_parallel = voice_threads > 1 && transcript == nullptr && notes == nullptr &&
-                             piece.events_path.empty() &&
-                             ConvertVoicesInParallel(piece, tempo_multiplier, voice_threads, midi);
-    if (!in_parallel) ConvertScores(piece, tempo_multiplier, midi, echo, notes);
+    ConvertScores(piece, tempo_multiplier, midi, echo, observer);
+    watch.Finish();
     midi.FlushLines();
   } catch (const EventLineRefused& refused) {
+    watch.Finish();
     RunTimeError located = LocatedRefusal(piece, tempo_multiplier, refused);
     // The rest of the piece, with no converter, as the dialogue would go on
     // writing the event text: a run-time error there is what it reports.
@@ -348,8 +349,44 @@ PieceMidi ConvertPiece(const PiecePlan& piece, float tempo_multiplier, Console* 
     TranscriptEcho rest(transcript, echo.shown());
     ConvertScores(piece, tempo_multiplier, discarded, rest, nullptr);
     throw located;
+  } catch (...) {
+    watch.Finish();
+    throw;
   }
   return midi.Finish();
+}
+
+// The piece with its voices converted side by side, none when it must be
+// converted in order: it has one voice, or an event line was refused (the
+// warnings then told are those of the lines the conversion in order reads
+// before it stops).
+std::optional<PieceMidi> ConvertSideBySide(const PiecePlan& piece, float tempo_multiplier,
+                                           unsigned voice_threads, SplitObserver* split) {
+  InMemoryMidi midi;
+  try {
+    if (!ConvertVoicesInParallel(piece, tempo_multiplier, voice_threads, midi, split)) {
+      return std::nullopt;
+    }
+    midi.FlushLines();
+  } catch (const EventLineRefused&) {
+    if (split != nullptr) split->Clear();
+    return std::nullopt;
+  }
+  return midi.Finish();
+}
+
+}  // namespace
+
+PieceMidi ConvertPiece(const PiecePlan& piece, float tempo_multiplier, Console* transcript,
+                       TrackObserver* notes, unsigned voice_threads, SplitObserver* split) {
+  // Only a piece that needs no text of its lines and no notes in order
+  // may have its voices converted side by side.
+  if (voice_threads > 1 && transcript == nullptr && notes == nullptr && piece.events_path.empty()) {
+    std::optional<PieceMidi> midi =
+        ConvertSideBySide(piece, tempo_multiplier, voice_threads, split);
+    if (midi) return std::move(*midi);
+  }
+  return ConvertInOrder(piece, tempo_multiplier, transcript, notes, split);
 }
 
 std::string WriteMidiFile(const std::string& path, const PieceMidi& midi) {

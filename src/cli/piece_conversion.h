@@ -9,6 +9,7 @@
 #include <string>
 
 #include "cli/job_plan.h"
+#include "cli/split_observer.h"
 #include "console/console.h"
 #include "driver/track_conversion.h"
 #include "t2mf/piece_summary.h"
@@ -29,11 +30,14 @@ struct PieceMidi {
 // converter refuses as "Event line refused" with the converter's reason as
 // the detail, at the score line that made it), at a file with the file's
 // path and line 0; RunTimeError::Break() once interrupted. `notes`, when
-// given, sees every note line of every track (for notation output). With
-// `voice_threads` above 1, and neither transcript, notes nor event text, the
-// voices are converted on that many threads, to the same bytes.
+// given, sees every note line of every track (for notation output), and
+// `split` as well, when given (for warnings), in order or track by track.
+// With `voice_threads` above 1, and neither transcript, notes nor event
+// text, the voices are converted on that many threads, to the same bytes,
+// and `split` told the same.
 PieceMidi ConvertPiece(const PiecePlan& piece, float tempo_multiplier, Console* transcript,
-                       TrackObserver* notes = nullptr, unsigned voice_threads = 1);
+                       TrackObserver* notes = nullptr, unsigned voice_threads = 1,
+                       SplitObserver* split = nullptr);
 
 // Writes `midi` to `path` through the staged writer (output::StagedFile), so
 // a failure or a signal leaves no partial file and an older one as it was.

@@ -1,5 +1,7 @@
 #include "cli/score_warnings.h"
 
+#include <array>
+
 #include "cli/header_warnings.h"
 #include "cli/stdin_score.h"
 #include "notation/note_value.h"
@@ -15,7 +17,7 @@ namespace {
 constexpr std::string_view kLegatoClose = "MN";
 constexpr int kDrumChannel = 10;
 // A 64th, the shortest note value.
-constexpr float kLargestCode = 64;
+constexpr int kLargestCode = 64;
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -25,6 +27,23 @@ bool AllDigits(std::string_view text) {
     if (!IsDigit(c)) return false;
   }
   return true;
+}
+
+// Whether length code `code` (1 to 64) has a note value, looked up in a
+// table made once: every note line asks.
+bool HasNoteValue(int code, bool dotted) {
+  using Row = std::array<bool, 2>;
+  static const std::array<Row, kLargestCode + 1> kValued = [] {
+    std::array<Row, kLargestCode + 1> valued{};
+    for (int c = 1; c <= kLargestCode; ++c) {
+      for (bool d : {false, true}) {
+        valued[static_cast<size_t>(c)][d ? 1 : 0] =
+            notation::NoteValueOfLengthCode(c, d).has_value();
+      }
+    }
+    return valued;
+  }();
+  return kValued[static_cast<size_t>(code)][dotted ? 1 : 0];
 }
 
 // The columns of a field, from 1, or none when the line ends before it.
@@ -73,22 +92,13 @@ std::optional<std::string> HeaderLine(const std::string& path) {
 
 }  // namespace
 
-void ScoreWarnings::TrackStarted(const TrackStart& track) {
+void TrackWarnings::TrackStarted(const TrackStart& track) {
+  started_ = true;
   track_ = {track.job.score_path, track.job.track_number, track.header.bar_length,
             track.header.division};
-  if (track.job.track_number == 1) first_track_ = track_;
-  if (std::optional<std::string> line = HeaderLine(track.job.score_path)) {
-    AddHeaderWarnings(track_.path, *line, track.header, warnings_);
-    if (track.job.track_number > 1 && first_track_ &&
-        (track_.bar_length != first_track_->bar_length ||
-         track_.division != first_track_->division)) {
-      Warn(1, *line, 1, static_cast<int>(line->size()), "voice-header-differs",
-           "this voice's header gives bar length " + NumberText(track_.bar_length) +
-               " and division " + NumberText(track_.division) + ", the first voice's " +
-               NumberText(first_track_->bar_length) + " and " + NumberText(first_track_->division) +
-               ": the voices drift apart");
-    }
-  }
+  header_line_ = HeaderLine(track.job.score_path);
+  if (header_line_) AddHeaderWarnings(track_.path, *header_line_, track.header, warnings_);
+  header_warnings_ = warnings_.size();
   const auto index = static_cast<size_t>(track.job.track_number) - 1;
   const bool explicit_channel = index < explicit_channel_.size() && explicit_channel_[index];
   if (!explicit_channel && track.settings.channel_text == std::to_string(kDrumChannel)) {
@@ -98,26 +108,101 @@ void ScoreWarnings::TrackStarted(const TrackStart& track) {
   }
 }
 
-void ScoreWarnings::NoteConverted(const ConvertedNote& note) {
+void TrackWarnings::NoteConverted(const ConvertedNote& note) {
   AddFieldWarnings(note);
   AddLegatoWarnings(note);
   AddTieWarnings(note);
   AddKindWarning(note);
   if (length_codes_) AddLengthCodeWarning(note);
-  previous_ = {note.fields.note_kind, std::string(note.pitch_text), note.octave_number};
+  previous_octave_ = note.octave_number;
+  has_notes_ = true;
+}
+
+void TrackWarnings::TrackEnded(int64_t end_line, float end_time) { end_ = End{end_line, end_time}; }
+
+std::optional<float> TrackWarnings::LastOctave() const {
+  if (!has_notes_) return std::nullopt;
+  return previous_octave_;
+}
+
+std::optional<TrackWarnings::VoiceFacts> TrackWarnings::FirstVoiceFacts() const {
+  if (!started_ || track_.track_number != 1) return std::nullopt;
+  VoiceFacts facts{track_.bar_length, track_.division, std::nullopt};
+  if (end_) facts.end_time = end_->time;
+  return facts;
+}
+
+// The warnings that compare the track with the first voice come where the
+// track in order tells them: after its header line's, and at its end.
+void TrackWarnings::AppendTo(const std::optional<VoiceFacts>& first,
+                             std::vector<Diagnostic>& warnings) const {
+  const auto header_end = warnings_.begin() + static_cast<ptrdiff_t>(header_warnings_);
+  warnings.insert(warnings.end(), warnings_.begin(), header_end);
+  const bool compared = started_ && track_.track_number > 1 && first;
+  if (compared) AddHeaderDiffers(*first, warnings);
+  warnings.insert(warnings.end(), header_end, warnings_.end());
+  if (compared) AddEndsApart(*first, warnings);
+}
+
+void TrackWarnings::AddHeaderDiffers(const VoiceFacts& first,
+                                     std::vector<Diagnostic>& warnings) const {
+  if (!header_line_ ||
+      (track_.bar_length == first.bar_length && track_.division == first.division)) {
+    return;
+  }
+  warnings.push_back(Made(
+      1, *header_line_, 1, static_cast<int>(header_line_->size()), "voice-header-differs",
+      "this voice's header gives bar length " + NumberText(track_.bar_length) + " and division " +
+          NumberText(track_.division) + ", the first voice's " + NumberText(first.bar_length) +
+          " and " + NumberText(first.division) + ": the voices drift apart"));
+}
+
+void TrackWarnings::AddEndsApart(const VoiceFacts& first, std::vector<Diagnostic>& warnings) const {
+  if (!end_ || !first.end_time || end_->time == *first.end_time) return;
+  warnings.push_back(Made(end_->line, "", 0, 0, "voices-end-apart",
+                          "this voice ends at tick " + NumberText(end_->time) +
+                              ", the first voice at tick " + NumberText(*first.end_time) +
+                              ": the voices of one piece should end together"));
+}
+
+void ScoreWarnings::TrackStarted(const TrackStart& track) {
+  float previous_octave = 0;
+  if (current_) {
+    Join(*current_);
+    previous_octave = current_->OctaveAfter();
+  }
+  current_ = WatchTrack(previous_octave);
+  current_->TrackStarted(track);
+}
+
+void ScoreWarnings::NoteConverted(const ConvertedNote& note) {
+  if (current_) current_->NoteConverted(note);
 }
 
 void ScoreWarnings::TrackEnded(int64_t end_line, float end_time) {
-  if (track_.track_number == 1) {
-    first_end_time_ = end_time;
-  } else if (first_end_time_ && end_time != *first_end_time_) {
-    Warn(end_line, "", 0, 0, "voices-end-apart",
-         "this voice ends at tick " + NumberText(end_time) + ", the first voice at tick " +
-             NumberText(*first_end_time_) + ": the voices of one piece should end together");
-  }
+  if (current_) current_->TrackEnded(end_line, end_time);
 }
 
-void ScoreWarnings::AddFieldWarnings(const ConvertedNote& note) {
+void ScoreWarnings::Join(const TrackWarnings& track) {
+  if (std::optional<TrackWarnings::VoiceFacts> first = track.FirstVoiceFacts()) {
+    first_voice_ = first;
+  }
+  track.AppendTo(first_voice_, joined_);
+}
+
+void ScoreWarnings::Clear() {
+  first_voice_.reset();
+  joined_.clear();
+  current_.reset();
+}
+
+std::vector<Diagnostic> ScoreWarnings::warnings() const {
+  std::vector<Diagnostic> all = joined_;
+  if (current_) current_->AppendTo(first_voice_, all);
+  return all;
+}
+
+void TrackWarnings::AddFieldWarnings(const ConvertedNote& note) {
   const std::string_view line = WithoutDollar(note.line_text);
   Field length;
   Field octave;
@@ -149,7 +234,7 @@ void ScoreWarnings::AddFieldWarnings(const ConvertedNote& note) {
   }
 }
 
-void ScoreWarnings::AddLegatoWarnings(const ConvertedNote& note) {
+void TrackWarnings::AddLegatoWarnings(const ConvertedNote& note) {
   if (note.fields.line_kind != NoteKind::kLegato) return;
   const std::string_view line = WithoutDollar(note.line_text);
   const std::string_view closing = RightPart(line, 2);
@@ -161,24 +246,24 @@ void ScoreWarnings::AddLegatoWarnings(const ConvertedNote& note) {
            NoteText(note.pitch_text, note.octave_number));
 }
 
-void ScoreWarnings::AddTieWarnings(const ConvertedNote& note) {
+void TrackWarnings::AddTieWarnings(const ConvertedNote& note) {
   if (!note.tie) return;
   const int size = std::max(1, static_cast<int>(note.line_text.size()));
   if (note.fields.line_kind == NoteKind::kRest) {
     Warn(note.score_line, note.line_text, 1, size, "rest-holds-legato",
          "this rest follows an M line of pitch A, so it ties to it: the A sounds on through "
          "the rest");
-  } else if (note.octave_number != previous_.octave_number) {
+  } else if (note.octave_number != previous_octave_) {
     const int column = note.fields.line_kind == NoteKind::kLegato ? 7 : 5;
     const std::string pitch = t2mf::Quoted(note.pitch_text);
     Warn(note.score_line, note.line_text, column, column, "tie-across-octaves",
          "tie to another octave: " + pitch + " in octave " + NumberText(note.octave_number) +
              " continues the held " + std::string(note.pitch_text) + " of octave " +
-             NumberText(previous_.octave_number) + ", so this note does not sound");
+             NumberText(previous_octave_) + ", so this note does not sound");
   }
 }
 
-void ScoreWarnings::AddKindWarning(const ConvertedNote& note) {
+void TrackWarnings::AddKindWarning(const ConvertedNote& note) {
   if (note.fields.line_kind != NoteKind::kOther) return;
   const std::string_view line = WithoutDollar(note.line_text);
   const std::string played = NoteText(note.pitch_text, note.octave_number);
@@ -195,12 +280,12 @@ void ScoreWarnings::AddKindWarning(const ConvertedNote& note) {
   Warn(note.score_line, note.line_text, 1, 1, "not-a-note-line", std::move(message));
 }
 
-void ScoreWarnings::AddLengthCodeWarning(const ConvertedNote& note) {
+void TrackWarnings::AddLengthCodeWarning(const ConvertedNote& note) {
   if (note.fields.line_kind == NoteKind::kOther) return;
   const float code = note.fields.length_code;
   const bool dotted = note.fields.dot_factor != 1;
   if (code > 0 && code <= kLargestCode && code == static_cast<float>(static_cast<int>(code)) &&
-      notation::NoteValueOfLengthCode(static_cast<int>(code), dotted)) {
+      HasNoteValue(static_cast<int>(code), dotted)) {
     return;
   }
   Warn(note.score_line, note.line_text, 1, static_cast<int>(note.line_text.size()), "no-note-value",
@@ -209,12 +294,19 @@ void ScoreWarnings::AddLengthCodeWarning(const ConvertedNote& note) {
            "such as 3, 5, 6, 7)");
 }
 
-void ScoreWarnings::Warn(int64_t line, std::string_view line_text, int column, int end_column,
-                         std::string code, std::string message) {
+Diagnostic TrackWarnings::Made(int64_t line, std::string_view line_text, int column, int end_column,
+                               std::string code, std::string message) const {
   std::optional<std::string> text;
   if (column > 0) text = std::string(line_text);
-  warnings_.push_back({track_.path, line, column, end_column, Severity::kWarning, std::move(code),
-                       std::move(message), std::move(text)});
+  return {
+      track_.path,        line,           column, end_column, Severity::kWarning, std::move(code),
+      std::move(message), std::move(text)};
+}
+
+void TrackWarnings::Warn(int64_t line, std::string_view line_text, int column, int end_column,
+                         std::string code, std::string message) {
+  warnings_.push_back(
+      Made(line, line_text, column, end_column, std::move(code), std::move(message)));
 }
 
 void BothObservers::TrackStarted(const TrackStart& track) {

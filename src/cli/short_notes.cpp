@@ -20,6 +20,10 @@ void ShortNoteWatch::NoteConverted(const ConvertedNote& note) {
   if (next_ != nullptr) next_->NoteConverted(note);
 }
 
+void ShortNoteWatch::Join(const ShortNoteWatch& track) {
+  scores_.insert(scores_.end(), track.scores_.begin(), track.scores_.end());
+}
+
 std::string ShortNoteWatch::Warnings() const {
   std::string warnings;
   for (const ShortNotes& score : scores_) {

@@ -22,6 +22,11 @@ class ShortNoteWatch : public TrackObserver {
   void TrackStarted(const TrackStart& track) override;
   void NoteConverted(const ConvertedNote& note) override;
 
+  // Adds the scores that `track`, a watch of the piece's next track on its
+  // own, has seen; forgets every score.
+  void Join(const ShortNoteWatch& track);
+  void Clear() { scores_.clear(); }
+
   // "mus: PATH:LINE: warning: ...\n" for each score with a short note.
   std::string Warnings() const;
 

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "cli/interrupt.h"
+#include "cli/stdin_score.h"
 #include "driver/track_conversion.h"
 #include "runtime/run_time_error.h"
-#include "system/host_score_file.h"
 
 namespace mus {
 
@@ -65,6 +65,7 @@ class ConvertedTrack : public EventLineSink, public t2mf::SmfOutput {
 // One track as its thread left it.
 struct TrackRun {
   std::unique_ptr<ConvertedTrack> converted;
+  std::unique_ptr<TrackWatch> watch;  // none when nothing watches the piece
   OpenStart open;
   CarriedNoteState end;  // the carried state after the track
   std::exception_ptr failure;
@@ -92,12 +93,13 @@ std::vector<TrackInput> TrackInputs(const PiecePlan& piece, float tempo_multipli
 }
 
 // Converts one track from `carried` into `sink`, as the conversion in order
-// does, failures of its score file naming the file.
+// does, failures of its score file naming the file; `watch`, when given,
+// sees the track.
 void ConvertTrackInto(const TrackInput& input, CarriedNoteState& carried, EventLineSink& sink,
-                      OpenStart* open) {
+                      OpenStart* open, TrackObserver* watch) {
   std::unique_ptr<RecordFile> score;
   try {
-    score = OpenHostScoreFile(input.job.score_path);
+    score = OpenScore(input.job.score_path);
   } catch (RunTimeError& error) {
     error.set_location({input.job.score_path, 0, std::nullopt});
     throw;
@@ -107,18 +109,18 @@ void ConvertTrackInto(const TrackInput& input, CarriedNoteState& carried, EventL
   event_text.note_values = true;
   NoEcho no_echo;
   TrackSettings settings = input.settings;
-  TrackConverter(carried, event_text, no_echo, nullptr, open)
+  TrackConverter(carried, event_text, no_echo, watch, open)
       .ConvertTrack(input.job, *score, settings);
 }
 
-// Converts one track from `start` into a converter of its own; a failure
-// is kept, for the caller to go the way in order.
+// Converts one track from `start` into a converter of its own, seen by the
+// run's watch; a failure is kept, for the caller to go the way in order.
 void RunTrack(const TrackInput& input, const CarriedNoteState& start, TrackRun& run) {
   try {
     run.converted = std::make_unique<ConvertedTrack>();
     run.open = OpenStart();
     run.end = start;
-    ConvertTrackInto(input, run.end, *run.converted, &run.open);
+    ConvertTrackInto(input, run.end, *run.converted, &run.open, run.watch.get());
   } catch (...) {
     run.failure = std::current_exception();
   }
@@ -178,16 +180,51 @@ CarriedNoteState EndState(const TrackRun& run, const CarriedNoteState& start) {
   return end;
 }
 
-// The tracks from `first` on, one after another into `sink`, from `state`.
+// A new watch of `split` for a track after a note line of `previous_octave`;
+// none without `split`.
+std::unique_ptr<TrackWatch> WatchOf(const SplitObserver* split, float previous_octave) {
+  return split != nullptr ? split->WatchTrack(previous_octave) : nullptr;
+}
+
+// Joins what `watch` has seen, when there is one, into `split`.
+void JoinWatch(SplitObserver* split, const std::unique_ptr<TrackWatch>& watch) {
+  if (watch) split->Join(*watch);
+}
+
+// The octave of the note line before the track after the one `watch` saw,
+// `before` being the one before that one.
+float OctaveAfter(const std::unique_ptr<TrackWatch>& watch, float before) {
+  return watch ? watch->LastOctave().value_or(before) : before;
+}
+
+// Converts one track into `sink` from `state`, seen by `watch`, which is
+// joined into `split` however the track ends.
+void ConvertWatched(const TrackInput& input, CarriedNoteState& state, EventLineSink& sink,
+                    SplitObserver* split, const std::unique_ptr<TrackWatch>& watch) {
+  try {
+    ConvertTrackInto(input, state, sink, nullptr, watch.get());
+  } catch (...) {
+    JoinWatch(split, watch);
+    throw;
+  }
+  JoinWatch(split, watch);
+}
+
+// The tracks from `first` on, one after another into `sink`, from `state`
+// and after a note line of `previous_octave`, each watched in its turn.
 void ConvertInOrder(const std::vector<TrackInput>& inputs, size_t first, CarriedNoteState state,
-                    EventLineSink& sink) {
-  for (size_t i = first; i < inputs.size(); ++i) ConvertTrackInto(inputs[i], state, sink, nullptr);
+                    float previous_octave, EventLineSink& sink, SplitObserver* split) {
+  for (size_t i = first; i < inputs.size(); ++i) {
+    const std::unique_ptr<TrackWatch> watch = WatchOf(split, previous_octave);
+    ConvertWatched(inputs[i], state, sink, split, watch);
+    previous_octave = OctaveAfter(watch, previous_octave);
+  }
 }
 
 }  // namespace
 
 bool ConvertVoicesInParallel(const PiecePlan& piece, float tempo_multiplier, unsigned threads,
-                             VoiceSink& sink) {
+                             VoiceSink& sink, SplitObserver* split) {
   if (piece.tracks.size() < 2 || threads < 2) return false;
   std::vector<TrackInput> inputs;
   try {
@@ -200,22 +237,33 @@ bool ConvertVoicesInParallel(const PiecePlan& piece, float tempo_multiplier, uns
   std::vector<TrackRun> runs(inputs.size());
   std::vector<size_t> later(inputs.size() - 1);
   for (size_t i = 0; i < later.size(); ++i) later[i] = i + 1;
+  // A fresh start has no note line before: a tie into the track, which
+  // needs one, makes it a track converted again.
+  for (size_t i : later) runs[i].watch = WatchOf(split, 0);
+  const std::unique_ptr<TrackWatch> first_watch = WatchOf(split, 0);
   const CarriedNoteState fresh;
   CarriedNoteState first_end;
   OnThreads(
       later, threads, [&](size_t i) { RunTrack(inputs[i], fresh, runs[i]); },
-      [&] { ConvertTrackInto(inputs[0], first_end, sink, nullptr); });
+      [&] { ConvertWatched(inputs[0], first_end, sink, split, first_watch); });
   // Where each really starts, worked out from the runs alone, up to the
   // first that failed; a track whose start changes its first note line is
   // converted again from there.
   std::vector<CarriedNoteState> starts(inputs.size());
+  std::vector<float> octaves_before(inputs.size());
   starts[1] = first_end;
+  octaves_before[1] = OctaveAfter(first_watch, 0);
   size_t failed = 1;
   std::vector<size_t> again;
   for (; failed < inputs.size() && !runs[failed].failure; ++failed) {
     if (!StartChangesNothing(runs[failed].open, starts[failed])) again.push_back(failed);
-    if (failed + 1 < inputs.size()) starts[failed + 1] = EndState(runs[failed], starts[failed]);
+    if (failed + 1 < inputs.size()) {
+      starts[failed + 1] = EndState(runs[failed], starts[failed]);
+      octaves_before[failed + 1] = OctaveAfter(runs[failed].watch, octaves_before[failed]);
+    }
   }
+  // A track converted again is watched again: its first note line may tie.
+  for (size_t i : again) runs[i].watch = WatchOf(split, octaves_before[i]);
   OnThreads(
       again, threads, [&](size_t i) { RunTrack(inputs[i], starts[i], runs[i]); }, [] {});
   for (size_t i = 1; i < failed; ++i) {
@@ -224,13 +272,17 @@ bool ConvertVoicesInParallel(const PiecePlan& piece, float tempo_multiplier, uns
       failed = i;
       break;
     }
+    // The watch saw the track from its real start, as its lines again would.
+    JoinWatch(split, runs[i].watch);
     if (!runs[i].converted->HandTo(sink)) {
       CarriedNoteState state = starts[i];
-      ConvertTrackInto(inputs[i], state, sink, nullptr);
+      ConvertTrackInto(inputs[i], state, sink, nullptr, nullptr);
     }
     runs[i] = TrackRun();
   }
-  if (failed < inputs.size()) ConvertInOrder(inputs, failed, starts[failed], sink);
+  if (failed < inputs.size()) {
+    ConvertInOrder(inputs, failed, starts[failed], octaves_before[failed], sink, split);
+  }
   return true;
 }
 

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "cli/job_plan.h"
+#include "cli/split_observer.h"
 #include "eventtext/event_line_writer.h"
 #include "t2mf/converter.h"
 
@@ -36,11 +37,16 @@ class VoiceSink : public EventLineSink {
 // real start changes its first note line (a tie into it, a held note-off
 // written before it) is converted again from there, one the sink will not
 // take whole comes as lines, and from a track that failed on its own
-// thread on the tracks are converted in order. Returns false, having
-// handed nothing to `sink`, when the piece has one track, `threads` is 1,
-// or a track's settings fail: the caller then converts it in order. Raises
-// what the conversion in order raises.
+// thread on the tracks are converted in order. `split`, when given, gets a
+// watch of each track and the watches joined in track order: those of the
+// tracks up to where the conversion stopped. Returns false, having handed
+// nothing to `sink` nor joined anything into `split`, when the piece has
+// one track, `threads` is 1, or a track's settings fail: the caller then
+// converts it in order. Raises what the conversion in order raises, though
+// a refused event line may come up at another line: the caller then
+// converts the piece in order to learn which it is.
 [[nodiscard]] bool ConvertVoicesInParallel(const PiecePlan& piece, float tempo_multiplier,
-                                           unsigned threads, VoiceSink& sink);
+                                           unsigned threads, VoiceSink& sink,
+                                           SplitObserver* split = nullptr);
 
 }  // namespace mus
