@@ -30,6 +30,9 @@ enum class Option {
   kWav,
   kSoundFont,
   kMusicXml,
+  kAudioType,
+  kGain,
+  kPlay,
 };
 
 struct OptionName {
@@ -56,6 +59,10 @@ constexpr OptionName kOptions[] = {
     {"-v", "--volume", Option::kVolume, true},
     {"", "--roll", Option::kRoll, true},
     {"", "--wav", Option::kWav, true},
+    {"", "--audio", Option::kWav, true},
+    {"", "--audio-type", Option::kAudioType, true},
+    {"", "--gain", Option::kGain, true},
+    {"", "--play", Option::kPlay, false},
     {"", "--soundfont", Option::kSoundFont, true},
     {"", "--musicxml", Option::kMusicXml, true},
 };
@@ -123,6 +130,12 @@ float ReadTempo(const std::string& option, const std::string& value) {
   }
   if (!tempo) Refuse(option, "the tempo multiplier must be a number", value);
   return *tempo == 0 ? 1 : *tempo;
+}
+
+double ReadGain(const std::string& option, const std::string& value) {
+  const std::optional<double> gain = previews::ReadGainDb(value);
+  if (!gain) Refuse(option, "decibels from -60 to 60", value);
+  return *gain;
 }
 
 class Parser {
@@ -219,6 +232,18 @@ class Parser {
         break;
       case Option::kMusicXml:
         options_.musicxml = NonEmpty(name, value);
+        break;
+      case Option::kAudioType:
+        options_.audio_type = previews::SoundTypeNamed(value);
+        if (!options_.audio_type) {
+          Refuse(name, std::string("a sound type (") + previews::kSoundTypeNames + ")", value);
+        }
+        break;
+      case Option::kGain:
+        options_.gain_db = ReadGain(name, value);
+        break;
+      case Option::kPlay:
+        options_.play = true;
         break;
     }
   }

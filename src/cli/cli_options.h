@@ -3,11 +3,13 @@
 // each. Knows nothing of files; a wrong command line is a UsageError.
 #pragma once
 
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "driver/track_settings.h"
+#include "previews/sound_types.h"
 
 namespace mus {
 
@@ -37,8 +39,13 @@ struct CommandLineOptions {
   int jobs = 0;  // 0: one per processor
   // Further outputs of each MIDI file; with --each, folders. Empty: none.
   std::string roll;       // --roll: the piano-roll picture (SVG)
-  std::string wav;        // --wav: the rendered sound
+  std::string wav;        // --audio (or --wav): the rendered sound, "-" standard output
   std::string soundfont;  // --soundfont; empty: $MUS_SOUNDFONT or the default
+  // --audio-type: the sound's type for "-", a name without an extension
+  // and --each's folder; none: WAV.
+  std::optional<previews::SoundType> audio_type;
+  double gain_db = 0;  // --gain: moves the level of the sound
+  bool play = false;   // --play: play the piece once it is written
   std::string musicxml;   // --musicxml: the notation
   std::vector<ScoreArgument> scores;
 };

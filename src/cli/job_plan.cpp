@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <map>
+#include <optional>
 
 namespace mus {
 
@@ -44,7 +45,7 @@ class SameFileKeys {
 // What --each writes beside the MIDI file `midi_path` into `folder`: the
 // MIDI file's name with `extension`; empty when `folder` is.
 std::string EachOutputPath(const std::string& folder, const std::string& midi_path,
-                           const char* extension) {
+                           const std::string& extension) {
   if (folder.empty()) return {};
   return (fs::path(folder) / fs::path(midi_path).filename()).replace_extension(extension).string();
 }
@@ -64,6 +65,15 @@ std::vector<PiecePlan> OnePiece(const CommandLineOptions& options) {
   piece.events_path = options.events;
   piece.roll_path = options.roll;
   piece.wav_path = options.wav;
+  if (!options.wav.empty()) {
+    const std::optional<previews::SoundType> type =
+        previews::SoundTypeFor(options.wav, options.audio_type);
+    if (!type) {
+      throw UsageError("option --audio: " + options.wav + " ends in no sound type (" +
+                       previews::kSoundTypeNames + ")");
+    }
+    piece.audio_type = *type;
+  }
   piece.musicxml_path = options.musicxml;
   for (const ScoreArgument& score : options.scores) {
     size_t track_number = piece.tracks.size() + 1;
@@ -79,8 +89,9 @@ std::vector<PiecePlan> OnePiece(const CommandLineOptions& options) {
 std::vector<PiecePlan> PieceEach(const CommandLineOptions& options) {
   if (!options.output.empty()) throw UsageError("option -o cannot be used with --each");
   if (!options.events.empty()) throw UsageError("option --events cannot be used with --each");
+  if (options.play) throw UsageError("option --play cannot be used with --each");
   CheckOutputFolder("--roll", options.roll);
-  CheckOutputFolder("--wav", options.wav);
+  CheckOutputFolder("--audio", options.wav);
   CheckOutputFolder("--musicxml", options.musicxml);
   std::vector<PiecePlan> pieces;
   TrackAnswers carried;
@@ -94,7 +105,9 @@ std::vector<PiecePlan> PieceEach(const CommandLineOptions& options) {
     PiecePlan piece;
     piece.midi_path = MidiPathFor(score.path, options.directory);
     piece.roll_path = EachOutputPath(options.roll, piece.midi_path, ".svg");
-    piece.wav_path = EachOutputPath(options.wav, piece.midi_path, ".wav");
+    piece.audio_type = options.audio_type.value_or(previews::SoundType::kWav);
+    piece.wav_path = EachOutputPath(options.wav, piece.midi_path,
+                                    std::string(".") + previews::SoundTypeName(piece.audio_type));
     piece.musicxml_path = EachOutputPath(options.musicxml, piece.midi_path, ".musicxml");
     piece.tracks.push_back({score.path, TrackName(score.path), answers});
     pieces.push_back(std::move(piece));

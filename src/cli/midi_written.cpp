@@ -7,7 +7,7 @@
 #include "cli/located_report.h"
 #include "notation/musicxml_writer.h"
 #include "output/staged_file.h"
-#include "previews/sound_renderer.h"
+#include "previews/sound_program.h"
 
 namespace mus {
 
@@ -36,21 +36,12 @@ std::string FurtherOutputs::Prepare() {
   request_.soundfont =
       previews::ChooseSoundFont(options_.soundfont.empty() ? nullptr : options_.soundfont.c_str());
   request_.quiet = options_.quiet || options_.each;
+  request_.gain_db = options_.gain_db;
+  request_.sound = !options_.wav.empty() || options_.play;
   std::string error;
-  if (!pictures_.Prepare(request_, error)) return error;
-  if (options_.wav.empty()) return {};
-  request_.sound = true;
-  ready_ = std::make_unique<previews::Previews>();
-  if (!ready_->Prepare(request_, error)) return error;
-  return {};
-}
-
-std::string FurtherOutputs::TakeFreshSynthesizer(std::unique_ptr<previews::Previews>& sound) {
-  sound = std::move(ready_);
-  if (sound != nullptr) return {};
-  sound = std::make_unique<previews::Previews>();
-  std::string error;
-  if (!sound->Prepare(request_, error)) return error;
+  const previews::SoundType type =
+      previews::SoundTypeFor(options_.wav, options_.audio_type).value_or(previews::SoundType::kWav);
+  if (!previews_.Prepare(request_, error, type)) return error;
   return {};
 }
 
@@ -61,17 +52,17 @@ std::string FurtherOutputs::AfterMidiWritten(const WrittenMidi& written, std::st
   // Ctrl+C stops the run between outputs: each one written is whole.
   StopIfInterrupted();
   if (!piece.roll_path.empty() &&
-      !pictures_.Make(piece.midi_path, written.midi.bytes, {piece.roll_path, ""}, error)) {
+      !previews_.Make(piece.midi_path, written.midi.bytes, {piece.roll_path, ""}, error)) {
     failures += "mus: " + error + "\n";
   }
   StopIfInterrupted();
-  if (!piece.wav_path.empty()) {
+  if (!piece.wav_path.empty() || options_.play) {
     // A SoundFont may take hundreds of megabytes: one loaded at a time.
     std::lock_guard<std::mutex> lock(sound_);
-    std::unique_ptr<previews::Previews> sound;
-    error = TakeFreshSynthesizer(sound);
-    if (!error.empty() ||
-        !sound->Make(piece.midi_path, written.midi.bytes, {"", piece.wav_path}, error)) {
+    const previews::PreviewFiles sound{"", piece.wav_path, piece.audio_type, options_.play};
+    if (!previews_.Make(piece.midi_path, written.midi.bytes, sound, error)) {
+      // A sound stopped by the run's signal ends the run, no failure.
+      if (error == previews::Interrupted().message()) StopIfInterrupted();
       failures += "mus: " + error + "\n";
     }
   }

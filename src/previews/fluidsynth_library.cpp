@@ -38,7 +38,12 @@ bool FluidSynthLibrary::Load(std::string& error) {
                      Find("fluid_player_add_mem", player_add_mem, error) &&
                      Find("fluid_player_play", player_play, error) &&
                      Find("fluid_player_get_status", player_get_status, error) &&
-                     Find("fluid_set_log_function", set_log_function, error);
+                     Find("fluid_set_log_function", set_log_function, error) &&
+                     Find("fluid_synth_set_gain", synth_set_gain, error) &&
+                     Find("fluid_player_stop", player_stop, error) &&
+                     Find("fluid_player_get_current_tick", player_get_current_tick, error) &&
+                     Find("new_fluid_audio_driver", new_audio_driver, error) &&
+                     Find("delete_fluid_audio_driver", delete_audio_driver, error);
   if (!found) {
     return false;
   }

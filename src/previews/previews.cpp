@@ -8,6 +8,8 @@
 
 #include "output/staged_file.h"
 #include "previews/piano_roll.h"
+#include "previews/smf_reader.h"
+#include "previews/sound_program.h"
 
 namespace previews {
 namespace {
@@ -42,20 +44,21 @@ bool ReadWholeFile(const std::string& path, std::string& content, std::string& e
 
 }  // namespace
 
-bool Previews::Prepare(const PreviewRequest& request, std::string& error) {
-  quiet_ = request.quiet;
-  if (!request.sound) {
-    return true;
-  }
-  renderer_ = std::make_unique<SoundRenderer>();
-  return renderer_->Open(request.soundfont, error);
+bool Previews::Prepare(const PreviewRequest& request, std::string& error,
+                       SoundType audio_type) {
+  request_ = request;
+  if (!request.sound) return true;
+  SoundJob job;
+  job.soundfont = request.soundfont;
+  job.type = audio_type;
+  output::Status checked = CheckSound(job);
+  error = checked.message();
+  return checked.ok();
 }
 
 bool Previews::Make(std::string_view midi_path, std::string_view midi, const PreviewFiles& files,
                     std::string& error) {
-  if (files.roll.empty() && files.wav.empty()) {
-    return true;
-  }
+  if (files.roll.empty() && files.wav.empty() && !files.play) return true;
   MidiPiece piece;
   std::string reason;
   if (!ReadSmf(midi, piece, reason)) {
@@ -70,10 +73,24 @@ bool Previews::Make(std::string_view midi_path, std::string_view midi, const Pre
       return false;
     }
   }
+  SoundJob job{request_.soundfont, request_.gain_db, request_.quiet, files.wav, files.audio_type,
+               false, "rendering " + BaseName(files.wav)};
   if (!files.wav.empty()) {
-    ProgressBar progress(STDERR_FILENO, ProgressAllowed(STDERR_FILENO, quiet_),
-                         "rendering " + BaseName(files.wav));
-    return renderer_->Render(midi, piece, files.wav, progress, error);
+    output::Status made = MakeSound(job, midi);
+    if (!made.ok()) {
+      error = made.message();
+      return false;
+    }
+  }
+  if (files.play) {
+    job.audio.clear();
+    job.play = true;
+    job.label = "playing " + BaseName(midi_path);
+    output::Status played = MakeSound(job, midi);
+    if (!played.ok()) {
+      error = played.message();
+      return false;
+    }
   }
   return true;
 }
