@@ -35,6 +35,18 @@ const Phases& Oversampler() {
   return phases;
 }
 
+// The most that any point between samples can be, relative to the largest
+// of the samples around it: the largest sum of one phase's taps' sizes.
+double OvershootBound() {
+  double bound = 1;
+  for (int phase = 0; phase < kPhases; ++phase) {
+    double sum = 0;
+    for (const auto& tap : Oversampler()) sum += std::fabs(double{tap[phase]});
+    bound = std::max(bound, sum);
+  }
+  return bound;
+}
+
 // BS.1770's loudness of a mean square energy.
 double LoudnessOf(double energy) { return -0.691 + 10 * std::log10(energy); }
 
@@ -64,7 +76,9 @@ std::array<Biquad, 2> KWeighting(double sample_rate) {
 }
 
 LoudnessMeter::LoudnessMeter(int sample_rate)
-    : filter_(KWeighting(sample_rate)), block_frames_(static_cast<size_t>(sample_rate) / 10) {
+    : filter_(KWeighting(sample_rate)),
+      overshoot_bound_(OvershootBound()),
+      block_frames_(static_cast<size_t>(sample_rate) / 10) {
   for (Channel& channel : channels_) channel.history.assign(2 * kTaps, 0);
 }
 
@@ -81,12 +95,16 @@ double LoudnessMeter::Weigh(Channel& channel, double sample) const {
   return value;
 }
 
-void LoudnessMeter::Oversample(Channel& channel, float sample) {
+void LoudnessMeter::Remember(Channel& channel, float sample) {
   // The history holds every sample twice, so that the last kTaps always lie
   // side by side, oldest first, ending at next + kTaps.
   channel.history[channel.next] = sample;
   channel.history[channel.next + kTaps] = sample;
   channel.next = (channel.next + 1) % kTaps;
+}
+
+void LoudnessMeter::Oversample(Channel& channel, float sample) {
+  Remember(channel, sample);
   const float* newest = &channel.history[channel.next + kTaps - 1];
   std::array<float, kPhases> sums{};
   const Phases& phases = Oversampler();
@@ -99,13 +117,31 @@ void LoudnessMeter::Oversample(Channel& channel, float sample) {
   true_peak_ = std::max(true_peak_, double{peak});
 }
 
+bool LoudnessMeter::BelowTruePeak(const float* samples, size_t frames) const {
+  // The points between these samples (and the last ones before them) can
+  // reach no more than the overshoot bound times the largest of them.
+  float largest = 0;
+  for (size_t i = 0; i < frames * channels_.size(); ++i) {
+    largest = std::max(largest, std::fabs(samples[i]));
+  }
+  for (const Channel& channel : channels_) {
+    for (const float sample : channel.history) largest = std::max(largest, std::fabs(sample));
+  }
+  return largest * overshoot_bound_ < true_peak_;
+}
+
 void LoudnessMeter::Add(const float* samples, size_t frames) {
+  const bool below = BelowTruePeak(samples, frames);
   for (size_t frame = 0; frame < frames; ++frame) {
     for (size_t c = 0; c < channels_.size(); ++c) {
       const float sample = samples[frame * channels_.size() + c];
       const double weighted = Weigh(channels_[c], sample);
       block_energy_ += weighted * weighted;
-      Oversample(channels_[c], sample);
+      if (below) {
+        Remember(channels_[c], sample);
+      } else {
+        Oversample(channels_[c], sample);
+      }
     }
     if (++frames_in_block_ == block_frames_) {
       quarters_.push_back(block_energy_ / static_cast<double>(block_frames_));

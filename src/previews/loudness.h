@@ -42,14 +42,19 @@ class LoudnessMeter {
  private:
   struct Channel {
     std::array<std::array<double, 2>, 2> state{};  // per section: the two delays
-    std::vector<float> history;                    // the last samples, for oversampling
+    std::vector<float> history;  // the last samples, each twice, for oversampling
     size_t next = 0;
   };
 
   double Weigh(Channel& channel, double sample) const;
+  // Whether no point between `samples` can pass the true peak found so far,
+  // so that they need not be oversampled.
+  bool BelowTruePeak(const float* samples, size_t frames) const;
+  void Remember(Channel& channel, float sample);
   void Oversample(Channel& channel, float sample);
 
   std::array<Biquad, 2> filter_;
+  double overshoot_bound_;
   std::array<Channel, 2> channels_;
   size_t block_frames_;       // 100 ms
   size_t frames_in_block_ = 0;

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -74,15 +75,15 @@ sf_count_t TellEncoded(void* data) { return static_cast<Encoded*>(data)->positio
 
 SF_VIRTUAL_IO kEncodedIo = {EncodedLength, SeekEncoded, ReadEncoded, WriteEncoded, TellEncoded};
 
-// Samples in -1 to 1 as 16-bit little-endian PCM, rounded without dither so
-// that silence stays exact zeros.
+// Samples in -1 to 1 as 16-bit little-endian PCM, rounded to the nearest
+// (halves away from zero) without dither, so that silence stays exact zeros.
 void AppendPcm(const float* samples, size_t count, std::string& out) {
   const size_t start = out.size();
   out.resize(start + count * 2);
   char* bytes = out.data() + start;
   for (size_t i = 0; i < count; ++i) {
-    const float clamped = std::fmax(-1.0F, std::fmin(1.0F, samples[i]));
-    const auto value = static_cast<int16_t>(std::lrint(clamped * 32767.0F));
+    const float scaled = std::clamp(samples[i], -1.0F, 1.0F) * 32767.0F;
+    const auto value = static_cast<int16_t>(scaled + (scaled < 0 ? -0.5F : 0.5F));
     bytes[2 * i] = static_cast<char>(value & 0xFF);
     bytes[2 * i + 1] = static_cast<char>((value >> 8) & 0xFF);
   }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "previews/loudness.h"
+#include "previews/sound_block_worker.h"
 #include "previews/sound_scratch.h"
 
 namespace previews {
@@ -164,9 +165,14 @@ output::Status SoundRenderer::Render(std::string_view midi, const MidiPiece& pie
   const auto located = [&encoder](const output::Status& status) {
     return output::Status::Failure(encoder.path() + ": " + status.message());
   };
-  if (output::Status made = Synthesize(midi, piece, keep, played); !made.ok()) {
-    return stop_.load() ? made : located(made);
-  }
+  SoundBlockWorker worker(keep);
+  const auto give = [&worker](const float* block, size_t frames) {
+    return worker.Give(block, frames);
+  };
+  output::Status made = Synthesize(midi, piece, give, played);
+  output::Status kept = worker.Finish();
+  if (!made.ok()) return stop_.load() ? made : located(made);
+  if (!kept.ok()) return located(kept);
   const auto gain = static_cast<float>(LevellingGain(meter, gain_db));
   const uint64_t frames = static_cast<uint64_t>(samples.size()) / (2 * sizeof(float));
   if (output::Status begun = encoder.Begin(sample_rate_, frames); !begun.ok()) return begun;
