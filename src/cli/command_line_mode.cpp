@@ -127,12 +127,14 @@ bool IsStandardOutput(const std::string& path) {
 int RunOnePiece(const CommandLineOptions& options, const PiecePlan& piece,
                 FurtherOutputs& outputs) {
   const bool midi_to_stdout = IsStandardOutput(piece.midi_path);
+  // The sound on standard output needs it as much.
+  const bool stdout_taken = midi_to_stdout || piece.wav_path == "-";
   StdoutOutput output;
-  bool transcript = WantsTranscript(options) && !midi_to_stdout;
+  bool transcript = WantsTranscript(options) && !stdout_taken;
   PieceReport report = RunPiece(piece, options, outputs, transcript ? &output : nullptr);
   output.Flush();
   if (report.interrupted) return InterruptedStatus();
-  Print(midi_to_stdout ? STDERR_FILENO : STDOUT_FILENO, report.out);
+  Print(stdout_taken ? STDERR_FILENO : STDOUT_FILENO, report.out);
   Print(STDERR_FILENO, report.warnings);
   Print(STDERR_FILENO, report.err);
   return report.written && report.err.empty() ? 0 : 1;

@@ -51,6 +51,7 @@ bool FluidSynthLibrary::Load(std::string& error) {
     set_log_function(level, nullptr, nullptr);
   }
   SilenceGLib();
+  SilenceAlsa();
   return true;
 }
 
@@ -65,6 +66,24 @@ void FluidSynthLibrary::SilenceGLib() {
   if (set_default_handler != nullptr) {
     set_default_handler([](const char*, int, const char*, void*) {}, nullptr);
   }
+}
+
+namespace {
+
+// ALSA's error handler, which takes printf's arguments; it says nothing.
+void IgnoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
+
+}  // namespace
+
+void FluidSynthLibrary::SilenceAlsa() {
+  // Without a sound card, ALSA writes a dozen lines of its configuration's
+  // failures to standard error before FluidSynth's audio driver fails; the
+  // player's one message ("no sound device") says it better.
+  using ErrorHandler = void (*)(const char*, int, const char*, int, const char*, ...);
+  using SetErrorHandler = int (*)(ErrorHandler handler);
+  const auto set_error_handler =
+      reinterpret_cast<SetErrorHandler>(dlsym(handle_, "snd_lib_error_set_handler"));
+  if (set_error_handler != nullptr) set_error_handler(IgnoreAlsaError);
 }
 
 }  // namespace previews

@@ -52,6 +52,7 @@ class FluidSynthLibrary {
 
  private:
   void SilenceGLib();
+  void SilenceAlsa();
 
   template <typename Function>
   bool Find(const char* name, Function& function, std::string& error);

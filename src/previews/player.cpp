@@ -81,7 +81,8 @@ output::Status Play(SoundRenderer& renderer, std::string_view midi, const MidiPi
   fluid_synth_t* synth = renderer.synth();
   library.synth_system_reset(synth);
   library.synth_set_gain(synth, static_cast<float>(kSynthGain * gain));
-  library.settings_setstr(renderer.settings(), "player.timing-source", "system");
+  // The player keeps following the samples made, now by the audio driver:
+  // however late the sound server starts to take them, no note is lost.
   const auto driver_deleter = [&library](fluid_audio_driver_t* driver) {
     library.delete_audio_driver(driver);
   };
