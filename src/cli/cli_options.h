@@ -44,9 +44,9 @@ struct CommandLineOptions {
   // --audio-type: the sound's type for "-", a name without an extension
   // and --each's folder; none: WAV.
   std::optional<previews::SoundType> audio_type;
-  double gain_db = 0;  // --gain: moves the level of the sound
-  bool play = false;   // --play: play the piece once it is written
-  std::string musicxml;   // --musicxml: the notation
+  double gain_db = 0;    // --gain: moves the level of the sound
+  bool play = false;     // --play: play the piece once it is written
+  std::string musicxml;  // --musicxml: the notation
   std::vector<ScoreArgument> scores;
 };
 

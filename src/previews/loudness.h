@@ -42,7 +42,7 @@ class LoudnessMeter {
  private:
   struct Channel {
     std::array<std::array<double, 2>, 2> state{};  // per section: the two delays
-    std::vector<float> history;  // the last samples, each twice, for oversampling
+    std::vector<float> history;                    // the last samples, each twice, for oversampling
     size_t next = 0;
   };
 
@@ -56,9 +56,9 @@ class LoudnessMeter {
   std::array<Biquad, 2> filter_;
   double overshoot_bound_;
   std::array<Channel, 2> channels_;
-  size_t block_frames_;       // 100 ms
+  size_t block_frames_;  // 100 ms
   size_t frames_in_block_ = 0;
-  double block_energy_ = 0;   // of the 100 ms being measured
+  double block_energy_ = 0;       // of the 100 ms being measured
   std::vector<double> quarters_;  // the energy of every 100 ms
   double true_peak_ = 0;
 };

@@ -86,14 +86,18 @@ TEST(LoudnessTest, LevellingReachesTheTargetUnderTheCeiling) {
     double amplitude_db;
     double crest_db;  // 0: a sine; more: one sample spiking above it
     double extra_db;
-    double lufs;      // after the gain
+    double lufs;  // after the gain
     bool at_ceiling;
-  } kCases[] = {{-40, 0, 0, -16, false}, {-6, 0, 0, -16, false}, {-30, 0, -4, -20, false},
-                {-30, 30, 0, 0, true},   {-30, 0, 30, 0, true}};
+  } kCases[] = {{-40, 0, 0, -16, false},
+                {-6, 0, 0, -16, false},
+                {-30, 0, -4, -20, false},
+                {-30, 30, 0, 0, true},
+                {-30, 0, 30, 0, true}};
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.amplitude_db + c.crest_db + c.extra_db);
     std::vector<float> samples = Sine(44100, 1000, std::pow(10.0, c.amplitude_db / 20), 3);
-    if (c.crest_db > 0) samples[44100] = static_cast<float>(std::pow(10.0, (c.amplitude_db + c.crest_db) / 20));
+    if (c.crest_db > 0)
+      samples[44100] = static_cast<float>(std::pow(10.0, (c.amplitude_db + c.crest_db) / 20));
     LoudnessMeter meter(44100);
     meter.Add(samples.data(), samples.size() / 2);
     const double gain = LevellingGain(meter, c.extra_db);

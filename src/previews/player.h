@@ -15,8 +15,8 @@
 namespace previews {
 
 struct PlayRequest {
-  double gain_db = 0;   // moves the level, as for a sound file
-  std::string label;    // what the clock line names
+  double gain_db = 0;  // moves the level, as for a sound file
+  std::string label;   // what the clock line names
   bool show_clock = false;
 };
 

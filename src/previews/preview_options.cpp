@@ -78,8 +78,7 @@ bool TakeSoundValues(const char* audio_type, const char* gain, PreviewFiles& fil
 // line sent to standard error instead, so that the sound's bytes come
 // through alone.
 int ConvertBesideTheSound(const PreviewFiles& files,
-                          const std::function<int(std::string& midi)>& convert,
-                          std::string& midi) {
+                          const std::function<int(std::string& midi)>& convert, std::string& midi) {
   if (files.wav != "-") {
     return convert(midi);
   }
@@ -109,10 +108,9 @@ bool TakePreviewOptions(int argc, char** argv, std::vector<char*>& rest, Preview
       continue;
     }
     int taken = 0;
-    for (auto [name, value] :
-         {std::pair{"--roll", &roll}, std::pair{"--audio", &audio}, std::pair{"--wav", &audio},
-          std::pair{"--audio-type", &audio_type}, std::pair{"--gain", &gain},
-          std::pair{"--soundfont", &soundfont}}) {
+    for (auto [name, value] : {std::pair{"--roll", &roll}, std::pair{"--audio", &audio},
+                               std::pair{"--wav", &audio}, std::pair{"--audio-type", &audio_type},
+                               std::pair{"--gain", &gain}, std::pair{"--soundfont", &soundfont}}) {
       if (taken == 0) {
         taken = TakeValue(name, argc, argv, i, *value);
       }

@@ -69,13 +69,20 @@ TEST(PreviewOptionsTest, TheSoundsTypeFollowsItsNameOrTheNamedType) {
   unsetenv("MUS_SOUNDFONT");
   const std::string standard = kDefaultSoundFont;
   EXPECT_EQ(Take({"t2mf", "a.txt", "a.mid", "--audio", "a.ogg", "--gain=-4.5"}),
-            (Taken{true, {"t2mf", "a.txt", "a.mid"}, "", "a.ogg", standard, true, SoundType::kOgg,
-                   false, -4.5}));
+            (Taken{true,
+                   {"t2mf", "a.txt", "a.mid"},
+                   "",
+                   "a.ogg",
+                   standard,
+                   true,
+                   SoundType::kOgg,
+                   false,
+                   -4.5}));
   EXPECT_EQ(Take({"t2mf", "a.txt", "a.mid", "--audio-type", "mp3", "--audio", "-"}),
             (Taken{true, {"t2mf", "a.txt", "a.mid"}, "", "-", standard, true, SoundType::kMp3}));
-  EXPECT_EQ(Take({"t2mf", "a.txt", "a.mid", "--play"}),
-            (Taken{true, {"t2mf", "a.txt", "a.mid"}, "", "", standard, true, SoundType::kWav,
-                   true}));
+  EXPECT_EQ(
+      Take({"t2mf", "a.txt", "a.mid", "--play"}),
+      (Taken{true, {"t2mf", "a.txt", "a.mid"}, "", "", standard, true, SoundType::kWav, true}));
   // Told on standard error, then refused.
   for (const std::vector<std::string>& wrong :
        {std::vector<std::string>{"t2mf", "a.txt", "a.mid", "--audio", "a.aiff"},

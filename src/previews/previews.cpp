@@ -44,8 +44,7 @@ bool ReadWholeFile(const std::string& path, std::string& content, std::string& e
 
 }  // namespace
 
-bool Previews::Prepare(const PreviewRequest& request, std::string& error,
-                       SoundType audio_type) {
+bool Previews::Prepare(const PreviewRequest& request, std::string& error, SoundType audio_type) {
   request_ = request;
   if (!request.sound) return true;
   SoundJob job;
@@ -73,8 +72,13 @@ bool Previews::Make(std::string_view midi_path, std::string_view midi, const Pre
       return false;
     }
   }
-  SoundJob job{request_.soundfont, request_.gain_db, request_.quiet, files.wav, files.audio_type,
-               false, "rendering " + BaseName(files.wav)};
+  SoundJob job{request_.soundfont,
+               request_.gain_db,
+               request_.quiet,
+               files.wav,
+               files.audio_type,
+               false,
+               "rendering " + BaseName(files.wav)};
   if (!files.wav.empty()) {
     output::Status made = MakeSound(job, midi);
     if (!made.ok()) {

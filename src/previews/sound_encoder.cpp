@@ -48,8 +48,8 @@ sf_count_t SeekEncoded(sf_count_t offset, int whence, void* data) {
 sf_count_t ReadEncoded(void* bytes, sf_count_t count, void* data) {
   auto* encoded = static_cast<Encoded*>(data);
   size_t read = 0;
-  output::Status status = encoded->scratch.ReadAt(static_cast<char*>(bytes),
-                                                  static_cast<size_t>(count), encoded->position, read);
+  output::Status status = encoded->scratch.ReadAt(
+      static_cast<char*>(bytes), static_cast<size_t>(count), encoded->position, read);
   if (!status.ok()) {
     encoded->failure = status;
     return 0;

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "previews/wav_format.h"
-#include "support/scratch_directory.h"
 #include "support/file_contents.h"
+#include "support/scratch_directory.h"
 
 namespace previews {
 namespace {
@@ -25,12 +25,9 @@ TEST(SoundEncoderTest, EachTypeWritesItsOwnKindOfFile) {
     SoundType type;
     std::string head;  // bytes that begin the file or its first page or frame
     size_t at;         // where they are
-  } kCases[] = {{SoundType::kWav, "RIFF", 0},
-                {SoundType::kFlac, "fLaC", 0},
-                {SoundType::kOgg, "OggS", 0},
-                {SoundType::kOgg, "vorbis", 29},
-                {SoundType::kOpus, "OpusHead", 28},
-                {SoundType::kMp3, "\xff", 0}};
+  } kCases[] = {{SoundType::kWav, "RIFF", 0},       {SoundType::kFlac, "fLaC", 0},
+                {SoundType::kOgg, "OggS", 0},       {SoundType::kOgg, "vorbis", 29},
+                {SoundType::kOpus, "OpusHead", 28}, {SoundType::kMp3, "\xff", 0}};
   std::vector<float> samples;
   for (int i = 0; i < 48000; ++i) {
     const auto value = static_cast<float>(0.5 * std::sin(i * 0.06));

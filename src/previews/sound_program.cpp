@@ -88,9 +88,13 @@ std::string OwnDirectory() {
 }
 
 std::vector<std::string> Arguments(const std::string& program, const SoundJob& job, bool check) {
-  std::vector<std::string> arguments = {program, "--soundfont", job.soundfont,
-                                        "--type", SoundTypeName(job.type),
-                                        "--messages", std::to_string(kMessagesFd)};
+  std::vector<std::string> arguments = {program,
+                                        "--soundfont",
+                                        job.soundfont,
+                                        "--type",
+                                        SoundTypeName(job.type),
+                                        "--messages",
+                                        std::to_string(kMessagesFd)};
   if (check) arguments.emplace_back("--check");
   if (job.play) arguments.emplace_back("--play");
   if (job.quiet) arguments.emplace_back("--quiet");
@@ -158,8 +162,7 @@ output::Status Run(const SoundJob& job, std::string_view midi, bool check) {
   argv.push_back(nullptr);
   pid_t child = 0;
   g_child_messages.store(messages[0]);
-  const int spawned =
-      posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), environ);
+  const int spawned = posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   close(input);
   close(messages[1]);
@@ -184,8 +187,8 @@ output::Status Run(const SoundJob& job, std::string_view midi, bool check) {
     return output::Status::Failure(message);
   }
   const int signal_number = WIFSIGNALED(status) ? WTERMSIG(status)
-                            : WIFEXITED(status)  ? WEXITSTATUS(status) - 128
-                                                 : 0;
+                            : WIFEXITED(status) ? WEXITSTATUS(status) - 128
+                                                : 0;
   for (int forwarded : kForwarded) {
     if (signal_number == forwarded) return Interrupted();
   }

@@ -145,9 +145,8 @@ output::Status SoundRenderer::Synthesize(std::string_view midi, const MidiPiece&
   return {};
 }
 
-output::Status SoundRenderer::Render(std::string_view midi, const MidiPiece& piece,
-                                     double gain_db, SoundEncoder& encoder,
-                                     ProgressBar& progress) {
+output::Status SoundRenderer::Render(std::string_view midi, const MidiPiece& piece, double gain_db,
+                                     SoundEncoder& encoder, ProgressBar& progress) {
   // First the piece is made and measured, kept as floating point in a
   // scratch file; then it is levelled into the sound file. Half the bar
   // each.
@@ -182,9 +181,8 @@ output::Status SoundRenderer::Render(std::string_view midi, const MidiPiece& pie
     const auto count = static_cast<size_t>(std::min<uint64_t>(kBlockFrames, frames - done));
     size_t read = 0;
     const auto at = static_cast<off_t>(done * 2 * sizeof(float));
-    if (output::Status status =
-            samples.ReadAt(reinterpret_cast<char*>(block.data()), count * 2 * sizeof(float), at,
-                           read);
+    if (output::Status status = samples.ReadAt(reinterpret_cast<char*>(block.data()),
+                                               count * 2 * sizeof(float), at, read);
         !status.ok()) {
       return located(status);
     }

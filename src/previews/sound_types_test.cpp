@@ -14,12 +14,17 @@ TEST(SoundTypesTest, TheNameTellsTheTypeAndStandardOutputTakesTheNamedOne) {
     std::optional<SoundType> named;
     std::optional<SoundType> type;
   } kCases[] = {
-      {"a.wav", std::nullopt, kWav},  {"a.FLAC", std::nullopt, kFlac},
+      {"a.wav", std::nullopt, kWav},
+      {"a.FLAC", std::nullopt, kFlac},
       {"b/a.ogg", kMp3, kOgg},  // the name wins over --audio-type
-      {"a.opus", std::nullopt, kOpus}, {"x.y/a.mp3", std::nullopt, kMp3},
-      {"-", std::nullopt, kWav},       {"-", kFlac, kFlac},
-      {"sound", kOgg, kOgg},           {"d.ir/.hidden", std::nullopt, kWav},
-      {"a.aiff", std::nullopt, std::nullopt}, {"a.wav.txt", kWav, std::nullopt},
+      {"a.opus", std::nullopt, kOpus},
+      {"x.y/a.mp3", std::nullopt, kMp3},
+      {"-", std::nullopt, kWav},
+      {"-", kFlac, kFlac},
+      {"sound", kOgg, kOgg},
+      {"d.ir/.hidden", std::nullopt, kWav},
+      {"a.aiff", std::nullopt, std::nullopt},
+      {"a.wav.txt", kWav, std::nullopt},
       {"a.", std::nullopt, std::nullopt},
   };
   for (const auto& c : kCases) {
@@ -37,10 +42,20 @@ TEST(SoundTypesTest, GainIsAPlainNumberOfDecibelsWithinSixty) {
   const struct {
     const char* text;
     std::optional<double> db;
-  } kCases[] = {{"0", 0},          {"-3", -3},          {"+1.5", 1.5},        {"60", 60},
-                {"-60", -60},      {"60.5", std::nullopt}, {"100", std::nullopt}, {"", std::nullopt},
-                {"-", std::nullopt}, {"1.", std::nullopt}, {".5", std::nullopt}, {"3dB", std::nullopt},
-                {"1e1", std::nullopt}, {" 1", std::nullopt}};
+  } kCases[] = {{"0", 0},
+                {"-3", -3},
+                {"+1.5", 1.5},
+                {"60", 60},
+                {"-60", -60},
+                {"60.5", std::nullopt},
+                {"100", std::nullopt},
+                {"", std::nullopt},
+                {"-", std::nullopt},
+                {"1.", std::nullopt},
+                {".5", std::nullopt},
+                {"3dB", std::nullopt},
+                {"1e1", std::nullopt},
+                {" 1", std::nullopt}};
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.text);
     EXPECT_EQ(ReadGainDb(c.text), c.db);

@@ -24,7 +24,10 @@ TEST(WavHeaderTest, SizesFitThirtyTwoBitsOrMoveToTheDs64Chunk) {
   const struct {
     uint64_t frames;
     bool rf64;
-  } kCases[] = {{0, false}, {1, false}, {kLargestPlain, false}, {kLargestPlain + 1, true},
+  } kCases[] = {{0, false},
+                {1, false},
+                {kLargestPlain, false},
+                {kLargestPlain + 1, true},
                 {466ull * 60 * 44100, true}};
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.frames);

@@ -66,8 +66,9 @@ bool ReadRequest(int argc, char** argv, Request& request) {
   for (int i = 1; i < argc; ++i) {
     const std::string_view option = argv[i];
     if (option == "--check" || option == "--play" || option == "--quiet") {
-      (option == "--check" ? request.check : option == "--play" ? request.play : request.quiet) =
-          true;
+      (option == "--check"  ? request.check
+       : option == "--play" ? request.play
+                            : request.quiet) = true;
       continue;
     }
     if (i + 1 >= argc) return false;
@@ -134,8 +135,8 @@ int Run(const Request& request) {
   const bool terminal = previews::ProgressAllowed(STDERR_FILENO, request.quiet);
   output::Status done;
   if (request.play) {
-    done = previews::Play(renderer, midi, piece, {request.gain_db, request.label, terminal},
-                          g_stop);
+    done =
+        previews::Play(renderer, midi, piece, {request.gain_db, request.label, terminal}, g_stop);
   } else {
     previews::ProgressBar progress(STDERR_FILENO, terminal, request.label);
     previews::SoundEncoder encoder(sndfile, request.audio, request.type);

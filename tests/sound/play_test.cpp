@@ -58,12 +58,13 @@ class PlayTest : public ::testing::Test {
     home_ = new ScratchDirectory("pulse");
     home_->MakeDirectory("run");
     chmod(home_->Path("run").c_str(), 0700);
-    server_ = new StartedProgram(
-        {Which("pulseaudio"), "--daemonize=no", "--exit-idle-time=-1", "-n", "--disallow-exit",
-         "--use-pid-file=no", "--log-target=stderr", "--log-level=error",
-         "--load=module-null-sink sink_name=mus_null",
-         "--load=module-native-protocol-unix auth-anonymous=1 socket=" + home_->Path("run/pa.sock")},
-        "", ServerEnvironment());
+    server_ =
+        new StartedProgram({Which("pulseaudio"), "--daemonize=no", "--exit-idle-time=-1", "-n",
+                            "--disallow-exit", "--use-pid-file=no", "--log-target=stderr",
+                            "--log-level=error", "--load=module-null-sink sink_name=mus_null",
+                            "--load=module-native-protocol-unix auth-anonymous=1 socket=" +
+                                home_->Path("run/pa.sock")},
+                           "", ServerEnvironment());
     AwaitEntry(home_->Path("run"), "pa.sock", 30);
   }
 
@@ -109,11 +110,11 @@ StartedProgram* PlayTest::server_ = nullptr;
 TEST_F(PlayTest, BothProgramsPlayTheWholePieceIntoTheSoundServer) {
   const std::string tune = kExamples + "/MELDAK/TUNE.MUS";
   const std::string bass = kExamples + "/MELDAK/BASS.MUS";
-  ASSERT_EQ(RunProgram({BuiltProgram("mus"), "-q", tune, bass, "-o", dir_.Path("a.mid"),
-                        "--events", dir_.Path("a.txt"), "--audio", dir_.Path("a.wav"),
-                        "--soundfont", kSoundFont})
-                .status,
-            0);
+  ASSERT_EQ(
+      RunProgram({BuiltProgram("mus"), "-q", tune, bass, "-o", dir_.Path("a.mid"), "--events",
+                  dir_.Path("a.txt"), "--audio", dir_.Path("a.wav"), "--soundfont", kSoundFont})
+          .status,
+      0);
   const double rendered = SoundingSeconds(ReadFile(dir_.Path("a.wav")));
   ASSERT_GT(rendered, 5);
   const std::vector<std::string> kPlayers[] = {
@@ -140,9 +141,9 @@ TEST_F(PlayTest, CtrlCStopsThePlayingAtOnce) {
   std::string score = "1       120\r\n";
   for (int beat = 0; beat < 240; ++beat) score += "L04O4C\r\n";
   dir_.WriteFile("long.mus", score + "END\r\n");
-  StartedProgram mus({BuiltProgram("mus"), "-q", dir_.Path("long.mus"), "--play", "--soundfont",
-                      kSoundFont},
-                     "", ClientEnvironment());
+  StartedProgram mus(
+      {BuiltProgram("mus"), "-q", dir_.Path("long.mus"), "--play", "--soundfont", kSoundFont}, "",
+      ClientEnvironment());
   ASSERT_TRUE(AwaitStream("sink-inputs"));
   const auto signalled = std::chrono::steady_clock::now();
   kill(mus.pid(), SIGINT);

@@ -195,8 +195,8 @@ TEST(SoundFilesTest, CtrlCDuringARenderOfAnyTypeKeepsTheOlderFile) {
     SCOPED_TRACE(c.type);
     const std::string sound = std::string("long.") + c.type;
     dir.WriteFile(sound, "older");
-    StartedProgram mus({BuiltProgram("mus"), "-q", dir.Path("long.mus"), "--audio",
-                        dir.Path(sound), "--soundfont", kSoundFont});
+    StartedProgram mus({BuiltProgram("mus"), "-q", dir.Path("long.mus"), "--audio", dir.Path(sound),
+                        "--soundfont", kSoundFont});
     ASSERT_TRUE(AwaitEntry(dir.path(), "." + sound + ".", 60)) << "no temporary file";
     const auto signalled = std::chrono::steady_clock::now();
     kill(mus.pid(), SIGINT);
