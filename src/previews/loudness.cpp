@@ -79,7 +79,7 @@ LoudnessMeter::LoudnessMeter(int sample_rate)
     : filter_(KWeighting(sample_rate)),
       overshoot_bound_(OvershootBound()),
       block_frames_(static_cast<size_t>(sample_rate) / 10) {
-  for (Channel& channel : channels_) channel.history.assign(2 * kTaps, 0);
+  for (Channel& channel : channels_) channel.history.assign(size_t{2} * kTaps, 0);
 }
 
 double LoudnessMeter::Weigh(Channel& channel, double sample) const {

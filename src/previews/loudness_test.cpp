@@ -58,7 +58,7 @@ TEST(LoudnessTest, SineAtMinus23DbfsIsMinus23LufsWhateverSilenceComesFirst) {
 
 TEST(LoudnessTest, SilenceAndPiecesUnder400MsHaveNoLoudness) {
   for (const std::vector<float>& samples :
-       {std::vector<float>(44100 * 2 * 3, 0.0F), Sine(44100, 440, 0.5, 0.3)}) {
+       {std::vector<float>(size_t{44100} * 2 * 3, 0.0F), Sine(44100, 440, 0.5, 0.3)}) {
     LoudnessMeter meter(44100);
     meter.Add(samples.data(), samples.size() / 2);
     double lufs = 0;

@@ -48,7 +48,7 @@ TEST(SoundEncoderTest, EachTypeWritesItsOwnKindOfFile) {
     const std::string file = ReadFile(path);
     EXPECT_EQ(file.substr(c.at, c.head.size()), c.head);
     if (c.type == SoundType::kWav) {
-      EXPECT_EQ(file.size(), WavHeader(48000).size() + 48000 * 4);
+      EXPECT_EQ(file.size(), WavHeader(48000).size() + size_t{48000} * 4);
       EXPECT_EQ(file.substr(0, 44), WavHeader(48000));
     }
   }

@@ -158,6 +158,7 @@ output::Status Run(const SoundJob& job, std::string_view midi, bool check) {
   posix_spawn_file_actions_adddup2(&actions, messages[1], kMessagesFd);
   const std::vector<std::string> arguments = Arguments(program, job, check);
   std::vector<char*> argv;
+  argv.reserve(arguments.size() + 1);
   for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
   argv.push_back(nullptr);
   pid_t child = 0;

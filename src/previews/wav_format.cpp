@@ -19,7 +19,7 @@ void AppendFormatChunk(std::string& header) {
   AppendLittleEndian(1, 2, header);   // PCM
   AppendLittleEndian(kWavChannels, 2, header);
   AppendLittleEndian(kWavSampleRate, 4, header);
-  AppendLittleEndian(kWavSampleRate * kWavBytesPerFrame, 4, header);
+  AppendLittleEndian(uint64_t{kWavSampleRate} * kWavBytesPerFrame, 4, header);
   AppendLittleEndian(kWavBytesPerFrame, 2, header);
   AppendLittleEndian(16, 2, header);  // bits per sample
 }
