@@ -174,12 +174,18 @@ TEST_F(OutputsTest, CtrlCWhileRenderingEndsTheRunWithWholeFilesOnly) {
       Path("long.musicxml")};
   StartedProgram mus(args);
   ASSERT_GE(mus.pid(), 0);
-  // The rendering begins once the MIDI file is in place; a fixed wait was
-  // too short when many tests under the sanitizers load the machine.
-  for (int waited_ms = 0; waited_ms < 20000 && !dir_.Exists("long.mid"); waited_ms += 10) {
+  // The rendering is under way once the sound's temporary file is there; a
+  // fixed wait was too short when many tests under the sanitizers load the
+  // machine.
+  const auto rendering = [this] {
+    for (const fs::directory_entry& entry : fs::directory_iterator(dir_.path())) {
+      if (entry.path().filename().string().starts_with(".long.wav.")) return true;
+    }
+    return false;
+  };
+  for (int waited_ms = 0; waited_ms < 20000 && !rendering(); waited_ms += 10) {
     usleep(10 * 1000);
   }
-  usleep(100 * 1000);
   kill(mus.pid(), SIGINT);
   const ProgramResult interrupted = mus.Wait();
   ASSERT_EQ(interrupted.signal, 0);
