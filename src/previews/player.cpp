@@ -66,8 +66,11 @@ fluid_audio_driver_t* OpenDriver(FluidSynthLibrary& library, fluid_settings_t* s
 }  // namespace
 
 std::string ClockLine(const std::string& label, long double played, long double length) {
-  return label + "  " + MinutesAndSeconds(std::min(played, length)) + " / " +
-         MinutesAndSeconds(length);
+  // The length rounded, as the summary line shows it; the time played in
+  // whole seconds gone, never past it.
+  const long double shown_length = std::round(length);
+  return label + "  " + MinutesAndSeconds(std::min(played, shown_length)) + " / " +
+         MinutesAndSeconds(shown_length);
 }
 
 output::Status Play(SoundRenderer& renderer, std::string_view midi, const MidiPiece& piece,
@@ -105,9 +108,13 @@ output::Status Play(SoundRenderer& renderer, std::string_view midi, const MidiPi
   }
   const long double length = SecondsAt(piece, piece.end);
   library.player_play(player.get());
+  std::string shown;
   while (library.player_get_status(player.get()) == FLUID_PLAYER_PLAYING && !stop.load()) {
     const int tick = std::max(0, library.player_get_current_tick(player.get()));
-    Show(request, ClockLine(request.label, SecondsAt(piece, static_cast<uint32_t>(tick)), length));
+    const std::string clock =
+        ClockLine(request.label, SecondsAt(piece, static_cast<uint32_t>(tick)), length);
+    if (clock != shown) Show(request, clock);
+    shown = clock;
     Tick();
   }
   // The last notes ring out.
