@@ -1,5 +1,6 @@
 #include "cli/midi_written.h"
 
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 
@@ -39,9 +40,11 @@ std::string FurtherOutputs::Prepare() {
   request_.gain_db = options_.gain_db;
   request_.sound = !options_.wav.empty() || options_.play;
   std::string error;
-  const previews::SoundType type =
-      previews::SoundTypeFor(options_.wav, options_.audio_type).value_or(previews::SoundType::kWav);
-  if (!previews_.Prepare(request_, error, type)) return error;
+  // With --each, --audio names a folder, whatever its name looks like.
+  const std::optional<previews::SoundType> type =
+      options_.each ? options_.audio_type
+                    : previews::SoundTypeFor(options_.wav, options_.audio_type);
+  if (!previews_.Prepare(request_, error, type.value_or(previews::SoundType::kWav))) return error;
   return {};
 }
 

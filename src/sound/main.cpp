@@ -150,6 +150,9 @@ int Run(const Request& request) {
 
 int main(int argc, char** argv) {
   CatchSignals();
+  // A reader of the sound on standard output that goes away makes a write
+  // fail, told as such, rather than end the program unexplained.
+  signal(SIGPIPE, SIG_IGN);
   Request request;
   if (!ReadRequest(argc, argv, request)) {
     static constexpr char kUsage[] =
