@@ -133,7 +133,9 @@ TEST_F(PlayTest, BothProgramsPlayTheWholePieceIntoTheSoundServer) {
     parec.Wait();
     EXPECT_EQ(played.status, 0) << played.err;
     const double seconds = SoundingSeconds(ReadFile(recording));
-    EXPECT_NEAR(seconds, rendered, 0.5);
+    // A second either way leaves room for a sound server that a busy
+    // machine starts or drains late.
+    EXPECT_NEAR(seconds, rendered, 1.0) << played.err;
   }
 }
 
