@@ -16,6 +16,8 @@ namespace {
 constexpr double kSynthGain = 0.2;
 // The audio outputs tried when FluidSynth's default does not open.
 constexpr const char* kDrivers[] = {"pipewire", "pulseaudio", "alsa"};
+constexpr int kPeriodFrames = 1024;
+constexpr int kPeriods = 8;
 constexpr long kTickNanoseconds = 100'000'000;
 // How long the last notes may ring after the piece's end.
 constexpr long double kReleaseSeconds = 1.5L;
@@ -55,6 +57,11 @@ output::Status MeasureGain(SoundRenderer& renderer, std::string_view midi, const
 
 fluid_audio_driver_t* OpenDriver(FluidSynthLibrary& library, fluid_settings_t* settings,
                                  fluid_synth_t* synth) {
+  // A piece played from a file needs no quick answer to a keyboard, but
+  // must not stumble when the machine is busy: 8 periods of 1,024 frames
+  // (0.19 s) in hand instead of FluidSynth's 16 of 64 (0.02 s).
+  library.settings_setint(settings, "audio.period-size", kPeriodFrames);
+  library.settings_setint(settings, "audio.periods", kPeriods);
   if (fluid_audio_driver_t* driver = library.new_audio_driver(settings, synth)) return driver;
   for (const char* name : kDrivers) {
     library.settings_setstr(settings, "audio.driver", name);
