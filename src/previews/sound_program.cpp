@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <string_view>
 #include <vector>
 
 extern char** environ;
@@ -87,6 +88,24 @@ std::string OwnDirectory() {
   return slash == std::string::npos ? "." : own.substr(0, slash);
 }
 
+// The program beside the running one, else the first along PATH, else the
+// one beside (whose absence the start then reports).
+std::string FindSoundProgram() {
+  const std::string beside = OwnDirectory() + "/" + kSoundProgram;
+  if (access(beside.c_str(), X_OK) == 0) return beside;
+  const char* path = std::getenv("PATH");
+  std::string_view folders = path != nullptr ? path : "";
+  while (!folders.empty()) {
+    const size_t colon = folders.find(':');
+    const std::string_view folder = folders.substr(0, colon);
+    const std::string candidate =
+        (folder.empty() ? std::string(".") : std::string(folder)) + "/" + kSoundProgram;
+    if (access(candidate.c_str(), X_OK) == 0) return candidate;
+    folders.remove_prefix(colon == std::string_view::npos ? folders.size() : colon + 1);
+  }
+  return beside;
+}
+
 std::vector<std::string> Arguments(const std::string& program, const SoundJob& job, bool check) {
   std::vector<std::string> arguments = {program,
                                         "--soundfont",
@@ -144,7 +163,7 @@ int AwaitEnd(pid_t child) {
 
 output::Status Run(const SoundJob& job, std::string_view midi, bool check) {
   ForwardSignals();
-  const std::string program = OwnDirectory() + "/" + kSoundProgram;
+  const std::string program = FindSoundProgram();
   const int input = MemoryFile(midi);
   if (input < 0) return Failure("cannot hand over the MIDI file");
   int messages[2];

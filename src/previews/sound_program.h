@@ -1,5 +1,5 @@
 // The sound program, mus-sound, as mus and t2mf start it: found beside the
-// running program, given the MIDI file's bytes, waited for. Its progress bar
+// running program (else along PATH), given the MIDI file's bytes, waited for. Its progress bar
 // and clock reach the terminal directly; its failure comes back as the
 // message of a Status. While it runs, SIGINT, SIGTERM and SIGHUP are passed
 // on to it and its end awaited before the caller's own handler runs, so
