@@ -91,14 +91,14 @@ std::string OwnDirectory() {
 // The program beside the running one, else the first along PATH, else the
 // one beside (whose absence the start then reports).
 std::string FindSoundProgram() {
-  const std::string beside = OwnDirectory() + "/" + kSoundProgram;
+  std::string beside = OwnDirectory() + "/" + kSoundProgram;
   if (access(beside.c_str(), X_OK) == 0) return beside;
   const char* path = std::getenv("PATH");
   std::string_view folders = path != nullptr ? path : "";
   while (!folders.empty()) {
     const size_t colon = folders.find(':');
     const std::string_view folder = folders.substr(0, colon);
-    const std::string candidate =
+    std::string candidate =
         (folder.empty() ? std::string(".") : std::string(folder)) + "/" + kSoundProgram;
     if (access(candidate.c_str(), X_OK) == 0) return candidate;
     folders.remove_prefix(colon == std::string_view::npos ? folders.size() : colon + 1);
