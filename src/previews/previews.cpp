@@ -42,6 +42,12 @@ bool ReadWholeFile(const std::string& path, std::string& content, std::string& e
   return true;
 }
 
+bool MadeSound(const SoundJob& job, std::string_view midi, std::string& error) {
+  output::Status made = MakeSound(job, midi);
+  error = made.message();
+  return made.ok();
+}
+
 }  // namespace
 
 bool Previews::Prepare(const PreviewRequest& request, std::string& error, SoundType audio_type) {
@@ -72,29 +78,21 @@ bool Previews::Make(std::string_view midi_path, std::string_view midi, const Pre
       return false;
     }
   }
-  SoundJob job{request_.soundfont,
-               request_.gain_db,
-               request_.quiet,
-               files.wav,
-               files.audio_type,
-               false,
-               "rendering " + BaseName(files.wav)};
+  SoundJob job;
+  job.soundfont = request_.soundfont;
+  job.gain_db = request_.gain_db;
+  job.quiet = request_.quiet;
   if (!files.wav.empty()) {
-    output::Status made = MakeSound(job, midi);
-    if (!made.ok()) {
-      error = made.message();
-      return false;
-    }
+    job.audio = files.wav;
+    job.type = files.audio_type;
+    job.label = "rendering " + BaseName(files.wav);
+    if (!MadeSound(job, midi, error)) return false;
   }
   if (files.play) {
     job.audio.clear();
     job.play = true;
     job.label = "playing " + BaseName(midi_path);
-    output::Status played = MakeSound(job, midi);
-    if (!played.ok()) {
-      error = played.message();
-      return false;
-    }
+    if (!MadeSound(job, midi, error)) return false;
   }
   return true;
 }
