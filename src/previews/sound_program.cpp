@@ -15,6 +15,7 @@
 #include <cstring>
 #include <mutex>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 extern char** environ;
@@ -161,46 +162,51 @@ int AwaitEnd(pid_t child) {
   return status;
 }
 
-output::Status Run(const SoundJob& job, std::string_view midi, bool check) {
-  ForwardSignals();
-  const std::string program = FindSoundProgram();
-  const int input = MemoryFile(midi);
-  if (input < 0) return Failure("cannot hand over the MIDI file");
-  int messages[2];
-  if (pipe2(messages, O_CLOEXEC) != 0) {
-    close(input);
-    return Failure("cannot make a pipe");
-  }
+// Starts `program` with the MIDI file on its standard input and the pipe's
+// end `messages` as kMessagesFd, the signals held until its number is
+// published, so that none can slip past the forwarding. Returns 0 or the
+// error number.
+int Spawn(const std::string& program, const std::vector<std::string>& arguments, int input,
+          int messages, pid_t& child) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, input, STDIN_FILENO);
-  posix_spawn_file_actions_adddup2(&actions, messages[1], kMessagesFd);
-  const std::vector<std::string> arguments = Arguments(program, job, check);
+  posix_spawn_file_actions_adddup2(&actions, messages, kMessagesFd);
   std::vector<char*> argv;
   argv.reserve(arguments.size() + 1);
   for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
   argv.push_back(nullptr);
-  pid_t child = 0;
-  g_child_messages.store(messages[0]);
-  const int spawned = posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), environ);
+  sigset_t held;
+  sigset_t previous;
+  sigemptyset(&held);
+  for (int signal_number : kForwarded) sigaddset(&held, signal_number);
+  pthread_sigmask(SIG_BLOCK, &held, &previous);
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  posix_spawnattr_setsigmask(&attributes, &previous);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK);
+  const int spawned =
+      posix_spawn(&child, program.c_str(), &actions, &attributes, argv.data(), environ);
+  if (spawned == 0) g_child.store(child);
+  pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+  posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);
-  close(input);
-  close(messages[1]);
-  if (spawned != 0) {
-    close(messages[0]);
-    errno = spawned;
-    return Failure("cannot start " + program);
-  }
-  g_child.store(child);
-  std::string message;
+  return spawned;
+}
+
+// Everything read from `fd` up to its end.
+std::string ReadToEnd(int fd) {
+  std::string text;
   char block[4096];
   ssize_t count;
-  while ((count = read(messages[0], block, sizeof(block))) > 0 || (count < 0 && errno == EINTR)) {
-    if (count > 0) message.append(block, static_cast<size_t>(count));
+  while ((count = read(fd, block, sizeof(block))) > 0 || (count < 0 && errno == EINTR)) {
+    if (count > 0) text.append(block, static_cast<size_t>(count));
   }
-  const int status = AwaitEnd(child);
-  close(messages[0]);
-  g_child_messages.store(-1);
+  return text;
+}
+
+// What the program's end `status` and its `message` tell.
+output::Status Outcome(const std::string& program, int status, std::string message) {
   if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return {};
   if (WIFEXITED(status) && WEXITSTATUS(status) == 1 && !message.empty()) {
     if (message.back() == '\n') message.pop_back();
@@ -217,6 +223,34 @@ output::Status Run(const SoundJob& job, std::string_view midi, bool check) {
   }
   return output::Status::Failure(program + " failed with exit status " +
                                  std::to_string(WEXITSTATUS(status)));
+}
+
+output::Status Run(const SoundJob& job, std::string_view midi, bool check) {
+  ForwardSignals();
+  const std::string program = FindSoundProgram();
+  const int input = MemoryFile(midi);
+  if (input < 0) return Failure("cannot hand over the MIDI file");
+  int messages[2];
+  if (pipe2(messages, O_CLOEXEC) != 0) {
+    close(input);
+    return Failure("cannot make a pipe");
+  }
+  g_child_messages.store(messages[0]);
+  pid_t child = 0;
+  const int spawned = Spawn(program, Arguments(program, job, check), input, messages[1], child);
+  close(input);
+  close(messages[1]);
+  if (spawned != 0) {
+    close(messages[0]);
+    g_child_messages.store(-1);
+    errno = spawned;
+    return Failure("cannot start " + program);
+  }
+  std::string message = ReadToEnd(messages[0]);
+  const int status = AwaitEnd(child);
+  g_child_messages.store(-1);
+  close(messages[0]);
+  return Outcome(program, status, std::move(message));
 }
 
 }  // namespace
