@@ -65,10 +65,16 @@ struct Request {
 bool ReadRequest(int argc, char** argv, Request& request) {
   for (int i = 1; i < argc; ++i) {
     const std::string_view option = argv[i];
-    if (option == "--check" || option == "--play" || option == "--quiet") {
-      (option == "--check"  ? request.check
-       : option == "--play" ? request.play
-                            : request.quiet) = true;
+    if (option == "--check") {
+      request.check = true;
+      continue;
+    }
+    if (option == "--play") {
+      request.play = true;
+      continue;
+    }
+    if (option == "--quiet") {
+      request.quiet = true;
       continue;
     }
     if (i + 1 >= argc) return false;
