@@ -21,19 +21,24 @@ namespace bench {
 namespace {
 
 constexpr char kUsage[] =
-    "usage: generate_score NOTES SEED OUTDIR\n"
+    "usage: generate_score NOTES SEED OUTDIR [VOICES]\n"
     "Writes OUTDIR/drive/MELDAK/Vnn.MUS, OUTDIR/answers.txt, OUTDIR/expected.csv,\n"
-    "OUTDIR/tune.abc and OUTDIR/summary.txt for NOTES note lines.\n";
+    "OUTDIR/tune.abc and OUTDIR/summary.txt for NOTES note lines, in VOICES\n"
+    "voices (default: as few as keep every time within 7 digits).\n";
 
-// Voices carry channels 1 to 16 by default, and a voice of this many lines
-// keeps its event times within 7 digits.
+// A voice of this many lines keeps its event times within 7 digits. Voices
+// 1 to 16 take their channel by default; later ones are answered channels
+// 1, 2, ... again.
 constexpr uint64_t kMaxLinesPerVoice = 62'500;
 constexpr uint64_t kMaxVoices = 16;
+constexpr uint64_t kMaxGivenVoices = 99;
+constexpr uint64_t kChannels = 16;
 
 struct Options {
   uint64_t notes = 0;
   uint64_t seed = 0;
   std::filesystem::path out_dir;
+  uint64_t voices = 0;  // 0: as few as will do
 };
 
 bool ParseCount(std::string_view text, uint64_t& value) {
@@ -42,9 +47,14 @@ bool ParseCount(std::string_view text, uint64_t& value) {
 }
 
 bool ParseOptions(int argc, char** argv, Options& options) {
-  if (argc != 4 || !ParseCount(argv[1], options.notes) || !ParseCount(argv[2], options.seed))
+  if ((argc != 4 && argc != 5) || !ParseCount(argv[1], options.notes) ||
+      !ParseCount(argv[2], options.seed) || (argc == 5 && !ParseCount(argv[4], options.voices)))
     return false;
   options.out_dir = argv[3];
+  if (argc == 5) {
+    return options.voices > 0 && options.voices <= kMaxGivenVoices &&
+           options.notes >= options.voices && options.notes <= kMaxLinesPerVoice * options.voices;
+  }
   return options.notes > 0 && options.notes <= kMaxLinesPerVoice * kMaxVoices;
 }
 
@@ -58,9 +68,13 @@ uint64_t SoundingNotes(const VoiceTiming& timing) {
   return count;
 }
 
+int ChannelOf(uint64_t voice_number) {
+  return static_cast<int>((voice_number - 1) % kChannels + 1);
+}
+
 // Lines per voice: as even as possible, the first voices taking the rest.
-std::vector<uint64_t> SplitLines(uint64_t notes) {
-  uint64_t voices = (notes + kMaxLinesPerVoice - 1) / kMaxLinesPerVoice;
+std::vector<uint64_t> SplitLines(uint64_t notes, uint64_t voices) {
+  if (voices == 0) voices = (notes + kMaxLinesPerVoice - 1) / kMaxLinesPerVoice;
   std::vector<uint64_t> lines(voices, notes / voices);
   for (uint64_t i = 0; i < notes % voices; ++i) ++lines[i];
   return lines;
@@ -87,8 +101,8 @@ void WriteVoice(uint64_t voice, uint64_t lines, SeededRandom& random, Outputs& o
   std::string name = ScoreName(voice);
   std::vector<ScoreNote> notes = GenerateVoice(lines, random);
   WriteScoreFile(outputs.score_dir / (name + ".MUS"), notes);
-  VoiceTiming timing = TimeVoice(notes, static_cast<int>(voice), outputs.timing_state);
-  outputs.csv.WriteVoice(static_cast<int>(voice), name, timing);
+  VoiceTiming timing = TimeVoice(notes, ChannelOf(voice), outputs.timing_state);
+  outputs.csv.WriteVoice(static_cast<int>(voice), ChannelOf(voice), name, timing);
   outputs.abc.WriteVoice(static_cast<int>(voice), notes);
   outputs.sounding_notes += SoundingNotes(timing);
 }
@@ -96,7 +110,7 @@ void WriteVoice(uint64_t voice, uint64_t lines, SeededRandom& random, Outputs& o
 void Generate(const Options& options) {
   std::filesystem::path score_dir = options.out_dir / "drive" / "MELDAK";
   std::filesystem::create_directories(score_dir);
-  std::vector<uint64_t> lines = SplitLines(options.notes);
+  std::vector<uint64_t> lines = SplitLines(options.notes, options.voices);
   Outputs outputs{score_dir,
                   CsvFile(options.out_dir / "expected.csv", static_cast<int>(lines.size())),
                   AbcTune(options.out_dir / "tune.abc"),
@@ -104,13 +118,15 @@ void Generate(const Options& options) {
                   0};
   SeededRandom random(options.seed);
   std::vector<std::string> names;
+  std::vector<std::string> channel_answers;
   for (uint64_t voice = 1; voice <= lines.size(); ++voice) {
     WriteVoice(voice, lines[voice - 1], random, outputs);
     names.push_back(ScoreName(voice));
+    channel_answers.push_back(voice > kChannels ? std::to_string(ChannelOf(voice)) : "");
   }
   outputs.csv.Finish();
   outputs.abc.Finish();
-  WriteAnswers(options.out_dir / "answers.txt", names);
+  WriteAnswers(options.out_dir / "answers.txt", names, channel_answers);
   WriteSummary(options, names.size(), outputs.sounding_notes);
 }
 

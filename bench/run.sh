@@ -55,8 +55,8 @@ build_programs() {
   cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DMUS_BENCH=ON \
     -DMUS_TESTS=OFF -DCMAKE_CXX_FLAGS=-Wno-restrict >"$work/cmake.log" 2>&1 ||
     { cat "$work/cmake.log"; exit 1; }
-  ninja -C "$build" mus t2mf generate_score io_floor time_run runtime_bench score_bench \
-    eventtext_bench >"$work/ninja.log" 2>&1 || { tail -40 "$work/ninja.log"; exit 1; }
+  ninja -C "$build" mus t2mf generate_score io_floor time_run empty_program runtime_bench \
+    score_bench eventtext_bench >"$work/ninja.log" 2>&1 || { tail -40 "$work/ninja.log"; exit 1; }
 }
 
 # One processor for every timed run, so that the runs neither migrate nor
@@ -114,7 +114,7 @@ summary_value() { sed -n "s/^$2=//p" "$1/summary.txt"; }
 blank() { [[ "$1" =~ ^\ *$ ]]; }
 
 # The command line that gives the answers of ANSWERS_FILE (score names up to
-# a blank one, the MIDI name, the tempo, then channel, program, octave shift
+# a blank one or the 19th, the MIDI name, the tempo, then channel, program, octave shift
 # and volume for each score) into cli_args: a blank answer is no option, as
 # the options' defaults are the dialogue's (-c the track number; -p, -s and
 # -v carried from the score before); any other answer is its option, given
@@ -122,11 +122,13 @@ blank() { [[ "$1" =~ ^\ *$ ]]; }
 command_line_args() {
   local answers=() names=() i=0 track
   mapfile -t answers <"$1"
-  while ! blank "${answers[i]:-}"; do
+  while ((i < 19)) && ! blank "${answers[i]:-}"; do
     names+=("${answers[i]}")
     i=$((i + 1))
   done
-  i=$((i + 2))
+  # The dialogue asks for 19 names at most, and no blank one after them.
+  ((i == 19)) || i=$((i + 1))
+  i=$((i + 1))
   cli_args=()
   blank "${answers[i]:-}" || cli_args+=(-t "${answers[i]}")
   i=$((i + 1))
@@ -355,9 +357,10 @@ report_targets() {
   local first=${sizes[0]} last=${sizes[-1]} s job
   say ""
   say "== targets"
-  pair_target 1000 1.2
-  pair_target 10000 1
-  pair_target 1000000 0.6
+  pair_target 1000 1
+  pair_target 10000 0.6
+  pair_target 100000 0.4
+  pair_target 1000000 0.4
   per_note_target mus 100
   per_note_target t2mf 50
   for job in mus t2mf; do
@@ -409,8 +412,8 @@ print_summary() {
 # The command-line mode, `mus SCORE... -o OUT.mid`: the whole conversion in
 # one process. It is the job `cli` of every round (see run_job), on the
 # options that give the dialogue's answers; here are its targets: at most
-# 0.5 x abc2midi's time at every size from 1,000 to 1,000,000 notes, and at
-# 1,000,000 notes no slower than the dialogue on the same scores.
+# 0.5 x abc2midi's time at 1,000 notes, 0.4 x at 10,000 and 0.25 x above,
+# and at 1,000,000 notes no slower than the dialogue on the same scores.
 time_command_line_mode() {
   local s reference cli measured=no
   say ""
@@ -424,8 +427,11 @@ time_command_line_mode() {
       say "FAIL no abc2midi time to compare the command-line mode with at $s notes"
       continue
     fi
-    say "$(verdict "$cli <= 0.5 * $reference") command-line mode at most 0.5 x abc2midi's time" \
-      "at $s notes ($(ms "$cli") ms vs $(ms "$reference") ms: $(ratio "$cli" "$reference") x)"
+    local factor=0.25
+    ((s > 1000)) || factor=0.5
+    ((s > 10000)) || ((s <= 1000)) || factor=0.4
+    say "$(verdict "$cli <= $factor * $reference") command-line mode at most $factor x abc2midi's" \
+      "time at $s notes ($(ms "$cli") ms vs $(ms "$reference") ms: $(ratio "$cli" "$reference") x)"
   done
   [ "$measured" = yes ] || say "note: no size from 1000 to 1000000 notes measured (BENCH_SIZES)"
   if [[ " ${sizes[*]} " == *" 1000000 "* ]]; then
@@ -442,13 +448,116 @@ time_command_line_mode() {
   done
 }
 
+# The start: `mus --version`, a fully static program that does nothing,
+# and mus converting a score of 10 notes on the command line; pinned,
+# alternated, medians of BENCH_START_RUNS rounds (default 201) after a
+# warm-up one. The targets: --version within 0.1 ms of the empty program,
+# the conversion within 0.1 ms of --version.
+time_start_up() {
+  local dir="$work/start" round i job start_runs=${BENCH_START_RUNS:-201}
+  "$bin/generate_score" 10 "$seed" "$dir" >/dev/null
+  local order=(start_empty start_version start_ten)
+  for ((round = 0; round <= start_runs; round++)); do
+    for ((i = 0; i < 3; i++)); do
+      job=${order[(i + round) % 3]}
+      case $job in
+        start_empty) timed start_empty /dev/null "$bin/empty_program" ;;
+        start_version) timed start_version /dev/null "$bin/mus" --version ;;
+        start_ten) timed start_ten /dev/null "$bin/mus" -q "$dir/drive/MELDAK/V01.MUS" -o "$dir/ten.mid" ;;
+      esac
+    done
+    ((round > 0)) || unset 'samples[start_empty]' 'samples[start_version]' 'samples[start_ten]'
+  done
+  local empty version ten
+  empty=$(median "${samples[start_empty]}") version=$(median "${samples[start_version]}")
+  ten=$(median "${samples[start_ten]}")
+  say ""
+  say "== start, $cpu_note, median of $start_runs"
+  say "  empty static program      $(ms "$empty") ms"
+  say "  mus --version             $(ms "$version") ms"
+  say "  mus -q V01.MUS -o (10 notes) $(ms "$ten") ms"
+  say "$(verdict "$version <= $empty + 100000") mus --version within 0.1 ms of an empty static" \
+    "program ($(calc "%.3f" "($version - $empty) / 1e6") ms more)"
+  say "$(verdict "$ten <= $version + 100000") a 10-note conversion within 0.1 ms of mus --version" \
+    "($(calc "%.3f" "($ten - $version) / 1e6") ms more)"
+  rm -rf "$dir"
+}
+
+# The command line on every processor: 1,000,000 notes in 19 voices (the
+# most the dialogue takes; voices 17 to 19 answered channels 1 to 3), its
+# voices converted side by side, against abc2midi on the same notes. Both
+# are not pinned; a warm-up round, then `runs` rounds alternated, medians.
+# The MIDI file must be the dialogue's byte for byte (mus starting t2mf),
+# and csvmidi's through midicsv. The target: at most 0.1 x abc2midi's time.
+time_many_voices() {
+  local notes=1000000 voices=19 dir="$work/voices" round i job pin=() abc_note_text=""
+  "$bin/generate_score" "$notes" "$seed" "$dir" "$voices"
+  command_line_args "$dir/answers.txt"
+  local order=(voices_cli voices_abc2midi)
+  failed=()
+  for ((round = 0; round <= runs; round++)); do
+    for ((i = 0; i < 2; i++)); do
+      job=${order[(i + round) % 2]}
+      case $job in
+        voices_cli) timed voices_cli /dev/null "$bin/mus" "${cli_args[@]}" -o "$dir/cli.mid" ;;
+        voices_abc2midi)
+          timed voices_abc2midi /dev/null abc2midi "$dir/tune.abc" -o "$dir/abc2midi.mid" ;;
+      esac
+    done
+    ((round > 0)) || unset 'samples[voices_cli]' 'samples[voices_abc2midi]'
+  done
+  [ -z "${failed[voices_cli]:-}" ] || { say "FAIL mus on $voices voices failed:"; cat "$work/voices_cli.err"; return; }
+  local cli_ns abc_ns expected
+  cli_ns=$(median "${samples[voices_cli]}") abc_ns=$(median "${samples[voices_abc2midi]}")
+  expected=$(summary_value "$dir" sounding_notes)
+  if [ -n "${failed[voices_abc2midi]:-}" ] || [ ! -s "$dir/abc2midi.mid" ]; then
+    abc_note_text="abc2midi FAILED"
+  elif (($(sounding_notes "$dir/abc2midi.mid") != expected)); then
+    abc_note_text="abc2midi wrote $(sounding_notes "$dir/abc2midi.mid") of $expected notes"
+  fi
+  MUS_DRIVE_C="$dir/drive" "$bin/mus" <"$dir/answers.txt" >/dev/null 2>"$work/voices_pair.err" || true
+  csvmidi "$dir/expected.csv" "$dir/csvmidi.mid"
+  local same_dialogue same_csv
+  if cmp -s "$dir/cli.mid" "$dir/drive/MELDAK/V01.MID"; then
+    same_dialogue="identical ($(stat -c %s "$dir/cli.mid") bytes)"
+  else
+    same_dialogue="DIFFERENT: $(cmp "$dir/cli.mid" "$dir/drive/MELDAK/V01.MID" 2>&1 | head -1)"
+  fi
+  same_csv=$(check_same_midi "$dir/cli.mid" "$dir/csvmidi.mid")
+  say ""
+  say "== $notes notes in $voices voices, command line on $(nproc) processors, not pinned," \
+    "median of $runs"
+  say "  mus SCORE... -o (cli)  $(ms "$cli_ns") ms ($(per_note_ns "$cli_ns" "$notes") ns per note," \
+    "peak RSS ${peak_kb[voices_cli]} KB)"
+  say "  abc2midi               $(ms "$abc_ns") ms ${abc_note_text:+($abc_note_text)}"
+  say "  output check (cli's MIDI vs the dialogue's, byte for byte): $same_dialogue"
+  say "  output check (midicsv of cli's MIDI vs csvmidi's): $same_csv"
+  [[ "$same_dialogue$same_csv" != *DIFFERENT* ]] ||
+    say "FAIL the command line's MIDI on $voices voices differs"
+  # abc2midi loses notes beyond 16 voices: then its time on the same number
+  # of notes in 16 voices, from the sizes above, is the one compared with.
+  local reference=$abc_ns reference_note="on these voices"
+  if [ -n "$abc_note_text" ]; then
+    reference=$(abc_reference_ns "$notes")
+    reference_note="on $notes notes in 16 voices, as abc2midi lost notes here"
+  fi
+  if [ -z "$reference" ]; then
+    say "FAIL no abc2midi time to compare the command line on $voices voices with"
+  else
+    say "$(verdict "$cli_ns <= 0.1 * $reference") command line on $voices voices at most 0.1 x" \
+      "abc2midi's time $reference_note ($(ms "$cli_ns") ms vs $(ms "$reference") ms:" \
+      "$(ratio "$cli_ns" "$reference") x)"
+  fi
+  rm -rf "$dir"
+}
+
 # `mus --each` over 10,000 small scores against abc2midi over the same
 # tunes, both on every processor (so not pinned): `-j N` and `-P N` with N
 # the processors this script may use. Each writes its MIDI files beside its
 # inputs, both in $work, so on the same file system; the old outputs are
 # removed before every run, so that both always create their files. A
 # warm-up round, then EACH_RUNS alternated rounds; the times are medians.
-# The target: at most 0.5 x abc2midi's time.
+# The target: at most 0.05 x abc2midi's time.
 time_each_mode() {
   local count=10000 notes=100 each="$work/each" processors round mus_ns abc_ns
   processors=$(nproc)
@@ -477,7 +586,7 @@ time_each_mode() {
   say "  xargs -P$processors -n 1 abc2midi $(ms "$abc_ns") ms ($abc_files MIDI files;" \
     "$(calc "%.1f" "$abc_ns / ($count * $notes)") ns per note)"
   say "  output check: $(check_each_midi "$each" "$count")"
-  say "$(verdict "$mus_ns <= 0.5 * $abc_ns") mus --each at most 0.5 x abc2midi's time" \
+  say "$(verdict "$mus_ns <= 0.05 * $abc_ns") mus --each at most 0.05 x abc2midi's time" \
     "($(ratio "$mus_ns" "$abc_ns") x)"
   rm -rf "$each"
 }
@@ -558,6 +667,8 @@ say "timing sizes: ${sizes[*]} (seed $seed, median of $runs alternated runs, $cp
 for size in "${sizes[@]}"; do run_size "$size"; done
 report_targets
 time_command_line_mode
+time_start_up
+time_many_voices
 time_each_mode
 print_summary
 run_microbenchmarks

@@ -55,12 +55,33 @@ size_t CountOf(std::string_view text, std::string_view part) {
 void CheckPicture(const previews::MidiPiece& piece) {
   if (uint64_t{piece.end} > kMaxQuartersToDraw * piece.division) return;
   std::string svg;
-  std::string error;
-  mus_fuzz::Check(previews::DrawPianoRoll(piece, "fuzz.mid", svg, error), "the roll refused",
-                  error);
+  const output::Status drawn = previews::DrawPianoRoll(piece, previews::NotesOf(piece), "fuzz.mid",
+                                                       [&svg](std::string_view bytes) {
+                                                         svg += bytes;
+                                                         return output::Status();
+                                                       });
+  mus_fuzz::Check(drawn.ok(), "the roll refused", drawn.message());
   mus_fuzz::Check(CountOf(svg, "class=\"note\"") == piece.notes.size(),
                   "note elements differ from the notes");
   mus_fuzz::Check(IsCleanUtf8(svg), "the picture is not clean UTF-8");
+}
+
+// The notes played from the bytes are those read into the piece.
+void CheckPlayedNotes(std::string_view bytes, const previews::MidiPiece& piece) {
+  previews::MidiPiece outline;
+  std::string error;
+  mus_fuzz::Check(previews::ReadSmfOutline(bytes, outline, error), "the outline was refused",
+                  error);
+  size_t played = 0;
+  bool same = true;
+  previews::NotesIn(bytes, outline)([&](const previews::MidiNote& note) {
+    const bool known = played < piece.notes.size();
+    same = same && known && note.on == piece.notes[played].on &&
+           note.off == piece.notes[played].off && note.key == piece.notes[played].key &&
+           note.track == piece.notes[played].track;
+    ++played;
+  });
+  mus_fuzz::Check(same && played == piece.notes.size(), "the played notes differ from the read");
 }
 
 }  // namespace
@@ -70,6 +91,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   previews::MidiPiece piece;
   std::string error;
   if (previews::ReadSmf(bytes, piece, error)) {
+    CheckPlayedNotes(bytes, piece);
     CheckPicture(piece);
   }
   mus_fuzz::MemoryOutput output;

@@ -17,9 +17,10 @@ CsvFile::CsvFile(const std::filesystem::path& path, int voice_count) : path_(pat
   Line(1, 0, "End_track");
 }
 
-void CsvFile::WriteVoice(int voice_number, std::string_view score_name, const VoiceTiming& timing) {
+void CsvFile::WriteVoice(int voice_number, int channel_number, std::string_view score_name,
+                         const VoiceTiming& timing) {
   int track = voice_number + 1;
-  std::string channel = std::to_string(voice_number - 1);
+  std::string channel = std::to_string(channel_number - 1);
   Line(track, 0, "Start_track");
   Line(track, 0, "MIDI_port, 0");
   Line(track, 0,

@@ -17,8 +17,9 @@ class CsvFile {
   CsvFile(const std::filesystem::path& path, int voice_count);
 
   // Voice n (from 1) as track n + 1: port, name "VOICEn: NAME", program 0
-  // on channel n, the note events, the end of track at the end time.
-  void WriteVoice(int voice_number, std::string_view score_name, const VoiceTiming& timing);
+  // on its channel (from 1), the note events, the end of track at the end time.
+  void WriteVoice(int voice_number, int channel_number, std::string_view score_name,
+                  const VoiceTiming& timing);
 
   // Writes the end-of-file line; throws if any write failed.
   void Finish();

@@ -47,11 +47,14 @@ void WriteScoreFile(const std::filesystem::path& path, const std::vector<ScoreNo
   if (!file.flush()) throw std::runtime_error("cannot write " + path.string());
 }
 
-void WriteAnswers(const std::filesystem::path& path, const std::vector<std::string>& score_names) {
+void WriteAnswers(const std::filesystem::path& path, const std::vector<std::string>& score_names,
+                  const std::vector<std::string>& channel_answers) {
   std::ofstream file = OpenForWriting(path);
   for (const std::string& name : score_names) file << name << '\n';
-  file << "\n\n\n";
-  for (size_t i = 0; i < 4 * score_names.size(); ++i) file << '\n';
+  // The dialogue stops asking for names by itself after the last it takes.
+  if (score_names.size() < kMostScoreNames) file << '\n';
+  file << "\n\n";
+  for (const std::string& channel : channel_answers) file << channel << "\n\n\n\n";
   if (!file.flush()) throw std::runtime_error("cannot write " + path.string());
 }
 

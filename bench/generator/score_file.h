@@ -13,8 +13,13 @@ namespace bench {
 // A 4/4 score with tempo field 120 (division 240).
 void WriteScoreFile(const std::filesystem::path& path, const std::vector<ScoreNote>& notes);
 
-// The score names, a blank line, then blanks for the MIDI name, the tempo
-// multiplier and the four settings of every track, so defaults are taken.
-void WriteAnswers(const std::filesystem::path& path, const std::vector<std::string>& score_names);
+// The most score names the dialogue asks for.
+inline constexpr size_t kMostScoreNames = 19;
+
+// The score names, a blank line unless there are kMostScoreNames, then blanks for the MIDI name and
+// the tempo multiplier, and for every track its channel answer (blank for the default) and blanks
+// for the other three settings.
+void WriteAnswers(const std::filesystem::path& path, const std::vector<std::string>& score_names,
+                  const std::vector<std::string>& channel_answers);
 
 }  // namespace bench

@@ -3,6 +3,7 @@
 #include <optional>
 #include <string_view>
 
+#include "notation/key_signature.h"
 #include "runtime/number.h"
 #include "runtime/run_time_error.h"
 #include "runtime/text_to_number.h"
@@ -33,6 +34,15 @@ enum class Option {
   kAudioType,
   kGain,
   kPlay,
+  kUpdate,
+  kNoClobber,
+  kDryRun,
+  kName,
+  kCheck,
+  kStrict,
+  kJson,
+  kTitle,
+  kKey,
 };
 
 struct OptionName {
@@ -65,6 +75,15 @@ constexpr OptionName kOptions[] = {
     {"", "--play", Option::kPlay, false},
     {"", "--soundfont", Option::kSoundFont, true},
     {"", "--musicxml", Option::kMusicXml, true},
+    {"-u", "--update", Option::kUpdate, false},
+    {"-n", "--no-clobber", Option::kNoClobber, false},
+    {"", "--dry-run", Option::kDryRun, false},
+    {"", "--name", Option::kName, true},
+    {"", "--check", Option::kCheck, false},
+    {"", "--strict", Option::kStrict, false},
+    {"", "--json", Option::kJson, false},
+    {"", "--title", Option::kTitle, true},
+    {"", "--key", Option::kKey, true},
 };
 
 struct Found {
@@ -116,7 +135,9 @@ const std::string& CheckWhole(const std::string& option, const std::string& valu
   return value;
 }
 
-// The tempo multiplier read as the dialogue reads its number answer.
+// The tempo multiplier read as the dialogue reads its number answer, but
+// only a positive one: the dialogue's 0 for 1 and its negative multipliers
+// make no sense on a command line.
 float ReadTempo(const std::string& option, const std::string& value) {
   std::optional<float> tempo;
   try {
@@ -128,8 +149,10 @@ float ReadTempo(const std::string& option, const std::string& value) {
   } catch (const RunTimeError&) {
     // "Overflow" or "Type mismatch": no number the dialogue would take.
   }
-  if (!tempo) Refuse(option, "the tempo multiplier must be a number", value);
-  return *tempo == 0 ? 1 : *tempo;
+  if (!tempo || !(*tempo > 0)) {
+    Refuse(option, "the tempo multiplier must be a positive number", value);
+  }
+  return *tempo;
 }
 
 double ReadGain(const std::string& option, const std::string& value) {
@@ -160,6 +183,10 @@ class Parser {
     }
     if (pending_) {
       throw UsageError("option " + *pending_ + " applies to the next score, but none follows");
+    }
+    if ((options_.strict || options_.json) && !options_.check) {
+      throw UsageError(std::string("option ") + (options_.strict ? "--strict" : "--json") +
+                       " goes with --check");
     }
     return options_;
   }
@@ -244,6 +271,37 @@ class Parser {
         break;
       case Option::kPlay:
         options_.play = true;
+        break;
+      case Option::kUpdate:
+        options_.update = true;
+        break;
+      case Option::kNoClobber:
+        options_.no_clobber = true;
+        break;
+      case Option::kDryRun:
+        options_.dry_run = true;
+        break;
+      case Option::kName:
+        options_.stdin_name = NonEmpty(name, value);
+        break;
+      case Option::kCheck:
+        options_.check = true;
+        break;
+      case Option::kStrict:
+        options_.strict = true;
+        break;
+      case Option::kJson:
+        options_.json = true;
+        break;
+      case Option::kTitle:
+        options_.title = NonEmpty(name, value);
+        break;
+      case Option::kKey:
+        if (!notation::ParseKey(value)) {
+          throw UsageError("option " + name + ": key must be a key such as G, Bb, e or -3, not '" +
+                           value + "'");
+        }
+        options_.key = value;
         break;
     }
   }

@@ -47,13 +47,26 @@ struct CommandLineOptions {
   double gain_db = 0;    // --gain: moves the level of the sound
   bool play = false;     // --play: play the piece once it is written
   std::string musicxml;  // --musicxml: the notation
+
+  // Which scores are converted, and from where.
+  bool update = false;      // -u: only scores with an output missing or older
+  bool no_clobber = false;  // -n: a score with any output already there is skipped
+  bool dry_run = false;     // --dry-run: tell what would be written, write nothing
+  std::string stdin_name;   // --name: the file name standard input stands for
+  // --check: every problem of the scores reported, nothing written.
+  bool check = false;
+  bool strict = false;  // --strict: with --check, warnings count as errors
+  bool json = false;    // --json: with --check, one JSON object per problem
+  std::string title;    // --title: the notation's title; empty: from the first score
+  std::string key;      // --key: the notation's key signature; empty: inferred
   std::vector<ScoreArgument> scores;
 };
 
 // Reads argv[1..argc-1]. Values are checked: channel 1 to 16, program and
 // volume 0 to 127, octave shift a whole number from -10 to 10, a tempo that
-// reads as a number (0 gives 1), jobs 1 to 1024. A per-track option must be
-// followed by a score; "--" ends the options.
+// reads as a positive number, jobs 1 to 1024. A per-track option must be
+// followed by a score; "--" ends the options; "-" is a score, standard
+// input.
 CommandLineOptions ParseCommandLine(int argc, const char* const* argv);
 
 }  // namespace mus

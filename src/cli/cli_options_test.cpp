@@ -47,12 +47,20 @@ TEST(CliOptionsTest, GlobalOptions) {
   EXPECT_EQ(options.jobs, 3);
   EXPECT_EQ(options.directory, "out");
   EXPECT_EQ(options.tempo_multiplier, 0.5f);
-  EXPECT_EQ(Parse({"-t", "0", "a"}).tempo_multiplier, 1);    // as the dialogue's 0
-  EXPECT_EQ(Parse({"-t", "3 ", "a"}).tempo_multiplier, 3);   // trailing blanks, as an answer
-  EXPECT_EQ(Parse({"-t", "-2", "a"}).tempo_multiplier, -2);  // kept as answered
+  EXPECT_EQ(Parse({"-t", "3 ", "a"}).tempo_multiplier, 3);  // trailing blanks, as an answer
   EXPECT_TRUE(Parse({"--help"}).help);
   EXPECT_TRUE(Parse({"--version"}).version);
   EXPECT_EQ(Parse({"--events", "e.txt", "a"}).events, "e.txt");
+  CommandLineOptions habits = Parse({"-u", "--no-clobber", "--dry-run", "--name=x.mus", "-"});
+  EXPECT_TRUE(habits.update);
+  EXPECT_TRUE(habits.no_clobber);
+  EXPECT_TRUE(habits.dry_run);
+  EXPECT_EQ(habits.stdin_name, "x.mus");
+  EXPECT_EQ(habits.scores.at(0).path, "-");
+  CommandLineOptions notation = Parse({"--title", "Evening: a song", "--key=Bb", "a"});
+  EXPECT_EQ(notation.title, "Evening: a song");
+  EXPECT_EQ(notation.key, "Bb");
+  EXPECT_EQ(Parse({"--key", "-3", "a"}).key, "-3");
 }
 
 TEST(CliOptionsTest, RefusedCommandLinesNameTheOption) {
@@ -75,12 +83,24 @@ TEST(CliOptionsTest, RefusedCommandLinesNameTheOption) {
       {{"-v", "99999999999", "a"}, "option -v: volume must be 0 to 127, not '99999999999'"},
       {{"-s", "11", "a"}, "option -s: octave shift must be -10 to 10, not '11'"},
       {{"-s", "", "a"}, "option -s: octave shift must be -10 to 10, not ''"},
-      {{"-t", "fast", "a"}, "option -t: the tempo multiplier must be a number, not 'fast'"},
-      {{"-t", "2x", "a"}, "option -t: the tempo multiplier must be a number, not '2x'"},
-      {{"-t", "1E+99", "a"}, "option -t: the tempo multiplier must be a number, not '1E+99'"},
-      {{"-t", "", "a"}, "option -t: the tempo multiplier must be a number, not ''"},
+      {{"-t", "fast", "a"},
+       "option -t: the tempo multiplier must be a positive number, not 'fast'"},
+      {{"-t", "2x", "a"}, "option -t: the tempo multiplier must be a positive number, not '2x'"},
+      {{"-t", "1E+99", "a"},
+       "option -t: the tempo multiplier must be a positive number, not '1E+99'"},
+      {{"-t", "", "a"}, "option -t: the tempo multiplier must be a positive number, not ''"},
+      // The dialogue takes these (0 for 1); the command line does not.
+      {{"-t", "0", "a"}, "option -t: the tempo multiplier must be a positive number, not '0'"},
+      {{"--tempo=-1", "a"},
+       "option --tempo: the tempo multiplier must be a positive number, not '-1'"},
+      {{"-t", "1e-60", "a"},
+       "option -t: the tempo multiplier must be a positive number, not '1e-60'"},
+      {{"--name", "", "-"}, "option --name needs a value"},
       {{"-j", "0", "a"}, "option -j: jobs must be 1 to 1024, not '0'"},
       {{"a", "-p", "3"}, "option -p applies to the next score, but none follows"},
+      {{"--key", "H", "a"}, "option --key: key must be a key such as G, Bb, e or -3, not 'H'"},
+      {{"--key", "8", "a"}, "option --key: key must be a key such as G, Bb, e or -3, not '8'"},
+      {{"--title", "", "a"}, "option --title needs a value"},
   };
   for (const Case& c : cases) EXPECT_EQ(FailureOf(c.words), c.message) << c.words[0];
 }

@@ -1,5 +1,6 @@
 #include "cli/command_line_mode.h"
 
+#include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,19 +10,31 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <new>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <thread>
 
+#include "cli/check_piece.h"
+#include "cli/diagnostic_format.h"
+#include "cli/dry_run.h"
 #include "cli/interrupt.h"
 #include "cli/located_report.h"
 #include "cli/midi_written.h"
 #include "cli/notation_collector.h"
 #include "cli/piece_conversion.h"
+#include "cli/score_warnings.h"
+#include "cli/short_notes.h"
+#include "cli/stdin_score.h"
+#include "cli/transcript_spool.h"
+#include "cli/update_rule.h"
+#include "cli/worker_count.h"
 #include "console/console.h"
 #include "console/console_output.h"
+#include "output/file_identity.h"
 #include "previews/progress_bar.h"
 #include "runtime/run_time_error.h"
 #include "t2mf/piece_summary.h"
@@ -31,6 +44,8 @@ namespace mus {
 namespace {
 
 constexpr auto kProgressTick = std::chrono::milliseconds(100);
+// The exit status of a run that failed nowhere but skipped a score (-n).
+constexpr int kSkippedStatus = 3;
 
 // The transcript's console asks nothing; an answer asked for is a fault.
 class NoAnswers : public AnswerSource {
@@ -38,10 +53,48 @@ class NoAnswers : public AnswerSource {
   std::string ReadAnswer(Console&) override { throw RunTimeError("Input past end"); }
 };
 
+std::string ScoreWarningLines(const ScoreWarnings& warnings) {
+  std::string lines;
+  for (const Diagnostic& warning : warnings.warnings()) lines += FormatWarningLine(warning);
+  return lines;
+}
+
+// The warnings of a piece whose conversion failed at `failure`: those of
+// the lines up to it, in the order of the scores, so that what is told
+// does not depend on how far the conversion read ahead of the line it
+// refused.
+std::string WarningLinesBefore(const ScoreWarnings& warnings, const PiecePlan& piece,
+                               const Diagnostic& failure) {
+  const auto track_of = [&piece](const std::string& path) {
+    for (size_t i = 0; i < piece.tracks.size(); ++i) {
+      if (piece.tracks[i].score_path == path) return i;
+    }
+    return piece.tracks.size();
+  };
+  const size_t failed_track = track_of(failure.path);
+  const int64_t failed_line = failure.line > 0 ? failure.line : INT64_MAX;
+  std::string lines;
+  for (const Diagnostic& warning : warnings.warnings()) {
+    const size_t track = track_of(warning.path);
+    const bool before = track < failed_track ||
+                        (track == failed_track && warning.line > 0 && warning.line <= failed_line);
+    if (before) lines += FormatWarningLine(warning);
+  }
+  return lines;
+}
+
+// Why standard output could not be written (an errno value), 0 while it
+// could: with SIGPIPE ignored, a closed pipe is a write error, told at the end.
+std::atomic<int> g_standard_output_error = 0;
+
 void Print(int fd, std::string_view text) {
   while (!text.empty()) {
     ssize_t n = write(fd, text.data(), text.size());
-    if (n <= 0) return;
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      if (fd == STDOUT_FILENO) g_standard_output_error = n < 0 ? errno : EIO;
+      return;
+    }
     text.remove_prefix(static_cast<size_t>(n));
   }
 }
@@ -49,12 +102,26 @@ void Print(int fd, std::string_view text) {
 // What one piece leaves to report: its summary (and transcript) for
 // standard output, its failures for standard error.
 struct PieceReport {
+  PieceAction action = PieceAction::kConvert;
   bool written = false;
   bool interrupted = false;
   std::string out;
   std::string err;
-  std::string warnings;  // on standard error too, but no failure
+  std::string warnings;                         // on standard error too, but no failure
+  std::unique_ptr<TranscriptSpool> transcript;  // shown before `out`, with --each
 };
+
+// One piece alone has its voices converted on every processor; the pieces
+// of --each already keep them busy.
+unsigned VoiceThreads(const CommandLineOptions& options) {
+  if (options.each) return 1;
+  // The processors this process may run on: one when pinned to one.
+  cpu_set_t allowed;
+  if (sched_getaffinity(0, sizeof allowed, &allowed) == 0) {
+    return static_cast<unsigned>(std::max(1, CPU_COUNT(&allowed)));
+  }
+  return std::max(1u, std::thread::hardware_concurrency());
+}
 
 PieceReport RunPiece(const PiecePlan& piece, const CommandLineOptions& options,
                      FurtherOutputs& outputs, ConsoleOutput* transcript_output) {
@@ -63,35 +130,68 @@ PieceReport RunPiece(const PiecePlan& piece, const CommandLineOptions& options,
   std::optional<Console> transcript;
   if (transcript_output != nullptr) transcript.emplace(*transcript_output, no_answers);
   std::optional<NotationCollector> notation;
-  if (!piece.musicxml_path.empty()) notation.emplace();
+  if (!piece.musicxml_path.empty()) notation.emplace(options.title, options.key);
+  // The notation tells of length codes without a note value itself.
+  ScoreWarnings warnings(ExplicitChannels(piece), !notation);
+  BothObservers notation_and_warnings(notation ? &*notation : nullptr, &warnings);
+  std::optional<ShortNoteWatch> short_notes;
+  if (options.tempo_multiplier > 1) short_notes.emplace(options.tempo_multiplier, nullptr);
+  BothObservers observers(&notation_and_warnings, short_notes ? &*short_notes : nullptr);
   try {
+    // Warnings need the notes in order; -q drops them, which lets the voices
+    // of a piece be converted side by side.
+    TrackObserver* observer = &observers;
+    if (options.quiet) observer = notation ? &*notation : nullptr;
     PieceMidi midi =
-        ConvertPiece(piece, options.tempo_multiplier, transcript ? &*transcript : nullptr,
-                     notation ? &*notation : nullptr);
+        ConvertPiece(piece, options.tempo_multiplier, transcript ? &*transcript : nullptr, observer,
+                     VoiceThreads(options));
+    report.warnings = ScoreWarningLines(warnings);
     std::string failure = WriteMidiFile(piece.midi_path, midi);
     if (!failure.empty()) {
       report.err = FileReport(piece.midi_path, failure);
       return report;
     }
     report.written = true;
+    if (short_notes) report.warnings += short_notes->Warnings();
     if (!options.quiet) {
-      report.out = t2mf::FormatSummary(piece.midi_path, midi.summary, midi.division) + "\n";
+      report.out =
+          t2mf::FormatSummary(EscapedName(piece.midi_path), midi.summary, midi.division) + "\n";
     }
     WrittenMidi written{piece, midi, nullptr, {}};
     if (notation) {
       written.notation = &notation->piece();
       written.notation_unusable = notation->unusable();
     }
-    report.err = outputs.AfterMidiWritten(written, report.warnings);
+    report.err = outputs.AfterMidiWritten(written, report.warnings).message();
     // Warnings are no errors: -q, which leaves nothing but errors, drops them.
     if (options.quiet) report.warnings.clear();
   } catch (const RunTimeError& error) {
     report.interrupted = error.is_break();
     if (!report.interrupted) report.err = LocatedReport(error, piece.midi_path);
+    if (!options.quiet && !report.interrupted) {
+      report.warnings =
+          WarningLinesBefore(warnings, piece, DiagnoseFailure(error, piece.midi_path));
+    }
   } catch (const std::bad_alloc&) {
     report.err = FileReport(piece.midi_path, "Out of memory");
   }
   if (transcript) transcript->Flush();
+  return report;
+}
+
+// The report of a piece that -u or -n leaves as it is: an up-to-date piece
+// said only when it is the run's one piece, a skipped one named.
+PieceReport NotConverted(const PiecePlan& piece, const PieceDecision& decision,
+                         const CommandLineOptions& options) {
+  PieceReport report;
+  report.action = decision.action;
+  if (options.quiet) return report;
+  if (decision.action == PieceAction::kUpToDate && !options.each) {
+    report.out = piece.midi_path + ": up to date\n";
+  } else if (decision.action == PieceAction::kSkip) {
+    report.warnings =
+        FileReport(piece.tracks.front().score_path, "skipped, " + decision.existing + " exists");
+  }
   return report;
 }
 
@@ -115,26 +215,36 @@ std::string UnusableDirectory(const std::string& directory) {
 
 int InterruptedStatus() { return 128 + InterruptSignal(); }
 
-// True when `path` names the file that standard output writes to, as with
-// "-o /dev/stdout | player": the MIDI bytes must come through alone.
-bool IsStandardOutput(const std::string& path) {
-  struct stat file;
-  struct stat out;
-  return stat(path.c_str(), &file) == 0 && fstat(STDOUT_FILENO, &out) == 0 &&
-         file.st_dev == out.st_dev && file.st_ino == out.st_ino;
+// True when an output of `piece` goes to standard output: "-", or a path of
+// the file standard output writes to, as with "-o /dev/stdout | player".
+// Those bytes must come through alone; the summary goes to standard error.
+bool WritesStandardOutput(const PiecePlan& piece) {
+  const output::FileIdentity standard_output = output::IdentityOf("-");
+  for (const std::string* path : {&piece.midi_path, &piece.events_path, &piece.roll_path,
+                                  &piece.wav_path, &piece.musicxml_path}) {
+    if (*path == "-") return true;
+    if (path->empty() || standard_output.device) continue;
+    if (output::IdentityOf(*path).SameFileAs(standard_output)) return true;
+  }
+  return false;
 }
 
 int RunOnePiece(const CommandLineOptions& options, const PiecePlan& piece,
-                FurtherOutputs& outputs) {
-  const bool midi_to_stdout = IsStandardOutput(piece.midi_path);
-  // The sound on standard output needs it as much.
-  const bool stdout_taken = midi_to_stdout || piece.wav_path == "-";
+                const PieceDecision& decision, FurtherOutputs& outputs) {
+  const bool midi_to_stdout = WritesStandardOutput(piece);
   StdoutOutput output;
-  bool transcript = WantsTranscript(options) && !stdout_taken;
-  PieceReport report = RunPiece(piece, options, outputs, transcript ? &output : nullptr);
+  bool transcript = WantsTranscript(options) && !midi_to_stdout;
+  PieceReport report = decision.action == PieceAction::kConvert
+                           ? RunPiece(piece, options, outputs, transcript ? &output : nullptr)
+                           : NotConverted(piece, decision, options);
   output.Flush();
   if (report.interrupted) return InterruptedStatus();
-  Print(stdout_taken ? STDERR_FILENO : STDOUT_FILENO, report.out);
+  if (report.action != PieceAction::kConvert) {
+    Print(STDOUT_FILENO, report.out);
+    Print(STDERR_FILENO, report.warnings);
+    return report.action == PieceAction::kSkip ? kSkippedStatus : 0;
+  }
+  Print(midi_to_stdout ? STDERR_FILENO : STDOUT_FILENO, report.out);
   Print(STDERR_FILENO, report.warnings);
   Print(STDERR_FILENO, report.err);
   return report.written && report.err.empty() ? 0 : 1;
@@ -145,47 +255,74 @@ int RunOnePiece(const CommandLineOptions& options, const PiecePlan& piece,
 class EachRun {
  public:
   EachRun(const CommandLineOptions& options, const std::vector<PiecePlan>& pieces,
-          FurtherOutputs& outputs)
+          const std::vector<PieceDecision>& decisions, FurtherOutputs& outputs)
       : options_(options),
         pieces_(pieces),
+        decisions_(decisions),
         outputs_(outputs),
         reports_(pieces.size()),
         done_(pieces.size()) {}
 
   int Run() {
-    size_t processors = std::max(1u, std::thread::hardware_concurrency());
-    size_t workers = std::min(pieces_.size(),
-                              options_.jobs > 0 ? static_cast<size_t>(options_.jobs) : processors);
+    const size_t workers =
+        WorkerCount(options_.jobs > 0 ? static_cast<size_t>(options_.jobs) : 0, pieces_.size());
     std::vector<std::thread> threads;
-    for (size_t i = 0; i < workers; ++i) threads.emplace_back([this] { Work(); });
-    ReportInOrder(workers);
+    StartWorkers(workers, threads);
+    if (threads.empty()) {
+      // Not even one thread could be had: this one does the work, then reports.
+      Work();
+    }
+    ReportInOrder(std::max<size_t>(1, threads.size()));
     for (std::thread& thread : threads) thread.join();
     if (InterruptSignal() != 0) return InterruptedStatus();
-    std::string tally =
-        std::to_string(converted_) + " converted, " + std::to_string(failed_) + " failed\n";
+    std::string tally = std::to_string(converted_) + " converted, ";
+    if (options_.update) tally += std::to_string(up_to_date_) + " up to date, ";
+    if (options_.no_clobber) tally += std::to_string(skipped_) + " skipped, ";
+    tally += std::to_string(failed_) + " failed\n";
     if (!options_.quiet) {
       Print(STDOUT_FILENO, tally);
     } else if (failed_ > 0) {
       Print(STDERR_FILENO, tally);
     }
-    return failed_ > 0 ? 1 : 0;
+    if (failed_ > 0) return 1;
+    return skipped_ > 0 ? kSkippedStatus : 0;
   }
 
  private:
+  // Starts up to `workers` threads; the batch goes on with those that could
+  // be started (memory or a thread limit may stop them short).
+  void StartWorkers(size_t workers, std::vector<std::thread>& threads) {
+    threads.reserve(workers);
+    for (size_t i = 0; i < workers; ++i) {
+      try {
+        threads.emplace_back([this] { Work(); });
+      } catch (const std::system_error&) {
+        return;
+      }
+    }
+  }
+
   void Work() {
     for (;;) {
       size_t i = next_.fetch_add(1);
       if (i >= pieces_.size() || InterruptSignal() != 0) break;
-      StringOutput transcript;
-      PieceReport report = RunPiece(pieces_[i], options_, outputs_,
-                                    WantsTranscript(options_) ? &transcript : nullptr);
-      report.out = transcript.text() + report.out;
+      PieceReport report;
+      if (decisions_[i].action == PieceAction::kConvert) {
+        auto transcript = WantsTranscript(options_) ? std::make_unique<TranscriptSpool>() : nullptr;
+        report = RunPiece(pieces_[i], options_, outputs_, transcript.get());
+        report.transcript = std::move(transcript);
+      } else {
+        report = NotConverted(pieces_[i], decisions_[i], options_);
+      }
+      bool awaited = false;
       {
         std::lock_guard<std::mutex> lock(mutex_);
         reports_[i] = std::move(report);
         done_[i] = true;
+        ++finished_;
+        awaited = i == awaited_;
       }
-      ready_.notify_all();
+      if (awaited) ready_.notify_one();
     }
     {
       std::lock_guard<std::mutex> lock(mutex_);
@@ -198,47 +335,94 @@ class EachRun {
     previews::ProgressBar bar(
         STDERR_FILENO, previews::ProgressAllowed(STDERR_FILENO, options_.quiet), "converting");
     const bool stdout_is_terminal = isatty(STDOUT_FILENO) == 1;
+    const bool bar_shown = previews::ProgressAllowed(STDERR_FILENO, options_.quiet);
     for (size_t i = 0; i < pieces_.size(); ++i) {
       std::unique_lock<std::mutex> lock(mutex_);
+      awaited_ = i;
       while (!done_[i] && workers_finished_ < workers) {
-        ready_.wait_for(lock, kProgressTick);
-        bar.Update(i, pieces_.size());
+        // Only a bar to draw wakes this thread before the piece it waits for.
+        if (bar_shown) {
+          ready_.wait_for(lock, kProgressTick);
+        } else {
+          ready_.wait(lock);
+        }
+        bar.Update(finished_, pieces_.size());
       }
       if (!done_[i]) return;  // interrupted before this piece began
       PieceReport report = std::move(reports_[i]);
+      const size_t finished = finished_;
       lock.unlock();
       if (report.interrupted) return;
       // The bar on standard error gives way to anything that reaches the
       // terminal.
+      const bool transcript = report.transcript != nullptr && !report.transcript->empty();
       if (!report.err.empty() || !report.warnings.empty() ||
-          (!report.out.empty() && stdout_is_terminal)) {
+          ((!report.out.empty() || transcript) && stdout_is_terminal)) {
         bar.Erase();
       }
+      if (transcript) report.transcript->CopyTo(STDOUT_FILENO);
       Print(STDOUT_FILENO, report.out);
       Print(STDERR_FILENO, report.warnings);
       Print(STDERR_FILENO, report.err);
+      Count(report);
+      bar.Update(finished, pieces_.size());
+    }
+  }
+
+  void Count(const PieceReport& report) {
+    if (report.action == PieceAction::kUpToDate) {
+      ++up_to_date_;
+    } else if (report.action == PieceAction::kSkip) {
+      ++skipped_;
+    } else {
       ++(report.written && report.err.empty() ? converted_ : failed_);
-      bar.Update(i + 1, pieces_.size());
     }
   }
 
   const CommandLineOptions& options_;
   const std::vector<PiecePlan>& pieces_;
+  const std::vector<PieceDecision>& decisions_;
   FurtherOutputs& outputs_;
   std::atomic<size_t> next_ = 0;
   std::mutex mutex_;
   std::condition_variable ready_;
   std::vector<PieceReport> reports_;  // guarded by mutex_, like the two below
   std::vector<bool> done_;
+  size_t finished_ = 0;  // pieces done, in any order
+  size_t awaited_ = 0;   // the piece the reporter waits for
   size_t workers_finished_ = 0;
   size_t converted_ = 0;
+  size_t up_to_date_ = 0;
+  size_t skipped_ = 0;
   size_t failed_ = 0;
 };
 
-}  // namespace
+// Tells what the run would write; the exit status is the one known before
+// any work.
+int DryRun(const std::vector<PiecePlan>& pieces, const std::vector<PieceDecision>& decisions) {
+  std::string lines;
+  bool skipped = false;
+  for (size_t i = 0; i < pieces.size(); ++i) {
+    lines += DryRunLines(pieces[i], decisions[i]);
+    skipped = skipped || decisions[i].action == PieceAction::kSkip;
+  }
+  Print(STDOUT_FILENO, lines);
+  return skipped ? kSkippedStatus : 0;
+}
 
-int RunCommandLineMode(const CommandLineOptions& options, const std::vector<PiecePlan>& pieces) {
-  CatchInterrupts();
+// Whether a piece that is converted reads standard input.
+bool ReadsStandardInput(const std::vector<PiecePlan>& pieces,
+                        const std::vector<PieceDecision>& decisions) {
+  for (size_t i = 0; i < pieces.size(); ++i) {
+    if (decisions[i].action != PieceAction::kConvert) continue;
+    for (const TrackPlan& track : pieces[i].tracks) {
+      if (IsStandardInput(track.score_path)) return true;
+    }
+  }
+  return false;
+}
+
+int RunBatch(const CommandLineOptions& options, const std::vector<PiecePlan>& pieces) {
   if (options.each && !options.directory.empty()) {
     std::string unusable = UnusableDirectory(options.directory);
     if (!unusable.empty()) {
@@ -249,13 +433,44 @@ int RunCommandLineMode(const CommandLineOptions& options, const std::vector<Piec
   // The SoundFont is loaded before any score is converted: a bad one costs
   // no work and leaves nothing written.
   FurtherOutputs outputs(options);
-  std::string unprepared = outputs.Prepare();
-  if (!unprepared.empty()) {
-    Print(STDERR_FILENO, "mus: " + unprepared + "\n");
+  const output::Status prepared = outputs.Prepare();
+  if (!prepared.ok()) {
+    Print(STDERR_FILENO, "mus: " + prepared.message() + "\n");
     return 1;
   }
-  if (!options.each) return RunOnePiece(options, pieces.front(), outputs);
-  return EachRun(options, pieces, outputs).Run();
+  std::vector<PieceDecision> decisions;
+  decisions.reserve(pieces.size());
+  for (const PiecePlan& piece : pieces) decisions.push_back(DecidePiece(piece, options));
+  if (options.dry_run) return DryRun(pieces, decisions);
+  if (ReadsStandardInput(pieces, decisions)) {
+    const output::Status taken = TakeStandardInput();
+    if (InterruptSignal() != 0) return InterruptedStatus();
+    if (!taken.ok()) {
+      Print(STDERR_FILENO, FileReport(kStandardInputScore, taken.message()));
+      return 1;
+    }
+  }
+  if (!options.each) return RunOnePiece(options, pieces.front(), decisions.front(), outputs);
+  return EachRun(options, pieces, decisions, outputs).Run();
+}
+
+}  // namespace
+
+int RunCommandLineMode(const CommandLineOptions& options, const std::vector<PiecePlan>& pieces) {
+  CatchInterrupts();
+  try {
+    const int status = RunBatch(options, pieces);
+    if (const int error = g_standard_output_error.load()) {
+      Print(STDERR_FILENO,
+            std::string("mus: standard output: cannot write: ") + std::strerror(error) + "\n");
+      return status == 0 ? 1 : status;
+    }
+    return status;
+  } catch (const std::bad_alloc&) {
+    // Each piece reports its own; this is memory the run itself could not have.
+    Print(STDERR_FILENO, "mus: Out of memory\n");
+    return 1;
+  }
 }
 
 }  // namespace mus

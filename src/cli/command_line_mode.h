@@ -11,8 +11,10 @@
 
 namespace mus {
 
-// Converts the planned pieces. Returns the exit status: 0 when every piece
-// was written, 1 when any failed, 128 + the signal when interrupted.
+// Converts the planned pieces (with -u or -n only those that need it; with
+// --dry-run none, telling what would be written). Returns the exit status:
+// 0 when every piece was written or up to date, 1 when any failed, 3 when
+// none failed but -n skipped one, 128 + the signal when interrupted.
 int RunCommandLineMode(const CommandLineOptions& options, const std::vector<PiecePlan>& pieces);
 
 }  // namespace mus

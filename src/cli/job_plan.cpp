@@ -1,8 +1,16 @@
 #include "cli/job_plan.h"
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <map>
 #include <optional>
+
+#include "cli/located_report.h"
+#include "cli/stdin_score.h"
+#include "output/file_identity.h"
+#include "output/shown_name.h"
+#include "previews/sound_program.h"
 
 namespace mus {
 
@@ -16,6 +24,23 @@ std::string TrackName(const std::string& score_path) {
   return fs::path(score_path).stem().string();
 }
 
+// The path a score's track and outputs are named after: for standard
+// input, the file name it stands for, so its piece is the one that file
+// would make.
+std::string NamingPath(const std::string& score_path, const CommandLineOptions& options) {
+  if (!IsStandardInput(score_path)) return score_path;
+  return options.stdin_name.empty() ? std::string(kStandardInputName) : options.stdin_name;
+}
+
+void CheckStandardInput(const CommandLineOptions& options) {
+  size_t readers = 0;
+  for (const ScoreArgument& score : options.scores) readers += IsStandardInput(score.path) ? 1 : 0;
+  if (readers > 1) throw UsageError("standard input ('-') can be read as one score only");
+  if (readers == 0 && !options.stdin_name.empty()) {
+    throw UsageError("option --name names standard input ('-'), but no score reads it");
+  }
+}
+
 // The score's name with the extension ".mid", in `directory` or beside it.
 std::string MidiPathFor(const std::string& score_path, const std::string& directory) {
   fs::path midi = fs::path(score_path);
@@ -23,23 +48,49 @@ std::string MidiPathFor(const std::string& score_path, const std::string& direct
   return midi.replace_extension(".mid").string();
 }
 
+// One spelling of a directory however it is reached: its device and file
+// number when it exists (one stat, where resolving its path would read
+// every link on the way up), else its path as written.
+std::string DirectoryKey(const std::string& directory) {
+  struct stat info;
+  if (stat(directory.c_str(), &info) != 0) return directory;
+  return std::to_string(info.st_dev) + ":" + std::to_string(info.st_ino);
+}
+
 // One spelling for every path of the same file, whether it exists or not:
-// its directory resolved (once for each directory, as thousands of scores
-// usually share a few) and its name.
+// a file that is there by its device and inode, links followed; one that is
+// not yet by its directory's key (once for each directory, as thousands of
+// scores usually share a few) and its name; "-" as the file standard output
+// writes to.
 class SameFileKeys {
  public:
-  std::string KeyOf(const std::string& path) {
-    // Without a working directory the path is compared as written.
-    std::error_code ignored;
-    fs::path absolute = fs::absolute(path, ignored).lexically_normal();
+  std::string KeyOf(const std::string& path) { return KeyOf(output::IdentityOf(path)); }
+
+  std::string KeyOf(const output::FileIdentity& identity) {
+    if (identity.exists) {
+      return std::to_string(identity.device_number) + ":" + std::to_string(identity.inode);
+    }
+    fs::path absolute = Absolute(identity.target).lexically_normal();
     std::string directory = absolute.parent_path().string();
     auto [place, added] = directories_.try_emplace(directory);
-    if (added) place->second = fs::weakly_canonical(directory, ignored).string();
+    if (added) place->second = DirectoryKey(directory);
     return place->second + "/" + absolute.filename().string();
   }
 
  private:
+  // The working directory is asked for once, not for every path; without
+  // one, a path is compared as written.
+  fs::path Absolute(const fs::path& path) {
+    if (path.is_absolute()) return path;
+    if (!working_directory_) {
+      std::error_code ignored;
+      working_directory_ = fs::current_path(ignored);
+    }
+    return *working_directory_ / path;
+  }
+
   std::map<std::string, std::string> directories_;
+  std::optional<fs::path> working_directory_;
 };
 
 // What --each writes beside the MIDI file `midi_path` into `folder`: the
@@ -54,14 +105,15 @@ void CheckOutputFolder(const char* option, const std::string& folder) {
   std::error_code error;
   if (!folder.empty() && !fs::is_directory(folder, error)) {
     throw UsageError(std::string("option ") + option + ": with --each, an existing folder, not '" +
-                     folder + "'");
+                     EscapedName(folder) + "'");
   }
 }
 
 std::vector<PiecePlan> OnePiece(const CommandLineOptions& options) {
   PiecePlan piece;
-  piece.midi_path =
-      options.output.empty() ? MidiPathFor(options.scores.front().path, "") : options.output;
+  piece.midi_path = options.output.empty()
+                        ? MidiPathFor(NamingPath(options.scores.front().path, options), "")
+                        : options.output;
   piece.events_path = options.events;
   piece.roll_path = options.roll;
   piece.wav_path = options.wav;
@@ -69,7 +121,7 @@ std::vector<PiecePlan> OnePiece(const CommandLineOptions& options) {
     const std::optional<previews::SoundType> type =
         previews::SoundTypeFor(options.wav, options.audio_type);
     if (!type) {
-      throw UsageError("option --audio: " + options.wav + " ends in no sound type (" +
+      throw UsageError("option --audio: " + EscapedName(options.wav) + " ends in no sound type (" +
                        previews::kSoundTypeNames + ")");
     }
     piece.audio_type = *type;
@@ -78,10 +130,10 @@ std::vector<PiecePlan> OnePiece(const CommandLineOptions& options) {
   for (const ScoreArgument& score : options.scores) {
     size_t track_number = piece.tracks.size() + 1;
     if (track_number > kMidiChannels && score.answers.channel.empty()) {
-      throw UsageError("score " + std::to_string(track_number) + " (" + score.path +
+      throw UsageError("score " + std::to_string(track_number) + " (" + EscapedName(score.path) +
                        ") needs its own -c: its track number is no MIDI channel");
     }
-    piece.tracks.push_back({score.path, TrackName(score.path), score.answers});
+    piece.tracks.push_back({score.path, TrackName(NamingPath(score.path, options)), score.answers});
   }
   return {piece};
 }
@@ -103,66 +155,97 @@ std::vector<PiecePlan> PieceEach(const CommandLineOptions& options) {
     TrackAnswers answers = carried;
     answers.channel = given.channel;
     PiecePlan piece;
-    piece.midi_path = MidiPathFor(score.path, options.directory);
+    const std::string naming_path = NamingPath(score.path, options);
+    piece.midi_path = MidiPathFor(naming_path, options.directory);
     piece.roll_path = EachOutputPath(options.roll, piece.midi_path, ".svg");
     piece.audio_type = options.audio_type.value_or(previews::SoundType::kWav);
     piece.wav_path = EachOutputPath(options.wav, piece.midi_path,
                                     std::string(".") + previews::SoundTypeName(piece.audio_type));
     piece.musicxml_path = EachOutputPath(options.musicxml, piece.midi_path, ".musicxml");
-    piece.tracks.push_back({score.path, TrackName(score.path), answers});
+    piece.tracks.push_back({score.path, TrackName(naming_path), answers});
     pieces.push_back(std::move(piece));
   }
   return pieces;
 }
 
-// An output file and what writes it: a piece's score and which output.
+// A file of the run and what it is: an input (a score, the SoundFont) or a
+// piece's output.
 struct Owner {
-  const std::string* score = nullptr;  // null: a score file itself
-  const char* output = "";
+  const std::string* path = nullptr;   // as the command line names it
+  const std::string* score = nullptr;  // null: an input
+  const char* role = "";
 };
 
-void CheckOutputs(const std::vector<PiecePlan>& pieces) {
-  SameFileKeys keys;
-  std::map<std::string, Owner> owners;  // file key to what writes it
-  for (const PiecePlan& piece : pieces) {
-    for (const TrackPlan& track : piece.tracks)
-      owners.emplace(keys.KeyOf(track.score_path), Owner());
+std::string Shown(const std::string& path) { return output::ShownName(path); }
+
+[[noreturn]] void RefuseClash(const Owner& first, const Owner& claimant) {
+  const std::string& path = *claimant.path;
+  if (first.score == nullptr) {
+    throw UsageError(Shown(path) + " would replace the " + first.role + " " + Shown(*first.path));
   }
-  auto claim = [&owners, &keys](const std::string& path, const Owner& claimant) {
-    auto [owner, added] = owners.emplace(keys.KeyOf(path), claimant);
-    if (added) return;
-    const Owner& first = owner->second;
-    if (first.score == nullptr) throw UsageError(path + " would replace a score file");
-    if (first.score == claimant.score) {
-      throw UsageError(std::string("the ") + first.output + " and the " + claimant.output +
-                       " are both " + path);
+  if (first.score == claimant.score) {
+    throw UsageError(std::string("the ") + first.role + " and the " + claimant.role + " are both " +
+                     Shown(path));
+  }
+  throw UsageError(Shown(*first.score) + " and " + Shown(*claimant.score) + " would both write " +
+                   Shown(path));
+}
+
+void CheckOutputs(const std::vector<PiecePlan>& pieces, const std::string& soundfont) {
+  SameFileKeys keys;
+  std::map<std::string, Owner> owners;  // file key to what reads or writes it
+  for (const PiecePlan& piece : pieces) {
+    for (const TrackPlan& track : piece.tracks) {
+      if (IsStandardInput(track.score_path)) continue;
+      owners.emplace(keys.KeyOf(track.score_path), Owner{&track.score_path, nullptr, "score file"});
     }
-    throw UsageError(*first.score + " and " + *claimant.score + " would both write " + path);
+  }
+  if (!soundfont.empty())
+    owners.emplace(keys.KeyOf(soundfont), Owner{&soundfont, nullptr, "SoundFont"});
+  auto claim = [&owners, &keys](const Owner& claimant) {
+    const output::FileIdentity identity = output::IdentityOf(*claimant.path);
+    // A character device (/dev/null) is written directly and harmless to
+    // share; standard output takes one output all the same.
+    const bool standard_output = *claimant.path == "-";
+    if (identity.device && !standard_output) return;
+    const std::string key = identity.device ? "-" : keys.KeyOf(identity);
+    auto [owner, added] = owners.emplace(key, claimant);
+    if (!added) RefuseClash(owner->second, claimant);
   };
   for (const PiecePlan& piece : pieces) {
     const std::string* score = &piece.tracks.front().score_path;
-    claim(piece.midi_path, {score, "MIDI file"});
-    const std::pair<const std::string*, const char*> outputs[] = {
-        {&piece.events_path, "event text"},
-        {&piece.roll_path, "piano roll"},
-        {&piece.wav_path, "sound"},
-        {&piece.musicxml_path, "notation"},
-    };
-    for (const auto& [path, output] : outputs) {
-      if (!path->empty()) claim(*path, {score, output});
-    }
+    for (const PieceOutput& output : OutputsOf(piece)) claim({output.path, score, output.what});
   }
 }
 
 }  // namespace
+
+std::vector<PieceOutput> OutputsOf(const PiecePlan& piece) {
+  const std::pair<const std::string*, const char*> outputs[] = {
+      {&piece.midi_path, "MIDI file"},    {&piece.events_path, "event text"},
+      {&piece.roll_path, "piano roll"},   {&piece.wav_path, "sound"},
+      {&piece.musicxml_path, "notation"},
+  };
+  std::vector<PieceOutput> asked;
+  for (const auto& [path, output] : outputs) {
+    if (!path->empty()) asked.push_back({path, output});
+  }
+  return asked;
+}
 
 std::vector<PiecePlan> PlanPieces(const CommandLineOptions& options) {
   if (options.scores.empty()) throw UsageError("no score files given");
   if (!options.each && !options.directory.empty()) {
     throw UsageError("option -d is for --each; use -o to name the MIDI file");
   }
+  CheckStandardInput(options);
   std::vector<PiecePlan> pieces = options.each ? PieceEach(options) : OnePiece(options);
-  CheckOutputs(pieces);
+  const std::string soundfont =
+      options.wav.empty() && !options.play
+          ? std::string()
+          : previews::ChooseSoundFont(options.soundfont.empty() ? nullptr
+                                                                : options.soundfont.c_str());
+  CheckOutputs(pieces, soundfont);
   return pieces;
 }
 

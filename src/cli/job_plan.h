@@ -14,8 +14,8 @@
 namespace mus {
 
 struct TrackPlan {
-  std::string score_path;
-  std::string name;  // the score file's name without its last extension
+  std::string score_path;  // "-": standard input
+  std::string name;        // the score file's name without its last extension
   TrackAnswers answers;
 };
 
@@ -38,8 +38,23 @@ struct PiecePlan {
 // MIDI file's name with .svg, the --audio-type's extension (.wav unless
 // named), .musicxml. Raises UsageError for a score after the 16th without
 // its own channel, such a folder that is not there, a sound file whose
-// extension names no sound type, --play with `each`, an output path that
-// two outputs share, and an output that would replace a score.
+// extension names no sound type, --play with `each`, two outputs that are
+// one file (two on "-", standard output, among them; a character device
+// such as /dev/null may be shared), and an output that is an input: a score
+// or the SoundFont, compared as the files the paths lead to (device and
+// inode, links followed).
+// Standard input ("-") may be read once; a score from it is named as the
+// file --name gives, or "stdin".
 std::vector<PiecePlan> PlanPieces(const CommandLineOptions& options);
+
+// A file a piece writes, and what it is ("MIDI file", "piano roll", ...).
+struct PieceOutput {
+  const std::string* path;  // valid while the piece is
+  const char* what;
+};
+
+// Every output `piece` asks for, the MIDI file first: what the plan checks
+// for collisions, and what -u and -n look at.
+std::vector<PieceOutput> OutputsOf(const PiecePlan& piece);
 
 }  // namespace mus

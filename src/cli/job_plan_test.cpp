@@ -1,6 +1,7 @@
 #include "cli/job_plan.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "support/scratch_directory.h"
 
@@ -71,6 +72,18 @@ TEST(JobPlanTest, FurtherOutputsAreFilesOrWithEachFoldersOfTheMidiNames) {
   EXPECT_EQ(each[1].roll_path, dir.path() + "/Bass.svg");
 }
 
+TEST(JobPlanTest, StandardInputIsNamedAsTheFileItStandsFor) {
+  std::vector<PiecePlan> one = Plan({"-"});
+  EXPECT_EQ(one[0].midi_path, "stdin.mid");
+  EXPECT_EQ(one[0].tracks[0].score_path, "-");
+  EXPECT_EQ(one[0].tracks[0].name, "stdin");
+  std::vector<PiecePlan> each = Plan({"--each", "-d", "out", "a.mus", "--name", "Hymn.MUS", "-"});
+  EXPECT_EQ(each[1].midi_path, "out/Hymn.mid");
+  EXPECT_EQ(each[1].tracks[0].name, "Hymn");
+  // Not a file: an output may be called "-".
+  EXPECT_EQ(Plan({"-o", "-", "-"})[0].midi_path, "-");
+}
+
 TEST(JobPlanTest, ConflictsBeforeAnyWork) {
   ScratchDirectory dir;
   const std::string& d = dir.path();
@@ -93,21 +106,66 @@ TEST(JobPlanTest, ConflictsBeforeAnyWork) {
        d + "/a.mus and " + d + "/x/../a.txt would both write " + d + "/x/../a.mid"},
       {{"--each", "-d", d, "p/a.mus", "q/a.mus"},
        "p/a.mus and q/a.mus would both write " + d + "/a.mid"},
-      {{"song.mid", "b"}, "song.mid would replace a score file"},
-      {{"-o", "b", "a", "b"}, "b would replace a score file"},
+      {{"song.mid", "b"}, "song.mid would replace the score file song.mid"},
+      {{"-o", "b", "a", "b"}, "b would replace the score file b"},
       {{"-o", "x.mid", "--events", "./x.mid", "a"},
        "the MIDI file and the event text are both ./x.mid"},
       {{"--roll", "a.svg", "--musicxml", "a.svg", "a"},
        "the piano roll and the notation are both a.svg"},
-      {{"--wav", "a", "a"}, "a would replace a score file"},
+      {{"--wav", "a", "a"}, "a would replace the score file a"},
       {{"--each", "--roll", d + "/none", "a"},
        "option --roll: with --each, an existing folder, not '" + d + "/none'"},
       {{"--each", "--wav", d + "/a.mus", d + "/a.mus"},
        "option --audio: with --each, an existing folder, not '" + d + "/a.mus'"},
       {{"--each", "--musicxml", d, "-d", d, "p/a.mus", "q/a.mus"},
        "p/a.mus and q/a.mus would both write " + d + "/a.mid"},
+      {{"-", "a", "-"}, "standard input ('-') can be read as one score only"},
+      {{"--name", "x.mus", "a"}, "option --name names standard input ('-'), but no score reads it"},
+      {{"--each", "--name", "a.mus", "-", "a.mus"}, "- and a.mus would both write a.mid"},
   };
   for (const Case& c : cases) EXPECT_EQ(FailureOf(c.words), c.message);
+}
+
+}  // namespace
+}  // namespace mus
+
+namespace mus {
+namespace {
+
+// Outputs are compared with the inputs and with each other as the files the
+// paths lead to: a link or a hard link to a score is that score.
+TEST(JobPlanTest, AnOutputThatIsAnInputThroughAnyLinkIsRefused) {
+  ScratchDirectory dir;
+  const std::string score = dir.Path("a.mus");
+  dir.WriteFile("a.mus", "1       120\r\nL04O4C\r\nEND\r\n");
+  dir.WriteFile("font.sf2", "RIFF");
+  dir.MakeDirectory("out");
+  ASSERT_EQ(symlink(score.c_str(), dir.Path("song.mid").c_str()), 0);
+  ASSERT_EQ(symlink("../a.mus", dir.Path("out/a.mid").c_str()), 0);
+  ASSERT_EQ(link(score.c_str(), dir.Path("hard.txt").c_str()), 0);
+  struct Case {
+    std::vector<std::string> words;
+    std::string message;
+  } cases[] = {
+      {{score, "-o", dir.Path("song.mid")},
+       dir.Path("song.mid") + " would replace the score file " + score},
+      {{score, "--events", dir.Path("hard.txt")},
+       dir.Path("hard.txt") + " would replace the score file " + score},
+      {{"--each", "-d", dir.Path("out"), score},
+       dir.Path("out/a.mid") + " would replace the score file " + score},
+      {{score, "--wav", dir.Path("song.wav"), "--soundfont", dir.Path("font.sf2"), "--roll",
+        dir.Path("font.sf2")},
+       dir.Path("font.sf2") + " would replace the SoundFont " + dir.Path("font.sf2")},
+      {{score, "-o", "-", "--roll", "-"}, "the MIDI file and the piano roll are both -"},
+      {{score, "-o", dir.Path("x.mid"), "--musicxml", dir.Path("x.mid")},
+       "the MIDI file and the notation are both " + dir.Path("x.mid")},
+      {{score, "-o", dir.Path("n\x1b]0;x\a.mid"), "--roll", dir.Path("n\x1b]0;x\a.mid")},
+       "the MIDI file and the piano roll are both " + dir.Path("n\\x1b]0;x\\x07.mid")},
+  };
+  for (const Case& c : cases) EXPECT_EQ(FailureOf(c.words), c.message);
+  // A character device is harmless to share.
+  EXPECT_EQ(FailureOf({score, "-o", "/dev/null", "--roll", "/dev/null", "--events", "/dev/null"}),
+            "");
 }
 
 }  // namespace

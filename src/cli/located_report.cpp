@@ -1,51 +1,29 @@
 #include "cli/located_report.h"
 
-#include <cstdio>
+#include "cli/diagnostic.h"
+#include "output/shown_name.h"
+#include "t2mf/quoted_field.h"
 
 namespace mus {
 
-namespace {
-
-// A score line as it was read, quoted: control bytes, DEL and bytes above
-// 126 as escapes, so the report stays one readable line.
-std::string Quoted(std::string_view line) {
-  std::string quoted = "\"";
-  for (char c : line) {
-    auto byte = static_cast<unsigned char>(c);
-    if (byte == '\r') {
-      quoted += "\\r";
-    } else if (byte == '\t') {
-      quoted += "\\t";
-    } else if (byte < 32 || byte >= 127) {
-      char escape[8];
-      std::snprintf(escape, sizeof escape, "\\x%02x", byte);
-      quoted += escape;
-    } else {
-      quoted += c;
-    }
-  }
-  return quoted + "\"";
-}
-
-}  // namespace
-
 std::string LocatedReport(const RunTimeError& error, std::string_view path) {
-  std::string report = "mus: ";
-  const std::optional<ScoreLocation>& location = error.location();
-  report += location ? std::string_view(location->score_path) : path;
-  if (location && location->line_number > 0) {
-    report += ":" + std::to_string(location->line_number);
+  const Diagnostic diagnostic = DiagnoseFailure(error, path);
+  std::string report = "mus: " + EscapedName(diagnostic.path);
+  if (diagnostic.line > 0) {
+    report += ":" + std::to_string(diagnostic.line);
+    if (diagnostic.column > 0) report += ":" + std::to_string(diagnostic.column);
   }
-  report += ": " + error.message();
-  if (!error.detail().empty()) report += ": " + error.detail();
-  if (location && location->line_number > 0 && location->line) {
-    report += ": " + Quoted(*location->line);
+  report += ": " + diagnostic.message;
+  if (diagnostic.line_text && !HasPlainReason(error)) {
+    report += ": " + t2mf::Quoted(*diagnostic.line_text);
   }
   return report + "\n";
 }
 
 std::string FileReport(std::string_view path, std::string_view what) {
-  return "mus: " + std::string(path) + ": " + std::string(what) + "\n";
+  return "mus: " + EscapedName(path) + ": " + std::string(what) + "\n";
 }
+
+std::string EscapedName(std::string_view name) { return output::ShownName(name); }
 
 }  // namespace mus

@@ -11,6 +11,7 @@
 #include "cli/job_plan.h"
 #include "cli/piece_conversion.h"
 #include "notation/notation_model.h"
+#include "output/status.h"
 #include "previews/previews.h"
 
 namespace mus {
@@ -31,16 +32,16 @@ class FurtherOutputs {
   explicit FurtherOutputs(const CommandLineOptions& options) : options_(options) {}
 
   // Checks that the sound program can load FluidSynth, libsndfile and the
-  // SoundFont when a sound is asked for. Returns what failed, naming the
-  // file or library; empty when ready.
-  std::string Prepare();
+  // SoundFont when a sound is asked for. Fails with a message naming the
+  // file or library.
+  [[nodiscard]] output::Status Prepare();
 
-  // Makes the further outputs that `written.piece` names. Returns the
-  // report lines of what failed ("mus: PATH: what\n"), empty when nothing
-  // did; the MIDI file stays either way. The notation's warnings go to
+  // Makes the further outputs that `written.piece` names. Fails with the
+  // report lines of what failed ("mus: PATH: what\n"); the MIDI file stays
+  // either way. The notation's warnings go to
   // `warnings` as report lines. Raises RunTimeError::Break() between
   // outputs and at the end once interrupted.
-  std::string AfterMidiWritten(const WrittenMidi& written, std::string& warnings);
+  [[nodiscard]] output::Status AfterMidiWritten(const WrittenMidi& written, std::string& warnings);
 
  private:
   const CommandLineOptions& options_;

@@ -1,8 +1,10 @@
 #include "cli/notation_collector.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 
+#include "notation/piece_title.h"
 #include "runtime/number_text.h"
 
 namespace mus {
@@ -29,6 +31,11 @@ int WholeOf(const std::string& text) {
 
 }  // namespace
 
+NotationCollector::NotationCollector(std::string title, const std::string& key)
+    : title_(std::move(title)) {
+  piece_.key = notation::ParseKey(key);
+}
+
 void NotationCollector::TrackStarted(const TrackStart& track) {
   const float unit = track.note_unit.unit;
   if (!IsPositiveWhole(unit) && unusable_.empty()) {
@@ -44,16 +51,21 @@ void NotationCollector::TrackStarted(const TrackStart& track) {
     piece_.time_signature = track.header.time_signature_text;
     piece_.bar_length = track.header.bar_length;
     piece_.microseconds_per_midi_quarter = kHeaderTempo;
+    piece_.first_score = track.job.score_path;
+    notation::PieceTitleText title = notation::PieceTitle(title_, track.job.score_path);
+    piece_.title = std::move(title.title);
+    piece_.subtitle = std::move(title.subtitle);
   }
   notation::Part part;
-  part.name = "VOICE" + NumberText(track.job.track_number) + ": " + track.job.name;
+  part.name = track.job.name;
   part.channel = WholeOf(track.settings.channel_text);
   part.program = WholeOf(track.settings.program_text);
+  part.program_given = part.program != 0;
   part.volume = static_cast<int>(track.settings.track_volume);
   const bool own_unit = IsPositiveWhole(unit) && static_cast<int>(unit) != piece_.divisions;
   part.note_unit = own_unit ? static_cast<int>(unit) : 0;
+  part.score_file = track.job.score_path;
   piece_.parts.push_back(std::move(part));
-  score_path_ = track.job.score_path;
 }
 
 void NotationCollector::NoteConverted(const ConvertedNote& note) {
@@ -78,7 +90,7 @@ void NotationCollector::NoteConverted(const ConvertedNote& note) {
     unusable_ = "a duration of " + NumberText(note.duration) + " ticks";
   }
   item.legato = kind == NoteKind::kLegato;
-  item.score_file = score_path_;
+  item.velocity = static_cast<int>(std::clamp(note.fields.note_velocity, 0.0f, 127.0f));
   item.line_number = static_cast<int>(note.score_line);
   items.push_back(std::move(item));
 }

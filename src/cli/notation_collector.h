@@ -12,6 +12,10 @@ namespace mus {
 
 class NotationCollector : public TrackObserver {
  public:
+  // `title` and `key` as the options give them; empty: the title from the
+  // first score's prelude, the key inferred. `key` must read as a key.
+  NotationCollector(std::string title, const std::string& key);
+
   void TrackStarted(const TrackStart& track) override;
   void NoteConverted(const ConvertedNote& note) override;
 
@@ -22,8 +26,8 @@ class NotationCollector : public TrackObserver {
 
  private:
   notation::Piece piece_;
-  std::string score_path_;
   std::string unusable_;
+  std::string title_;
 };
 
 }  // namespace mus

@@ -13,12 +13,13 @@
 #include <optional>
 
 #include "cli/interrupt.h"
+#include "cli/stdin_score.h"
+#include "cli/voices_in_parallel.h"
 #include "driver/track_conversion.h"
+#include "output/staged_file.h"
 #include "runtime/copy_bytes.h"
 #include "runtime/run_time_error.h"
-#include "system/host_score_file.h"
 #include "t2mf/converter.h"
-#include "t2mf/output_file.h"
 #include "t2mf/smf_writer.h"
 
 namespace mus {
@@ -46,7 +47,7 @@ class EventLineRefused : public RunTimeError {
 // The batch is the converter's fast path: it reads many LF-ended lines in
 // one call. A refusal found in a batch names its event line, not the score
 // line that made it (that one may lie behind): ConvertPiece finds that.
-class InMemoryMidi : public EventLineSink, public t2mf::SmfOutput {
+class InMemoryMidi : public VoiceSink, public t2mf::SmfOutput {
  public:
   InMemoryMidi() : converter_(*this) {}
 
@@ -60,6 +61,20 @@ class InMemoryMidi : public EventLineSink, public t2mf::SmfOutput {
     CopyBytes(to, line_text.data(), line_text.size());
     to[line_text.size()] = '\n';
     batch_size_ += line_text.size() + 1;
+  }
+
+  // Only note lines inside a track come as values, once the lines before
+  // them are read: the converter then reads the line's text as exactly
+  // this channel event.
+  void TakeNoteEvent(const NoteEventValues& values) override {
+    if (batch_size_ != 0) FlushLines();
+    converter_.ReadChannelEvent(values.time, NoteChannelEvent(values));
+  }
+
+  [[nodiscard]] bool TakeConvertedTrack(const t2mf::Converter& track,
+                                        std::string_view chunk) override {
+    if (batch_size_ != 0) FlushLines();
+    return converter_.JoinTrack(track, chunk);
   }
 
   // Hands the lines taken so far to the converter.
@@ -141,37 +156,57 @@ class InMemoryMidi : public EventLineSink, public t2mf::SmfOutput {
 };
 
 // The event text file kept by --events: each line with CR LF, as the
-// dialogue writes it, then on to the converter. A failed write names the
-// file, not the score line.
+// dialogue writes it, then on to the converter. Written through the staged
+// writer, so the file appears only whole, after the last track; a failed
+// write names the file, not the score line.
 class KeptEventText : public EventLineSink {
  public:
   // Both must remain live while lines are taken.
-  KeptEventText(const std::string& path, RecordFile& file, EventLineSink& next)
-      : path_(path), file_(file), next_(next) {}
+  KeptEventText(const std::string& path, EventLineSink& next)
+      : path_(path), file_(path), next_(next) {
+    if (!file_.Create()) Raise();
+  }
 
   void TakeEventLine(std::string_view line_text) override {
-    constexpr std::string_view kLineEnd = "\r\n";
-    try {
-      file_.WriteRecords(write_position_, line_text, kLineEnd);
-    } catch (RunTimeError& error) {
-      error.set_location({path_, 0, std::nullopt});
-      throw;
-    }
-    write_position_ += static_cast<int64_t>(line_text.size() + kLineEnd.size());
+    pending_.append(line_text).append("\r\n");
+    if (pending_.size() >= kWriteSize) Flush();
     next_.TakeEventLine(line_text);
   }
 
+  // Writes what is pending and puts the file in place.
+  void Commit() {
+    Flush();
+    if (!file_.Commit()) Raise();
+  }
+  // Never called: the note lines come as text while the file is kept.
+  void TakeNoteEvent(const NoteEventValues& values) override { next_.TakeNoteEvent(values); }
+
  private:
+  static constexpr size_t kWriteSize = size_t{64} * 1024;
+
+  void Flush() {
+    if (!file_.Write(pending_)) Raise();
+    pending_.clear();
+  }
+
+  // In the words of every other output's failure.
+  [[noreturn]] void Raise() {
+    RunTimeError error(file_.error());
+    error.set_location({path_, 0, std::nullopt});
+    throw error;
+  }
+
   const std::string& path_;
-  RecordFile& file_;
+  output::StagedFile file_;
   EventLineSink& next_;
-  int64_t write_position_ = 1;
+  std::string pending_;
 };
 
 // Takes every event line and keeps none: the second pass after a refusal.
 class DiscardedEventLines : public EventLineSink {
  public:
   void TakeEventLine(std::string_view) override { StopIfInterrupted(); }
+  void TakeNoteEvent(const NoteEventValues&) override { StopIfInterrupted(); }
 };
 
 // Takes every event line and keeps none, but raises the refusal again at
@@ -180,14 +215,17 @@ class RefusedLineFinder : public EventLineSink {
  public:
   explicit RefusedLineFinder(const EventLineRefused& refused) : refused_(refused) {}
 
-  void TakeEventLine(std::string_view) override {
+  void TakeEventLine(std::string_view) override { TakeLine(); }
+  void TakeNoteEvent(const NoteEventValues&) override { TakeLine(); }
+
+ private:
+  void TakeLine() {
     StopIfInterrupted();
     if (++lines_taken_ == refused_.event_line()) {
       throw EventLineRefused(refused_.detail(), refused_.event_line());
     }
   }
 
- private:
   const EventLineRefused& refused_;
   size_t lines_taken_ = 0;
 };
@@ -213,6 +251,8 @@ class TranscriptEcho : public Echo {
   }
 
   int64_t shown() const { return shown_; }
+  // False when nothing is shown, so the texts need not be formed.
+  bool shows() const { return transcript_ != nullptr; }
 
  private:
   // Counts `count` more texts; returns how many of them to pass over (all
@@ -241,27 +281,6 @@ auto AtFile(const std::string& path, Open open) {
   }
 }
 
-// A device or a FIFO named as the MIDI file (/dev/null, /dev/stdout) is
-// written directly: renaming a file onto it would replace the device. A
-// FIFO without a reader is refused rather than waited for.
-std::string WriteToSpecialFile(const std::string& path, std::string_view bytes) {
-  int fd = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return std::string("cannot open: ") + std::strerror(errno);
-  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-  std::string failure;
-  while (!bytes.empty() && failure.empty()) {
-    StopIfInterrupted();
-    ssize_t n = write(fd, bytes.data(), bytes.size());
-    if (n > 0) {
-      bytes.remove_prefix(static_cast<size_t>(n));
-    } else if (n == 0 || errno != EINTR) {
-      failure = std::string("cannot write: ") + std::strerror(n == 0 ? EIO : errno);
-    }
-  }
-  close(fd);
-  return failure;
-}
-
 }  // namespace
 
 namespace {
@@ -270,16 +289,11 @@ namespace {
 // the kept event text file); raises what the conversion raises.
 void ConvertScores(const PiecePlan& piece, float tempo_multiplier, EventLineSink& sink,
                    TranscriptEcho& echo, TrackObserver* notes, bool keep_events = true) {
-  std::unique_ptr<RecordFile> events_file;
   std::optional<KeptEventText> kept;
-  if (keep_events && !piece.events_path.empty()) {
-    events_file = AtFile(piece.events_path, [&piece] {
-      return std::make_unique<RecordFile>(piece.events_path, RecordFile::Mode::kWriteEmpty);
-    });
-    kept.emplace(piece.events_path, *events_file, sink);
-  }
+  if (keep_events && !piece.events_path.empty()) kept.emplace(piece.events_path, sink);
   EventText event_text;
   event_text.sink = kept ? static_cast<EventLineSink*>(&*kept) : &sink;
+  event_text.note_values = !kept && !echo.shows();
   CarriedNoteState carried;
   TrackSettings settings;
   TrackConverter tracks(carried, event_text, echo, notes);
@@ -289,12 +303,12 @@ void ConvertScores(const PiecePlan& piece, float tempo_multiplier, EventLineSink
     const auto track_number = static_cast<float>(i + 1);
     ApplyTrackAnswers(track_number, track.answers, settings);
     std::unique_ptr<RecordFile> score =
-        AtFile(track.score_path, [&track] { return OpenHostScoreFile(track.score_path); });
+        AtFile(track.score_path, [&track] { return OpenScore(track.score_path); });
     TrackJob job{track_number, track_count, track.name, track.score_path, tempo_multiplier};
     tracks.ConvertTrack(job, *score, settings);
     echo.EndTrack();
   }
-  if (events_file) AtFile(piece.events_path, [&events_file] { events_file->Close(); });
+  if (kept) kept->Commit();
 }
 
 // The refusal again, raised at the score line that made its event line: the
@@ -314,11 +328,16 @@ RunTimeError LocatedRefusal(const PiecePlan& piece, float tempo_multiplier,
 }  // namespace
 
 PieceMidi ConvertPiece(const PiecePlan& piece, float tempo_multiplier, Console* transcript,
-                       TrackObserver* notes) {
+                       TrackObserver* notes, unsigned voice_threads) {
   InMemoryMidi midi;
   TranscriptEcho echo(transcript, 0);
   try {
-    ConvertScores(piece, tempo_multiplier, midi, echo, notes);
+    // Only a piece that needs no text of its lines and no notes in order
+    // may have its voices converted side by side.
+    const bool in_parallel = voice_threads > 1 && transcript == nullptr && notes == nullptr &&
+                             piece.events_path.empty() &&
+                             ConvertVoicesInParallel(piece, tempo_multiplier, voice_threads, midi);
+    if (!in_parallel) ConvertScores(piece, tempo_multiplier, midi, echo, notes);
     midi.FlushLines();
   } catch (const EventLineRefused& refused) {
     RunTimeError located = LocatedRefusal(piece, tempo_multiplier, refused);
@@ -334,25 +353,8 @@ PieceMidi ConvertPiece(const PiecePlan& piece, float tempo_multiplier, Console* 
 }
 
 std::string WriteMidiFile(const std::string& path, const PieceMidi& midi) {
-  std::string_view bytes = midi.bytes;
-  std::string target = path;
-  struct stat info;
-  if (stat(path.c_str(), &info) == 0) {
-    if (S_ISDIR(info.st_mode)) return "cannot write: Is a directory";
-    if (!S_ISREG(info.st_mode)) return WriteToSpecialFile(path, bytes);
-    // A symbolic link is followed: the file it names is replaced, not the link.
-    if (char* resolved = realpath(path.c_str(), nullptr)) {
-      target = resolved;
-      std::free(resolved);
-    }
-  }
-  t2mf::OutputFile output(target);
-  if (!output.Open() || !output.AppendTrack(bytes.substr(midi.header_size)) ||
-      !output.WriteHeader(bytes.substr(0, midi.header_size))) {
-    return output.error();
-  }
-  StopIfInterrupted();
-  if (!output.Commit()) return output.error();
+  output::StagedFile file(path);
+  if (!file.Create() || !file.Write(midi.bytes) || !file.Commit()) return file.error();
   return {};
 }
 

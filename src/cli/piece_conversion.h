@@ -29,15 +29,16 @@ struct PieceMidi {
 // converter refuses as "Event line refused" with the converter's reason as
 // the detail, at the score line that made it), at a file with the file's
 // path and line 0; RunTimeError::Break() once interrupted. `notes`, when
-// given, sees every note line of every track (for notation output).
+// given, sees every note line of every track (for notation output). With
+// `voice_threads` above 1, and neither transcript, notes nor event text, the
+// voices are converted on that many threads, to the same bytes.
 PieceMidi ConvertPiece(const PiecePlan& piece, float tempo_multiplier, Console* transcript,
-                       TrackObserver* notes = nullptr);
+                       TrackObserver* notes = nullptr, unsigned voice_threads = 1);
 
-// Writes `midi` to `path` through a temporary file renamed into place, so
-// a failure or an interrupt leaves no partial file and an older one as it
-// was; a symbolic link is followed, and a device or FIFO written directly. Returns what failed
-// ("cannot create: No such file or directory"), empty when written; raises RunTimeError::Break()
-// instead of renaming once interrupted.
+// Writes `midi` to `path` through the staged writer (output::StagedFile), so
+// a failure or a signal leaves no partial file and an older one as it was.
+// Returns what failed ("cannot create: No such file or directory"), empty
+// when written.
 std::string WriteMidiFile(const std::string& path, const PieceMidi& midi);
 
 }  // namespace mus

@@ -35,7 +35,7 @@ bool IsPrintableAscii(char c) { return c >= 0x20 && c < 0x7F; }
 ConsoleOutput::ConsoleOutput(bool is_terminal, size_t buffer_size)
     : is_terminal_(is_terminal),
       buffer_size_(buffer_size),
-      buffer_(buffer_size == 0 ? nullptr : std::make_unique<char[]>(buffer_size)) {}
+      buffer_(buffer_size == 0 ? nullptr : std::make_unique_for_overwrite<char[]>(buffer_size)) {}
 
 void ConsoleOutput::WriteOutsideBuffer(std::string_view bytes) {
   Flush();

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/check_mode.h"
 #include "cli/cli_options.h"
 #include "cli/command_line_mode.h"
 #include "cli/job_plan.h"
@@ -19,13 +20,15 @@
 #include "console/terminal.h"
 #include "console/terminal_answers.h"
 #include "driver/conversion.h"
+#include "driver/score_format_help.h"
 
 namespace {
 
 constexpr const char* kUsage =
     "usage: mus                              the dialogue\n"
-    "       mus [OPTIONS] SCORE...           the scores become tracks 1..N of one MIDI file\n"
-    "       mus --each [OPTIONS] SCORE...    every score becomes a MIDI file of its own\n"
+    "       mus [OPTIONS] SCORE...           scores as tracks 1..N of one MIDI file\n"
+    "       mus --each [OPTIONS] SCORE...    every score a MIDI file of its own\n"
+    "       mus --check [OPTIONS] SCORE...   report every problem, write nothing\n"
     "       mus --help | --version\n"
     "\n"
     "Without arguments mus asks on the console for the score names\n"
@@ -41,14 +44,21 @@ constexpr const char* kUsage =
     "\n"
     "With score files (host paths, any folder and name) nothing is asked: the\n"
     "options give the answers, and the event text and MIDI bytes are those the\n"
-    "dialogue writes for the same answers.\n"
+    "dialogue writes for the same answers. A score \"-\" is read from standard\n"
+    "input, once in a run.\n"
     "  -o, --output FILE        the MIDI file (default: beside the first score, .mid)\n"
     "  -d, --directory DIR      where --each writes (default: beside each score)\n"
-    "  -t, --tempo X            tempo multiplier (default 1; 0 gives 1)\n"
+    "  -t, --tempo X            tempo multiplier, a positive number (default 1)\n"
     "      --events FILE        keep the event text in FILE\n"
     "      --transcript         show every score line with its event lines\n"
     "  -q, --quiet              print nothing but errors\n"
-    "  -j, --jobs N             --each: scores converted at once (default: processors)\n"
+    "  -j, --jobs N             --each: scores at once (default: one per processor)\n"
+    "  -u, --update             convert a score only when an output is missing or\n"
+    "                           older than the score\n"
+    "  -n, --no-clobber         never replace an output: skip the score (exit 3)\n"
+    "      --dry-run            tell what would be written, write nothing\n"
+    "      --name NAME          the file name that the score \"-\" (standard\n"
+    "                           input) stands for (default: stdin)\n"
     "Outputs made from each MIDI file (with --each: existing folders that get\n"
     "NAME.svg, NAME.wav (or --audio-type's), NAME.musicxml for every NAME.mid):\n"
     "      --roll FILE          a piano-roll picture (SVG)\n"
@@ -59,9 +69,19 @@ constexpr const char* kUsage =
     "      --audio-type TYPE    wav, flac, ogg, opus or mp3: for \"-\" and --each\n"
     "      --gain DB            moves the level (-60 to 60), never past -1 dBTP\n"
     "      --play               play the piece now through the sound server\n"
-    "      --soundfont FILE     the General MIDI SoundFont for the sound (default:\n"
-    "                           $MUS_SOUNDFONT, else /usr/share/sounds/sf2/default-GM.sf2)\n"
-    "      --musicxml FILE      the notation (MusicXML 4.0)\n"
+    "      --soundfont FILE     the General MIDI SoundFont (default: $MUS_SOUNDFONT,\n"
+    "                           else /usr/share/sounds/sf2/default-GM.sf2)\n"
+    "      --musicxml FILE      the notation (MusicXML 4.0; FILE.mxl: compressed)\n"
+    "      --title TEXT         the notation's title (default: first prelude line)\n"
+    "      --key KEY            the notation's key: G, Bb, e, 0, -3 (else inferred)\n"
+    "Checking (nothing is written; with --each every score on its own):\n"
+    "      --check              every error and warning as FILE:LINE:COLUMN, then\n"
+    "                           \"N errors, M warnings in K files\"\n"
+    "      --strict             --check: warnings count as errors\n"
+    "      --json               --check: one JSON object per problem per line\n"
+    "Every output appears only whole, or an older file stays as it was; a link is\n"
+    "followed, a device or FIFO written directly, and any one output may be \"-\",\n"
+    "standard output. An output that is an input or another output is refused.\n"
     "Track options, before the score they apply to:\n"
     "  -c, --channel N          1-16, this score only (default: its track number;\n"
     "                           a score after the 16th needs its own)\n"
@@ -72,13 +92,20 @@ constexpr const char* kUsage =
     "Examples:\n"
     "  mus -p 40 tune.mus -p 32 -s -1 bass.mus -o song.mid\n"
     "  mus --each -d midi/ scores/*.mus\n"
-    "  mus tune.mus bass.mus --roll song.svg --audio song.flac --musicxml song.musicxml\n"
+    "  mus tune.mus bass.mus --roll song.svg --audio song.flac --musicxml song.mxl\n"
     "  mus tune.mus bass.mus --play\n"
     "  mus --each --roll rolls/ --musicxml notation/ scores/*.mus\n"
+    "  mus --each -u -d midi/ scores/*.mus\n"
+    "  unzip -p scores.zip tune.mus | mus --name tune.mus - -o tune.mid\n"
+    "  mus --check --each scores/*.mus\n"
+    "\n"
+    "Warnings (input that converts but is probably not what was meant) go to\n"
+    "standard error; -q drops them.\n"
     "\n"
     "Exit status: 0 done, 1 a failure (a run-time error, a score that failed,\n"
-    "a failed converter or output, an unusable SoundFont), 2 bad arguments,\n"
-    "130 Ctrl+C.\n";
+    "a failed converter or output, an unusable SoundFont; with --check an\n"
+    "error), 2 bad arguments, 3 a score skipped by -n (and no failure),\n"
+    "130 Ctrl+C; 143, 129, 141 SIGTERM, SIGHUP, a closed standard output.\n";
 
 constexpr const char* kVersion = "mus 1.0.0\n";
 
@@ -93,6 +120,7 @@ int RunWithArguments(int argc, char** argv) {
     mus::CommandLineOptions options = mus::ParseCommandLine(argc, argv);
     if (options.help) {
       std::fputs(kUsage, stdout);
+      std::fputs(mus::kScoreFormatHelp, stdout);
       return 0;
     }
     if (options.version) {
@@ -100,6 +128,7 @@ int RunWithArguments(int argc, char** argv) {
       return 0;
     }
     std::vector<mus::PiecePlan> pieces = mus::PlanPieces(options);
+    if (options.check) return mus::RunCheckMode(options, pieces);
     return mus::RunCommandLineMode(options, pieces);
   } catch (const mus::UsageError& error) {
     std::fprintf(stderr, "mus: %s\n%s", error.what(), kShortUsage);

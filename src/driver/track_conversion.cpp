@@ -42,8 +42,10 @@ void TrackConverter::ConvertScore(const TrackJob& job, ScoreReader& score,
   ApplyVolumeRule(settings);
   if (notes_ != nullptr) notes_->TrackStarted({job, header, note_unit, settings});
   VoiceSettings voice{settings.channel_text, settings.octave_shift, settings.track_volume};
-  float running_time = NoteConverter(voice, note_unit.text, carried_, event_text_, echo_, notes_)
-                           .ConvertNoteLines(score);
+  float running_time =
+      NoteConverter(voice, note_unit.text, carried_, event_text_, echo_, notes_, open_start_)
+          .ConvertNoteLines(score);
+  if (notes_ != nullptr) notes_->TrackEnded(score.line_number(), running_time);
   WriteTrackEnd(event_text_, running_time);
 }
 

@@ -37,16 +37,23 @@ struct TrackStart {
 class TrackObserver : public NoteObserver {
  public:
   virtual void TrackStarted(const TrackStart& track) = 0;
+  // After the track's end line, numbered `end_line`, at `end_time` ticks.
+  virtual void TrackEnded(int64_t /*end_line*/, float /*end_time*/) {}
 };
 
 // Converts score files one after another into the tracks of one piece.
 class TrackConverter {
  public:
   // Every reference must remain live while the converter is in use, and
-  // `notes` when given; `carried` runs on from track to track.
+  // `notes` and `open_start` when given; `carried` runs on from track to
+  // track. `open_start` is told what each track takes from `carried`.
   TrackConverter(CarriedNoteState& carried, EventText& event_text, Echo& echo,
-                 TrackObserver* notes = nullptr)
-      : carried_(carried), event_text_(event_text), echo_(echo), notes_(notes) {}
+                 TrackObserver* notes = nullptr, OpenStart* open_start = nullptr)
+      : carried_(carried),
+        event_text_(event_text),
+        echo_(echo),
+        notes_(notes),
+        open_start_(open_start) {}
 
   // REQUIRES: `score` is open and has not been read. Applies the volume rule
   // to `settings`. A RunTimeError leaves with its ScoreLocation set: the
@@ -61,6 +68,7 @@ class TrackConverter {
   EventText& event_text_;
   Echo& echo_;
   TrackObserver* notes_;
+  OpenStart* open_start_;
 };
 
 }  // namespace mus

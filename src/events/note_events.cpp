@@ -15,13 +15,15 @@ constexpr float kNoteOffFraction = 0.9f;  // the single-precision 0.9, as the ti
 
 NoteConverter::NoteConverter(const VoiceSettings& settings, std::string_view note_unit_text,
                              CarriedNoteState& carried, EventText& event_text, Echo& echo,
-                             NoteObserver* observer)
+                             NoteObserver* observer, OpenStart* open_start)
     : settings_(settings),
       durations_(note_unit_text),
       carried_(carried),
       event_text_(event_text),
       echo_(echo),
-      observer_(observer) {}
+      observer_(observer),
+      open_start_(open_start),
+      plain_status_(PlainNoteStatus(settings.channel_text)) {}
 
 float NoteConverter::ConvertNoteLines(ScoreReader& score) {
   // The prelude scan leaves the length code at 0 for every track.
@@ -41,6 +43,7 @@ float NoteConverter::ConvertNoteLines(ScoreReader& score) {
     try {
       pitch_text = ParseNoteLine(score_line, settings_.track_volume, carried_.fields);
       score_line_ = score.line_number();
+      if (open_start_ != nullptr) NoteWhatIsTaken(pitch_text);
       WriteNoteEvents(pitch_text);
     } catch (...) {
       // A failure shows what the line had shown up to it.
@@ -57,38 +60,100 @@ float NoteConverter::ConvertNoteLines(ScoreReader& score) {
 
 void NoteConverter::ShowEcho() { echo_.Show({echo_line_, echo_size_}); }
 
+std::string_view NoteConverter::NoteText(std::string_view pitch_text, float octave_number) {
+  if (!note_text_formed_) {
+    FormNoteText(note_text_, settings_.channel_text, pitch_text, octave_number);
+    note_text_formed_ = true;
+  }
+  return note_text_.text();
+}
+
+std::optional<NoteEventValues> NoteConverter::PlainLine(float time, uint8_t velocity) const {
+  if (!plain_note_) return std::nullopt;
+  const std::optional<uint32_t> plain_time = PlainEventTime(time);
+  if (!plain_time) return std::nullopt;
+  NoteEventValues line = *plain_note_;
+  line.time = *plain_time;
+  line.velocity = velocity;
+  return line;
+}
+
+void NoteConverter::NoteWhatIsTaken(std::string_view pitch_text) {
+  open_start_->legato_line |= carried_.fields.note_kind == NoteKind::kLegato;
+  if (!open_start_->note_line) {
+    open_start_->note_line = true;
+    open_start_->first_pitch_text = pitch_text;
+    open_start_->first_line_at = event_text_.lines;
+  }
+}
+
+void NoteConverter::WritePendingNoteOff() {
+  if (carried_.pending_values) {
+    WriteNoteEvent(event_text_, *carried_.pending_values);
+  } else {
+    WriteEventLine(event_text_, carried_.pending_note_off);
+  }
+  carried_.pending = false;
+}
+
 void NoteConverter::WriteNoteEvents(std::string_view pitch_text) {
   const NoteFields& fields = carried_.fields;
   float octave_number = Store(fields.octave_digit + 1.0L + settings_.octave_shift);
-  FormNoteText(note_text_, settings_.channel_text, pitch_text, octave_number);
+  note_text_formed_ = false;
+  plain_note_.reset();
+  if (event_text_.note_values && plain_status_) {
+    const std::optional<uint8_t> key = PlainNoteKey(pitch_text, octave_number);
+    const std::optional<uint8_t> velocity = PlainVelocity(fields.note_velocity);
+    if (key && velocity) plain_note_ = NoteEventValues{0, *plain_status_, *key, *velocity};
+  }
   // Every line's note-on line is formed, a tie's too, before anything else
-  // can fail or be written: a time too large for it stops the run here.
-  FormNoteLine(note_on_line_, running_time_, note_text_.text(), fields.note_velocity);
+  // can fail or be written: a time too large for it stops the run here. A
+  // plain time is never too large.
+  const std::optional<NoteEventValues> note_on =
+      PlainLine(running_time_, plain_note_ ? plain_note_->velocity : 0);
+  if (!note_on) {
+    FormNoteLine(note_on_line_, running_time_, NoteText(pitch_text, octave_number),
+                 fields.note_velocity);
+  }
   float duration = durations_.Duration(fields.length_code, fields.dot_factor);
   bool tie =
       carried_.previous_kind == NoteKind::kLegato && pitch_text == carried_.previous_pitch_text;
   if (observer_ != nullptr) {
-    observer_->NoteConverted({score_line_, fields, pitch_text, octave_number, duration, tie});
+    observer_->NoteConverted(
+        {score_line_, echo_line_[0].text, fields, pitch_text, octave_number, duration, tie});
   }
   if (!tie) {
-    if (carried_.previous_kind == NoteKind::kLegato && carried_.pending) {
-      WriteEventLine(event_text_, carried_.pending_note_off);
-      carried_.pending = false;
+    if (carried_.previous_kind == NoteKind::kLegato && carried_.pending) WritePendingNoteOff();
+    if (note_on) {
+      WriteNoteEvent(event_text_, *note_on);
+      AddToEcho({}, true);
+    } else {
+      WriteEndedEventLine(event_text_, note_on_line_.text());
+      AddToEcho(WithoutLineEnd(note_on_line_.text()), true);
     }
-    WriteEndedEventLine(event_text_, note_on_line_.text());
-    AddToEcho(WithoutLineEnd(note_on_line_.text()), true);
   }
   if (fields.note_kind == NoteKind::kLegato) {
-    FormNoteOffLine(note_off_line_, Store(running_time_ + static_cast<Extended>(duration) - 1),
-                    note_text_.text());
-    carried_.pending_note_off = WithoutLineEnd(note_off_line_.text());
+    const float off_time = Store(running_time_ + static_cast<Extended>(duration) - 1);
+    carried_.pending_values = PlainLine(off_time, 0);
+    if (!carried_.pending_values) {
+      FormNoteOffLine(note_off_line_, off_time, NoteText(pitch_text, octave_number));
+      carried_.pending_note_off = WithoutLineEnd(note_off_line_.text());
+    }
     carried_.pending = true;
   } else if (fields.note_kind == NoteKind::kNote) {
     Extended offset = Floor(static_cast<Extended>(duration) * kNoteOffFraction);
-    FormNoteOffLine(note_off_line_, Store(running_time_ + offset), note_text_.text());
-    AddToEcho(kOffArrow, false);
-    AddToEcho(WithoutLineEnd(note_off_line_.text()), true);
-    WriteEndedEventLine(event_text_, note_off_line_.text());
+    const float off_time = Store(running_time_ + offset);
+    const std::optional<NoteEventValues> note_off = PlainLine(off_time, 0);
+    if (note_off) {
+      AddToEcho(kOffArrow, false);
+      AddToEcho({}, true);
+      WriteNoteEvent(event_text_, *note_off);
+    } else {
+      FormNoteOffLine(note_off_line_, off_time, NoteText(pitch_text, octave_number));
+      AddToEcho(kOffArrow, false);
+      AddToEcho(WithoutLineEnd(note_off_line_.text()), true);
+      WriteEndedEventLine(event_text_, note_off_line_.text());
+    }
   }
   running_time_ = Store(static_cast<Extended>(running_time_) + duration);
   carried_.previous_kind = fields.note_kind;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -23,7 +24,21 @@ struct CarriedNoteState {
   NoteKind previous_kind = NoteKind::kNone;
   std::string previous_pitch_text;
   bool pending = false;
-  std::string pending_note_off;
+  std::string pending_note_off;  // its text, unless it is held as values:
+  std::optional<NoteEventValues> pending_values;
+};
+
+// What a track converted before its turn, from the start state of a fresh
+// run instead of the one the tracks before it leave, took from that state.
+// Only the first note line looks at the previous kind, pitch text and held
+// note-off. The carried fields need no account: the length code starts at
+// 0 in every track, so a note line before the track's first P, M or L line
+// stops the run, and they pass only through a track without note lines.
+struct OpenStart {
+  bool note_line = false;        // the track has a note line
+  std::string first_pitch_text;  // the pitch text of the first one
+  int64_t first_line_at = 0;     // the lines written before it
+  bool legato_line = false;      // some note line was legato
 };
 
 // The track settings the note lines use.
@@ -37,6 +52,7 @@ struct VoiceSettings {
 // (notation): valid during the observer's call only.
 struct ConvertedNote {
   int64_t score_line = 0;
+  std::string_view line_text;   // the score line as read, its "$" still on
   const NoteFields& fields;     // kind (M, L, P), length code, dot factor, octave digit
   std::string_view pitch_text;  // letter and accidentals, or "A" for a rest
   float octave_number = 0;      // after the octave shift
@@ -57,10 +73,11 @@ class NoteConverter {
  public:
   // Every reference must remain live while the converter is in use;
   // `carried` is the run's, handed on from track to track.
-  // `observer`, when given, must remain live as well.
+  // `observer` and `open_start`, when given, must remain live as well; the
+  // latter is told what the track takes from `carried`.
   NoteConverter(const VoiceSettings& settings, std::string_view note_unit_text,
                 CarriedNoteState& carried, EventText& event_text, Echo& echo,
-                NoteObserver* observer = nullptr);
+                NoteObserver* observer = nullptr, OpenStart* open_start = nullptr);
 
   // Reads note lines from `score` up to the end line, writes their event
   // lines and echoes them. Returns the running time after the last note line
@@ -70,6 +87,13 @@ class NoteConverter {
  private:
   // The events of one note line that is not the end line, once it is parsed.
   void WriteNoteEvents(std::string_view pitch_text);
+  // The values of this note's line at `time` with `velocity`, when the
+  // event text takes values and every one of them is plain.
+  std::optional<NoteEventValues> PlainLine(float time, uint8_t velocity) const;
+  // The note text of this note, formed the first time it is needed.
+  std::string_view NoteText(std::string_view pitch_text, float octave_number);
+  void WritePendingNoteOff();
+  void NoteWhatIsTaken(std::string_view pitch_text);
   // A text of the line's echo, shown with the rest of it once the line is done.
   void AddToEcho(std::string_view text, bool line_end) {
     echo_line_[echo_size_++] = {text, line_end};
@@ -82,8 +106,14 @@ class NoteConverter {
   EventText& event_text_;
   Echo& echo_;
   NoteObserver* observer_;
+  OpenStart* open_start_;
+  std::optional<uint8_t> plain_status_;
   int64_t score_line_ = 0;
   float running_time_ = 0;
+  // The status, key and velocity of this note's lines, when plain and the
+  // event text takes values.
+  std::optional<NoteEventValues> plain_note_;
+  bool note_text_formed_ = false;
   // Formed anew for every line; kept to build each line in place.
   LineBuffer note_text_;
   LineBuffer note_on_line_;

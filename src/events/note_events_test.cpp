@@ -6,6 +6,7 @@
 #include "runtime/run_time_error.h"
 #include "runtime/text_echo.h"
 #include "support/scratch_directory.h"
+#include "t2mf/channel_event_scanner.h"
 
 namespace mus {
 namespace {
@@ -206,6 +207,115 @@ TEST(NoteEventTimesTest, EightDigitsStopTheRunWhereTheLineIsFormed) {
     EXPECT_EQ(run.failure, "Overflow") << c.note_lines;
     EXPECT_EQ(run.written, c.written) << c.note_lines;
     EXPECT_EQ(run.shown, c.shown) << c.note_lines;
+  }
+}
+
+}  // namespace
+}  // namespace mus
+
+namespace mus {
+namespace {
+
+// Each line a sink took, as the converter would see it: a note line read
+// back into its values where the scanner takes it, any other line as text.
+class SeenLines : public EventLineSink {
+ public:
+  void TakeEventLine(std::string_view line_text) override {
+    uint32_t time = 0;
+    t2mf::ChannelEvent event{};
+    if (t2mf::ScanChannelEventLine(line_text, time, event)) {
+      lines_.push_back(std::to_string(time) + ":" + std::string(event.view()));
+    } else {
+      lines_.push_back(std::string(line_text));
+    }
+  }
+  void TakeNoteEvent(const NoteEventValues& values) override {
+    lines_.push_back(std::to_string(values.time) + ":" +
+                     std::string({static_cast<char>(values.status), static_cast<char>(values.key),
+                                  static_cast<char>(values.velocity)}));
+  }
+  const std::vector<std::string>& lines() const { return lines_; }
+
+ private:
+  std::vector<std::string> lines_;
+};
+
+// The tracks converted with one carried state, the note lines as text or as
+// values; returns what the sink saw, then the failure if any.
+std::vector<std::string> SeenByTheConverter(const std::vector<std::string>& tracks,
+                                            const std::string& unit, const VoiceSettings& settings,
+                                            bool note_values) {
+  ScratchDirectory dir;
+  SeenLines seen;
+  EventText event_text;
+  event_text.sink = &seen;
+  event_text.note_values = note_values;
+  CarriedNoteState carried;
+  TextEcho echo;
+  std::string failure;
+  try {
+    for (const std::string& track : tracks) {
+      dir.WriteFile("S.MUS", track);
+      RecordFile score(dir.path() + "/S.MUS", RecordFile::Mode::kReadExisting);
+      ScoreReader reader(score);
+      NoteConverter(settings, unit, carried, event_text, echo).ConvertNoteLines(reader);
+    }
+  } catch (const RunTimeError& error) {
+    failure = error.message();
+  }
+  std::vector<std::string> lines = seen.lines();
+  lines.push_back(failure);
+  return lines;
+}
+
+// Note lines handed over as values are the lines the converter would have
+// read from their text, in the same order, across tracks, ties and held
+// note-offs; values that are not plain (a channel or time the one-pass
+// reading leaves to the general parser, a note it would refuse) go as text.
+TEST(NoteValuesTest, ConverterSeesTheSameLinesAsFromTheText) {
+  struct Case {
+    const char* why;
+    std::vector<std::string> tracks;
+    std::string unit;
+    std::string channel;
+    float octave_shift;
+  };
+  const std::vector<Case> cases = {
+      {"ties, held note-off across tracks",
+       {"L04O4C\r\nMLL04O4DMN\r\nEND\r\n", "MLL04O4DMN\r\nL04O4D\r\nP04\r\nEND\r\n"},
+       "120",
+       "1",
+       0},
+      {"a held note-off written into the next track",
+       {"MLL04O4CMN\r\nEND\r\n", "L08O4E\r\nX\r\nEND\r\n"},
+       "120",
+       "16",
+       0},
+      {"fractional times go as text",
+       {"L04O4C\r\nMLL03O4DMN\r\nL04O4E.\r\nEND\r\n"},
+       "100.5",
+       "1",
+       0},
+      {"a channel the scanner does not take", {"L04O4C\r\nEND\r\n"}, "120", "x", 0},
+      {"notes out of range and odd pitch texts",
+       {"L04O9B\r\nL04O4H\r\nL04O4C#b\r\nMLL04O0C-MN\r\nEND\r\n"},
+       "120",
+       "02",
+       1},
+      {"negative octaves", {"L04O0C\r\nEND\r\n"}, "120", "1", -3},
+      {"a time too large stops both alike",
+       {"L99O4C\r\nL99O4C\r\nL99O4C\r\nEND\r\n"},
+       "9e5",
+       "1",
+       0},
+  };
+  for (const Case& c : cases) {
+    VoiceSettings settings;
+    settings.channel_text = c.channel;
+    settings.octave_shift = c.octave_shift;
+    EXPECT_EQ(SeenByTheConverter(c.tracks, c.unit, settings, true),
+              SeenByTheConverter(c.tracks, c.unit, settings, false))
+        << c.why;
   }
 }
 

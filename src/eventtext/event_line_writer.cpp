@@ -8,6 +8,7 @@ void WriteEventLine(EventText& event_text, std::string_view line_text, std::sour
     event_text.file->WriteRecords(event_text.write_position, line_text, kLineEnd, where);
   }
   event_text.write_position += static_cast<int64_t>(line_text.size() + kLineEnd.size());
+  ++event_text.lines;
   if (event_text.sink != nullptr) event_text.sink->TakeEventLine(line_text);
 }
 

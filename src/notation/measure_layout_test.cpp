@@ -20,6 +20,11 @@ ScoreItem Note(int length_code, int64_t ticks, char letter = 'C', bool dotted = 
   return item;
 }
 
+ScoreItem Octave(ScoreItem item, int octave_number) {
+  item.octave_number = octave_number;
+  return item;
+}
+
 ScoreItem Legato(int length_code, int64_t ticks, char letter, bool ties_to_next = false) {
   ScoreItem item = Note(length_code, ticks, letter);
   item.legato = true;
@@ -35,7 +40,8 @@ ScoreItem Rest(int length_code, int64_t ticks, bool dotted = false) {
 
 // "~" ties, "(" ")" a slur, "[" "]" a triplet bracket, "R" a whole-measure
 // rest; then the letter (r for a rest), the value's denominator, "." a dot
-// and "t" a triplet. Measures are separated by " | ".
+// and "t" a triplet ("t5" five in the time of four), "/16" a bracket of
+// 16th triplets around longer values. Measures are separated by " | ".
 std::string Render(const PartLayout& layout) {
   std::string text;
   for (const Measure& measure : layout.measures) {
@@ -51,7 +57,9 @@ std::string Render(const PartLayout& layout) {
         text += e.rest ? 'r' : e.pitch.step;
         text += std::to_string(e.value.denominator);
         if (e.value.dotted) text += '.';
-        if (e.value.triplet) text += 't';
+        if (e.value.tuplet == 3) text += 't';
+        if (e.value.tuplet > 3) text += "t" + std::to_string(e.value.tuplet);
+        if (e.tuplet_base != 0) text += "/" + std::to_string(e.tuplet_base);
       }
       if (e.tuplet_stop) text += ']';
       if (e.slur_stop) text += ')';
@@ -61,11 +69,20 @@ std::string Render(const PartLayout& layout) {
   return text.empty() ? text : text.substr(1);
 }
 
+LayoutFrame Frame(int beats = 4, Key key = {}) {
+  LayoutFrame frame;
+  frame.divisions = kUnit;
+  frame.piece_unit = kUnit;
+  frame.measure_ticks = int64_t{beats} * kUnit;
+  frame.key = key;
+  return frame;
+}
+
 PartLayout LayOut(std::vector<ScoreItem> items, int beats = 4, int note_unit = 0) {
   Part part;
   part.note_unit = note_unit;
   part.items = std::move(items);
-  return LayOutPart(part, kUnit, int64_t{beats} * kUnit, nullptr);
+  return LayOutPart(part, Frame(beats), nullptr);
 }
 
 TEST(MeasureLayoutTest, SplitsAtBarLinesAndFillsTheLastMeasure) {
@@ -101,12 +118,30 @@ TEST(MeasureLayoutTest, SplitsAtBarLinesAndFillsTheLastMeasure) {
        {Note(2, 240), Note(4, 120), Note(3, 160)},
        4,
        "C2 C4 C4~ | ~[C8t r4t] r2."},
+      {"quintuplets", std::vector<ScoreItem>(5, Note(5, 96)), 4, "[C4t5 C4t5 C4t5 C4t5 C4t5]"},
+      {"quintuplet eighths off the beat",
+       {Note(8, 60), Note(10, 48), Note(10, 48), Note(10, 48), Note(10, 48), Note(10, 48),
+        Note(8, 60), Note(4, 120)},
+       4,
+       "C8 [C8t5 C8t5 C8t5 C8t5 C8t5] C8 C4"},
+      {"a quintuplet across the bar line keeps its kind",
+       {Note(2, 360, 'C', true), Note(5, 96), Note(5, 96, 'D')},
+       4,
+       "C2. [C4t5/16 D16t5/16]~ | ~[D8t5/16~ ~D16t5/16 r8t5/16] r2."},
+      {"triplet eighths across the bar line make whole 16th triplets",
+       {Note(2, 360, 'C', true), Note(8, 60), Note(12, 40, 'D'), Note(12, 40, 'E'),
+        Note(12, 40, 'F')},
+       4,
+       "C2. C8 [D8t/16 E16t/16]~ | ~[E16t F8t] r8 r2."},
       {"no notes", {}, 4, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     PartLayout layout = LayOut(c.items, c.beats);
     EXPECT_EQ(Render(layout), c.measures);
+    Part part;
+    part.items = c.items;
+    EXPECT_EQ(MeasureCount(part, Frame(c.beats), nullptr), layout.measures.size());
     for (const Measure& measure : layout.measures) {
       int64_t ticks = 0;
       for (const Element& element : measure) ticks += element.ticks;
@@ -126,8 +161,12 @@ TEST(MeasureLayoutTest, TiesToTheSamePitchAndSlursOverMovingLegato) {
       {"tie across the bar line",
        {Note(2, 360, 'C', true), Legato(4, 120, 'D', true), Legato(4, 120, 'D')},
        "C2. D4~ | ~D4 r2."},
-      {"no tie to another pitch", {Legato(4, 120, 'C', true), Note(4, 120, 'D')}, "C4 D4 r2"},
-      {"no tie to a rest", {Legato(4, 120, 'A', true), Rest(4, 120)}, "A4 r4 r2"},
+      {"a tie to another octave holds the pitch",
+       {Legato(4, 120, 'C', true), Octave(Note(4, 120), 6)},
+       "C4~ ~C4 r2"},
+      {"a rest holds an M note of pitch A",
+       {Legato(4, 120, 'A', true), Rest(4, 120)},
+       "A4~ ~A4 r2"},
       {"slur",
        {Legato(4, 120, 'C'), Legato(4, 120, 'D'), Legato(4, 120, 'E'), Note(4, 120, 'F')},
        "(C4 D4 E4) F4"},
@@ -156,7 +195,7 @@ TEST(MeasureLayoutTest, WarnsAtTheScoreLineAndKeepsTheTicks) {
     std::string warning;
   };
   const Case cases[] = {
-      {"length code 5", Note(5, 96), 0, "C8. r32 r2.", "length code 5 has no note value"},
+      {"length code 41", Note(41, 12), 0, "C64. r8. r32 r2.", "length code 41 has no note value"},
       {"own note unit", Note(4, 60), 60, "C8 r8 r2.", ""},
       {"own note unit, no value", Note(5, 48), 60, "C16. r8 r2.",
        "length code 5 has no note value"},
@@ -167,19 +206,18 @@ TEST(MeasureLayoutTest, WarnsAtTheScoreLineAndKeepsTheTicks) {
          item.accidentals = "###";
          return item;
        }(),
-       0, "F4 r2.", "pitch E### has more than two accidentals one way; written as F##4"},
+       0, "G4 r2.", "pitch E### has more than two accidentals one way; written as G4"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ScoreItem item = c.item;
-    item.score_file = "tune.mus";
     item.line_number = 12;
     Part part;
     part.note_unit = c.note_unit;
     part.items = {item};
+    part.score_file = "tune.mus";
     std::vector<Warning> warnings;
-    PartLayout layout = LayOutPart(part, kUnit, int64_t{4} * kUnit,
-                                   [&](const Warning& w) { warnings.push_back(w); });
+    PartLayout layout = LayOutPart(part, Frame(), [&](const Warning& w) { warnings.push_back(w); });
     EXPECT_EQ(Render(layout), c.measures);
     EXPECT_EQ(layout.measures[0][0].ticks, item.ticks);
     if (c.warning.empty()) {
@@ -212,9 +250,12 @@ TEST(MeasureLayoutTest, BeamsByTheBeat) {
     std::string beams;
   };
   const Case cases[] = {
-      {"eighths in pairs",
-       {Note(8, 60), Note(8, 60), Note(8, 60), Note(8, 60), Note(2, 240)},
-       "b e b e -"},
+      {"eighths by the half bar",
+       {Note(8, 60), Note(8, 60), Note(8, 60), Note(8, 60), Note(8, 60), Note(8, 60), Note(4, 120)},
+       "b c c e b e -"},
+      {"no half bar across the middle of the bar",
+       {Note(4, 120), Note(8, 60), Note(8, 60), Note(8, 60), Note(8, 60), Note(4, 120)},
+       "- b e b e -"},
       {"dotted eighth and 16th",
        {Note(8, 90, 'C', true), Note(16, 30), Note(16, 30), Note(16, 30), Note(8, 60),
         Note(2, 240)},
@@ -238,23 +279,18 @@ TEST(MeasureLayoutTest, BeamsByTheBeat) {
   }
 }
 
-TEST(MeasureLayoutTest, NotesOfNoLengthAreLeftOut) {
-  EXPECT_EQ(Render(LayOut({Note(64, 0), Note(-4, -480), Note(4, 120, 'D')})), "D4 r2.");
-}
-
-TEST(MeasureLayoutTest, BassClefWhenMostNotesLieBelowMiddleC) {
-  const auto clef_of = [](const std::vector<int>& octave_numbers) {
-    std::vector<ScoreItem> items = {Rest(4, 120), Rest(4, 120), Rest(4, 120)};
-    for (int octave_number : octave_numbers) {
-      items.push_back(Note(4, 120, 'B'));
-      items.back().octave_number = octave_number;
-    }
-    return LayOut(items).bass_clef;
-  };
-  EXPECT_TRUE(clef_of({4, 4, 5}));
-  EXPECT_FALSE(clef_of({4, 5}));  // half is not most
-  EXPECT_FALSE(clef_of({5, 5, 4}));
-  EXPECT_FALSE(clef_of({}));
+TEST(MeasureLayoutTest, NotesOfNoLengthAreLeftOutWithAWarning) {
+  Part part;
+  part.items = {Note(64, 0), Rest(64, 0), Note(-4, -480), Note(4, 120, 'D')};
+  part.score_file = "tune.mus";
+  part.items[0].line_number = 3;
+  std::vector<std::string> warnings;
+  PartLayout layout =
+      LayOutPart(part, Frame(), [&](const Warning& w) { warnings.push_back(WarningText(w)); });
+  EXPECT_EQ(Render(layout), "D4 r2.");
+  EXPECT_EQ(warnings, std::vector<std::string>{
+                          "mus: tune.mus:3: notation: a note of no length in the MIDI file is "
+                          "not written"});
 }
 
 TEST(MeasureLayoutTest, PaddingAddsMeasureRests) {

@@ -7,7 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "notation/accidentals.h"
+#include "notation/clef_choice.h"
 #include "notation/measure_layout.h"
+#include "notation/page_layout.h"
+#include "notation/part_names.h"
+#include "notation/piece_analysis.h"
 #include "notation/xml_writer.h"
 
 namespace mus::notation {
@@ -37,10 +42,13 @@ void WritePartList(XmlWriter& xml, const Piece& piece) {
     const Part& part = piece.parts[index];
     const std::string id = PartId(index);
     const std::string instrument = id + "-I1";
+    const std::string name = PartName(part.name);
+    const std::string_view program_name = GeneralMidiName(part.program);
     xml.Open("score-part", {{"id", id}});
-    xml.Leaf("part-name", part.name);
+    xml.Leaf("part-name", name);
+    xml.Leaf("part-abbreviation", PartAbbreviation(name));
     xml.Open("score-instrument", {{"id", instrument}});
-    xml.Leaf("instrument-name", part.name);
+    xml.Leaf("instrument-name", part.program_given ? program_name : name);
     xml.Close();
     xml.Open("midi-instrument", {{"id", instrument}});
     xml.Leaf("midi-channel", std::to_string(part.channel));
@@ -52,33 +60,65 @@ void WritePartList(XmlWriter& xml, const Piece& piece) {
   xml.Close();
 }
 
-void WriteAttributes(XmlWriter& xml, int divisions, int beats, bool bass_clef) {
+void WriteClef(XmlWriter& xml, Clef clef) {
+  xml.Open("clef");
+  xml.Leaf("sign", clef == Clef::kTreble ? "G" : clef == Clef::kBass ? "F" : "C");
+  xml.Leaf("line", clef == Clef::kTreble ? "2" : clef == Clef::kBass ? "4" : "3");
+  xml.Close();
+}
+
+void WriteAttributes(XmlWriter& xml, int divisions, int beats, const Key& key, Clef clef) {
   xml.Open("attributes");
   xml.Leaf("divisions", std::to_string(divisions));
   xml.Open("key");
-  xml.Leaf("fifths", "0");
-  xml.Leaf("mode", "major");
+  xml.Leaf("fifths", std::to_string(key.fifths));
+  xml.Leaf("mode", key.minor ? "minor" : "major");
   xml.Close();
   xml.Open("time");
   xml.Leaf("beats", std::to_string(beats));
   xml.Leaf("beat-type", "4");
   xml.Close();
-  xml.Open("clef");
-  xml.Leaf("sign", bass_clef ? "F" : "G");
-  xml.Leaf("line", bass_clef ? "4" : "2");
-  xml.Close();
+  WriteClef(xml, clef);
   xml.Close();
 }
 
-void WriteTempo(XmlWriter& xml, float tempo) {
+void WriteTempo(XmlWriter& xml, const TempoText& tempo) {
   xml.Open("direction", {{"placement", "above"}});
   xml.Open("direction-type");
   xml.Open("metronome");
   xml.Leaf("beat-unit", "quarter");
-  xml.Leaf("per-minute", std::to_string(std::lround(tempo)));
+  xml.Leaf("per-minute", std::to_string(tempo.per_minute));
   xml.Close();
   xml.Close();
-  xml.Empty("sound", {{"tempo", DecimalText(tempo)}});
+  xml.Empty("sound", {{"tempo", tempo.sound}});
+  xml.Close();
+}
+
+// The mark nearest a velocity, and the sound readers play it at: MusicXML's
+// dynamics are a percentage of forte, velocity 90.
+std::string_view DynamicMark(int velocity) {
+  constexpr std::pair<int, std::string_view> kMarks[] = {
+      {24, "ppp"}, {41, "pp"}, {56, "p"}, {72, "mp"}, {88, "mf"}, {104, "f"}, {119, "ff"}};
+  for (const auto& [below, mark] : kMarks) {
+    if (velocity < below) return mark;
+  }
+  return "fff";
+}
+
+std::string DynamicsPercent(int velocity) {
+  // Rounded up to hundredths, so that x 0.9 gives the velocity again.
+  const long double percent = std::ceil(static_cast<long double>(velocity) * 10000 / 90) / 100;
+  return DecimalText(static_cast<float>(percent));
+}
+
+void WriteDynamics(XmlWriter& xml, int velocity) {
+  xml.Open("direction", {{"placement", "below"}});
+  xml.Open("direction-type");
+  xml.Open("dynamics");
+  xml.Empty(DynamicMark(velocity));
+  xml.Close();
+  xml.Close();
+  xml.Empty("sound", {{"dynamics", DynamicsPercent(velocity)}});
   xml.Close();
 }
 
@@ -143,10 +183,21 @@ void WriteElement(XmlWriter& xml, const Element& element) {
   if (!element.whole_measure_rest) {
     xml.Leaf("type", TypeName(element.value));
     if (element.value.dotted) xml.Empty("dot");
-    if (element.value.triplet) {
+    if (element.accidental) {
+      const std::string_view name = AccidentalName(*element.accidental);
+      if (element.cautionary) {
+        xml.Leaf("accidental", name, {{"cautionary", "yes"}, {"parentheses", "yes"}});
+      } else {
+        xml.Leaf("accidental", name);
+      }
+    }
+    if (element.value.tuplet > 1) {
       xml.Open("time-modification");
-      xml.Leaf("actual-notes", "3");
-      xml.Leaf("normal-notes", "2");
+      xml.Leaf("actual-notes", std::to_string(element.value.tuplet));
+      xml.Leaf("normal-notes", std::to_string(NormalNotes(element.value)));
+      if (element.tuplet_base != 0) {
+        xml.Leaf("normal-type", TypeName(NoteValue{element.tuplet_base, false, 1}));
+      }
       xml.Close();
     }
   }
@@ -155,22 +206,61 @@ void WriteElement(XmlWriter& xml, const Element& element) {
   xml.Close();
 }
 
+// An 8va line (the notes written an octave below the pitch data) or an 8vb
+// line starting, or its end, after the last note under it.
+void WriteOctaveShift(XmlWriter& xml, std::string_view type) {
+  xml.Open("direction", {{"placement", type == "up" ? "below" : "above"}});
+  xml.Open("direction-type");
+  xml.Empty("octave-shift", {{"type", std::string(type)}, {"size", "8"}, {"number", "1"}});
+  xml.Close();
+  xml.Close();
+}
+
+// The notes of one measure with their octave lines, and a dynamic mark
+// wherever the velocity changes from `velocity`, which it then holds.
+void WriteMeasureNotes(XmlWriter& xml, const Measure& measure, Clef clef, int& velocity) {
+  const std::vector<OctaveLine> lines = FindOctaveLines(measure, clef);
+  auto line = lines.begin();
+  for (size_t i = 0; i < measure.size(); ++i) {
+    const Element& element = measure[i];
+    if (!element.rest && !element.tie_stop && element.velocity != velocity) {
+      velocity = element.velocity;
+      WriteDynamics(xml, velocity);
+    }
+    if (line != lines.end() && line->first == i) WriteOctaveShift(xml, line->down ? "down" : "up");
+    WriteElement(xml, element);
+    if (line != lines.end() && line->last == i) {
+      WriteOctaveShift(xml, "stop");
+      ++line;
+    }
+  }
+}
+
 struct MeasureFrame {
   int divisions;
   int beats;
-  float tempo;
+  Key key;
+  TempoText tempo;
 };
 
+// Writes the measures of one part, with its clef changes, octave lines and
+// a dynamic mark wherever the velocity of its notes changes.
 void WritePart(XmlWriter& xml, const std::string& id, const PartLayout& layout,
                const MeasureFrame& frame, bool first_part) {
+  const std::vector<Clef> clefs = ChooseClefs(layout.measures);
+  int velocity = -1;
   xml.Open("part", {{"id", id}});
   for (size_t index = 0; index < layout.measures.size(); ++index) {
     xml.Open("measure", {{"number", std::to_string(index + 1)}});
     if (index == 0) {
-      WriteAttributes(xml, frame.divisions, frame.beats, layout.bass_clef);
+      WriteAttributes(xml, frame.divisions, frame.beats, frame.key, clefs[0]);
       if (first_part) WriteTempo(xml, frame.tempo);
+    } else if (clefs[index] != clefs[index - 1]) {
+      xml.Open("attributes");
+      WriteClef(xml, clefs[index]);
+      xml.Close();
     }
-    for (const Element& element : layout.measures[index]) WriteElement(xml, element);
+    WriteMeasureNotes(xml, layout.measures[index], clefs[index], velocity);
     if (index + 1 == layout.measures.size()) {
       xml.Open("barline", {{"location", "right"}});
       xml.Leaf("bar-style", "light-heavy");
@@ -185,7 +275,7 @@ void WritePart(XmlWriter& xml, const std::string& id, const PartLayout& layout,
 // no whole number of quarters is named, since its bars are not the score's.
 int MeasureBeats(const Piece& piece, const WarningReporter& report) {
   const auto warn = [&](const std::string& message) {
-    if (report) report(Warning{"", 0, message});
+    if (report) report(Warning{piece.first_score, piece.first_score.empty() ? 0 : 1, message});
   };
   std::optional<int> beats = BeatsOfTimeSignature(piece.time_signature);
   if (!beats) {
@@ -217,36 +307,55 @@ float NotationTempo(const Piece& piece) {
       (static_cast<long double>(piece.microseconds_per_midi_quarter) * piece.divisions));
 }
 
-void WriteMusicXml(const Piece& piece, std::ostream& out, const WarningReporter& report) {
+void WriteMusicXml(const Piece& piece, const TextSink& out, const WarningReporter& report) {
   if (piece.divisions <= 0 || piece.midi_division <= 0 ||
       piece.microseconds_per_midi_quarter <= 0) {
     throw std::invalid_argument("notation needs positive divisions and tempo");
   }
   if (piece.parts.empty()) throw std::invalid_argument("notation needs at least one part");
-  const MeasureFrame frame{piece.divisions, MeasureBeats(piece, report), NotationTempo(piece)};
-  const int64_t measure_ticks = static_cast<int64_t>(frame.beats) * piece.divisions;
-  std::vector<PartLayout> layouts;
+  const int beats = MeasureBeats(piece, report);
+  LayoutFrame layout_frame;
+  layout_frame.scale = NotationScale(piece, report);
+  layout_frame.piece_unit = piece.divisions;
+  layout_frame.divisions = piece.divisions * layout_frame.scale;
+  layout_frame.measure_ticks = int64_t{beats} * layout_frame.divisions;
+  layout_frame.key = PieceKey(piece);
+  // Every part has as many measures as the longest; each part is laid out
+  // as it is written, so that a long piece holds the measures of one part
+  // at a time. The count tells the warnings, the layout then says nothing.
   size_t measure_count = 1;
   for (const Part& part : piece.parts) {
-    layouts.push_back(LayOutPart(part, piece.divisions, measure_ticks, report));
-    measure_count = std::max(measure_count, layouts.back().measures.size());
+    measure_count = std::max(measure_count, MeasureCount(part, layout_frame, report));
   }
-  for (PartLayout& layout : layouts) PadWithMeasureRests(layout, measure_count, measure_ticks);
+  const long double quarters = static_cast<long double>(measure_count) * beats;
+  const MeasureFrame frame{layout_frame.divisions, beats, layout_frame.key,
+                           ChooseTempo(NotationTempo(piece), quarters)};
 
   XmlWriter xml(out);
   xml.Prologue("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\"?>");
   xml.Prologue(kDoctype);
   xml.Open("score-partwise", {{"version", "4.0"}});
+  if (!piece.title.empty()) {
+    xml.Open("work");
+    xml.Leaf("work-title", piece.title);
+    xml.Close();
+  }
+  if (!piece.title.empty()) xml.Leaf("movement-title", piece.title);
   xml.Open("identification");
   xml.Open("encoding");
   xml.Leaf("software", "mus");
   xml.Close();
   xml.Close();
+  WriteDefaults(xml, piece.parts.size());
+  WriteTitleCredits(xml, piece.parts.size(), piece.title, piece.subtitle);
   WritePartList(xml, piece);
-  for (size_t index = 0; index < layouts.size(); ++index) {
-    WritePart(xml, PartId(index), layouts[index], frame, index == 0);
+  for (size_t index = 0; index < piece.parts.size(); ++index) {
+    PartLayout layout = LayOutPart(piece.parts[index], layout_frame, nullptr);
+    PadWithMeasureRests(layout, measure_count, layout_frame.measure_ticks);
+    WritePart(xml, PartId(index), layout, frame, index == 0);
   }
   xml.Close();
+  xml.Finish();
 }
 
 }  // namespace mus::notation

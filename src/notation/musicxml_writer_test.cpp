@@ -58,13 +58,14 @@ ScoreItem Note(int length_code, int64_t ticks, char letter, int octave_number) {
 Piece TwoParts() {
   Piece piece;
   Part tune;
-  tune.name = "VOICE1: R&B <\"Tune\">";
+  tune.name = "R&B_<\"TUNE\">";
   tune.channel = 2;
   tune.program = 40;
+  tune.program_given = true;
   tune.volume = 127;
   tune.items = {Note(1, 480, 'G', 5), Note(2, 240, 'A', 5)};
   Part bass;
-  bass.name = "VOICE2: BASS";
+  bass.name = "BASS";
   bass.program = 0;
   bass.volume = 0;
   bass.items = {Note(4, 120, 'C', 4)};
@@ -73,11 +74,13 @@ Piece TwoParts() {
 }
 
 std::string Written(const Piece& piece, std::vector<std::string>* warnings = nullptr) {
-  std::ostringstream out;
-  WriteMusicXml(piece, out, [&](const Warning& warning) {
-    if (warnings != nullptr) warnings->push_back(WarningText(warning));
-  });
-  return out.str();
+  std::string out;
+  WriteMusicXml(
+      piece, [&out](std::string_view text) { out += text; },
+      [&](const Warning& warning) {
+        if (warnings != nullptr) warnings->push_back(WarningText(warning));
+      });
+  return out;
 }
 
 size_t Count(const std::string& text, const std::string& what) {
@@ -95,8 +98,12 @@ TEST(MusicXmlWriterTest, WritesAWellFormedPartwiseDocument) {
                "\"http://www.musicxml.org/dtds/partwise.dtd\">"),
       std::string::npos);
   EXPECT_NE(xml.find("<score-partwise version=\"4.0\">"), std::string::npos);
-  EXPECT_NE(xml.find("<part-name>VOICE1: R&amp;B &lt;&quot;Tune&quot;&gt;</part-name>"),
+  // Part names from the score names, the instrument from the program.
+  EXPECT_NE(xml.find("<part-name>R&amp;b &lt;&quot;tune&quot;&gt;</part-name>\n"
+                     "      <part-abbreviation>R&amp;b.</part-abbreviation>"),
             std::string::npos);
+  EXPECT_NE(xml.find("<instrument-name>Violin</instrument-name>"), std::string::npos);
+  EXPECT_NE(xml.find("<part-name>Bass</part-name>"), std::string::npos);
   // Programs count from 1; the volume is a percentage of the loudest velocity.
   EXPECT_NE(xml.find("<midi-channel>2</midi-channel>\n        <midi-program>41</midi-program>\n"
                      "        <volume>100</volume>"),
@@ -110,7 +117,6 @@ TEST(MusicXmlWriterTest, WritesAWellFormedPartwiseDocument) {
   EXPECT_EQ(Count(xml, "<beats>4</beats>"), 2u);
   EXPECT_EQ(Count(xml, "<sign>G</sign>"), 1u);
   EXPECT_EQ(Count(xml, "<sign>F</sign>"), 1u);
-  EXPECT_EQ(Count(xml, "<sound tempo=\"120.00012\"/>"), 1u);
   EXPECT_EQ(Count(xml, "<per-minute>120</per-minute>"), 1u);
   EXPECT_EQ(Count(xml, "<bar-style>light-heavy</bar-style>"), 2u);
   EXPECT_NE(xml.find("<step>C</step>\n          <octave>3</octave>"), std::string::npos);
@@ -180,6 +186,22 @@ TEST(MusicXmlWriterTest, TheNotationLastsAsLongAsTheMidiFile) {
   }
 }
 
+// The header tempo makes 120.00012 quarters a minute: 120 is played where
+// the whole piece then ends within a millisecond of the MIDI file.
+TEST(MusicXmlWriterTest, TempoIsRoundWhereThePieceAllows) {
+  struct Case {
+    int whole_notes;
+    const char* sound;
+  };
+  for (Case c : {Case{2, "<sound tempo=\"120\"/>"}, Case{600, "<sound tempo=\"120.00012\"/>"}}) {
+    Piece piece = TwoParts();
+    piece.parts[0].items.assign(static_cast<size_t>(c.whole_notes), Note(1, 480, 'G', 5));
+    const std::string xml = Written(piece);
+    EXPECT_EQ(Count(xml, c.sound), 1u) << c.whole_notes;
+    EXPECT_EQ(Count(xml, "<per-minute>120</per-minute>"), 1u);
+  }
+}
+
 TEST(MusicXmlWriterTest, RefusesPiecesWithoutTicksOrParts) {
   Piece piece = TwoParts();
   piece.divisions = 0;
@@ -194,12 +216,8 @@ TEST(MusicXmlWriterTest, RefusesPiecesWithoutTicksOrParts) {
 
 TEST(XmlWriterTest, EscapesAndKeepsTextsUtf8) {
   EXPECT_EQ(XmlEscaped("a&b<c>d\"e'f"), "a&amp;b&lt;c&gt;d&quot;e&apos;f");
-  EXPECT_EQ(XmlEscaped("caf\xC3\xA9\tok"), "caf\xC3\xA9\tok");
-  // A DOS code page byte, a control character, a cut sequence, an overlong form.
-  EXPECT_EQ(XmlEscaped("\x82t\x01"
-                       "\xE2\x82"
-                       "\xC0\xAF"),
-            "\xEF\xBF\xBDt\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD");
+  // Bytes as the console shows them: code page 437, control pictures.
+  EXPECT_EQ(XmlEscaped("caf\x82\x81\tok\x01"), "caf\u00E9\u00FC\u2409ok\u2401");
 }
 
 }  // namespace

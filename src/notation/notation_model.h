@@ -6,8 +6,11 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "notation/key_signature.h"
 
 namespace mus::notation {
 
@@ -22,18 +25,20 @@ struct ScoreItem {
   std::string accidentals;  // as written: '#' and '+' up, '-' and 'b' down
   int octave_number = 5;    // after the track's octave shift; 5 holds middle C (60)
   int64_t ticks = 0;        // the duration exactly as the event text has it
+  int velocity = 100;       // of the note's note-on, 0 to 127
   bool legato = false;      // an M line
   bool ties_to_next = false;
-  std::string score_file;  // where the line came from, for warnings
-  int line_number = 0;
+  int line_number = 0;  // in the part's score file, for warnings
 };
 
 struct Part {
-  std::string name;   // "VOICE1: TUNE"
-  int channel = 1;    // 1 to 16
-  int program = 0;    // as the event text writes it: 0 to 127
-  int volume = 100;   // the velocity of the track's notes, 0 to 127
-  int note_unit = 0;  // this track's ticks per quarter; 0 when it is the piece's
+  std::string name;            // the score file's name without its extension: "TUNE"
+  int channel = 1;             // 1 to 16
+  int program = 0;             // as the event text writes it: 0 to 127
+  int volume = 100;            // the velocity of the track's notes, 0 to 127
+  int note_unit = 0;           // this track's ticks per quarter; 0 when it is the piece's
+  bool program_given = false;  // a program other than the default was chosen
+  std::string score_file;      // where the items came from, for warnings
   std::vector<ScoreItem> items;
 };
 
@@ -47,6 +52,11 @@ struct Piece {
   int midi_division = 240;             // the event text's division: ticks per MIDI quarter
   int64_t microseconds_per_midi_quarter = 999999;  // the header track's tempo
   std::vector<Part> parts;
+  std::string title;       // the work title; empty: none
+  std::string subtitle;    // shown under the title; empty: none
+  std::optional<Key> key;  // the key signature; none: inferred from the pitches
+  // Where warnings about the piece as a whole point: the first score's header.
+  std::string first_score;
 };
 
 // A score line that notation cannot show as written; the work goes on.

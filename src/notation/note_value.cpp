@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cmath>
+#include <numeric>
 
 namespace mus::notation {
 namespace {
@@ -20,10 +21,8 @@ QuarterFraction InQuarters(const NoteValue& value) {
     fraction.numerator *= 3;
     fraction.denominator *= 2;
   }
-  if (value.triplet) {
-    fraction.numerator *= 2;
-    fraction.denominator *= 3;
-  }
+  fraction.numerator *= NormalNotes(value);
+  fraction.denominator *= value.tuplet;
   return fraction;
 }
 
@@ -49,13 +48,16 @@ std::string_view TypeName(const NoteValue& value) {
 }
 
 std::optional<NoteValue> NoteValueOfLengthCode(int length_code, bool dotted) {
+  constexpr int kLongestTuplet = 15;
+  int plain = 0;
   for (int denominator : kDenominators) {
-    if (length_code == denominator) return NoteValue{denominator, dotted, false};
-    if (denominator > 1 && denominator <= 32 && length_code * 2 == denominator * 3) {
-      return NoteValue{denominator, dotted, true};
-    }
+    if (denominator <= length_code) plain = denominator;
   }
-  return std::nullopt;
+  if (plain == 0 || length_code >= 2 * kDenominators.back()) return std::nullopt;
+  if (plain == length_code) return NoteValue{plain, dotted, 1};
+  const int odd = length_code / std::gcd(length_code, plain);
+  if (odd > kLongestTuplet) return std::nullopt;
+  return NoteValue{plain, dotted, odd};
 }
 
 std::optional<int64_t> ExactTicks(const NoteValue& value, int divisions) {
@@ -66,11 +68,11 @@ std::optional<int64_t> ExactTicks(const NoteValue& value, int divisions) {
 }
 
 std::optional<NoteValue> ExactNoteValue(int64_t ticks, int divisions) {
-  for (bool triplet : {false, true}) {
+  for (int tuplet : {1, 3}) {
     for (bool dotted : {false, true}) {
-      if (triplet && dotted) continue;
+      if (tuplet > 1 && dotted) continue;
       for (int denominator : kDenominators) {
-        NoteValue value{denominator, dotted, triplet};
+        NoteValue value{denominator, dotted, tuplet};
         if (ExactTicks(value, divisions) == ticks) return value;
       }
     }
@@ -79,11 +81,11 @@ std::optional<NoteValue> ExactNoteValue(int64_t ticks, int divisions) {
 }
 
 NoteValue NearestNoteValue(int64_t ticks, int divisions) {
-  NoteValue best{1, true, false};
+  NoteValue best{1, true, 1};
   long double best_distance = -1;
   for (int denominator : kDenominators) {
     for (bool dotted : {true, false}) {
-      NoteValue value{denominator, dotted, false};
+      NoteValue value{denominator, dotted, 1};
       QuarterFraction fraction = InQuarters(value);
       long double length = static_cast<long double>(fraction.numerator) * divisions /
                            static_cast<long double>(fraction.denominator);
@@ -97,11 +99,12 @@ NoteValue NearestNoteValue(int64_t ticks, int divisions) {
   return best;
 }
 
-int WholeFraction384(const NoteValue& value) {
-  int length = 384 / value.denominator;
-  if (value.dotted) length = length * 3 / 2;
-  if (value.triplet) length = length * 2 / 3;
-  return length;
+int NormalNotes(const NoteValue& value) {
+  int normal = 1;
+  while (2 * normal < value.tuplet) normal *= 2;
+  return value.tuplet > 1 ? normal : 1;
 }
+
+NoteValue PlainValue(const NoteValue& value) { return NoteValue{value.denominator, false, 1}; }
 
 }  // namespace mus::notation

@@ -1,20 +1,33 @@
 #include "output/signal_cleanup.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
+#include <string>
 
 namespace output {
 namespace {
 
-constexpr int kCleanedSignals[] = {SIGINT, SIGTERM, SIGHUP};
+constexpr int kCleanedSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
 
-// The one piece of state a handler may read: what to remove; empty slots
-// hold nullptr.
+// The state a handler reads, all lock-free: what to remove (empty slots hold
+// nullptr), the signal that is ending the program, and how many threads are
+// between claiming a slot and creating its file.
 std::atomic<const char*> files_to_remove[kMaxFilesRemovedOnSignal];
+std::atomic<int> stop_signal = 0;
+std::atomic<int> files_being_created = 0;
 static_assert(std::atomic<const char*>::is_always_lock_free);
+static_assert(std::atomic<int>::is_always_lock_free);
 
 extern "C" void RemoveFilesAndExit(int signal_number) {
+  int expected = 0;
+  stop_signal.compare_exchange_strong(expected, signal_number);
+  // A file being created now will be in its slot when this ends; no new one
+  // is begun once stop_signal is set.
+  while (files_being_created.load() != 0) {
+  }
   for (const std::atomic<const char*>& slot : files_to_remove) {
     if (const char* path = slot.load()) {
       unlink(path);
@@ -32,13 +45,45 @@ sigset_t CleanedSignals() {
   return signals;
 }
 
+// The first free slot, claimed for `path`; -1 when all are taken.
+int ClaimSlot(const char* path) {
+  for (int slot = 0; slot < kMaxFilesRemovedOnSignal; ++slot) {
+    const char* expected = nullptr;
+    if (files_to_remove[slot].compare_exchange_strong(expected, path)) {
+      return slot;
+    }
+  }
+  return -1;
+}
+
+// Holds the cleaned signals back in this thread while it lives, and counts
+// the thread as creating a file, which a handler elsewhere waits for.
+class CreatingFile {
+ public:
+  CreatingFile() {
+    const sigset_t signals = CleanedSignals();
+    pthread_sigmask(SIG_BLOCK, &signals, &previous_mask_);
+    files_being_created.fetch_add(1);
+  }
+  ~CreatingFile() {
+    files_being_created.fetch_sub(1);
+    pthread_sigmask(SIG_SETMASK, &previous_mask_, nullptr);
+  }
+  CreatingFile(const CreatingFile&) = delete;
+  CreatingFile& operator=(const CreatingFile&) = delete;
+
+ private:
+  sigset_t previous_mask_;
+};
+
 }  // namespace
 
 void InstallSignalCleanup() {
   signal(SIGXFSZ, SIG_IGN);
   struct sigaction action = {};
   action.sa_handler = RemoveFilesAndExit;
-  // One handler at a time: a second signal waits until the first has ended the program.
+  // One handler at a time in a thread: a second signal waits until the
+  // first has ended the program.
   action.sa_mask = CleanedSignals();
   for (int signal_number : kCleanedSignals) {
     struct sigaction previous = {};
@@ -48,28 +93,45 @@ void InstallSignalCleanup() {
   }
 }
 
-void RemoveOnSignal(const char* path) {
-  for (std::atomic<const char*>& slot : files_to_remove) {
-    if (slot.load() == nullptr) {
-      slot.store(path);
-      return;
-    }
+int StopSignal() { return stop_signal.load(std::memory_order_relaxed); }
+
+template <typename Make>
+int TemporaryName::Claimed(Make make) {
+  const CreatingFile creating;
+  if (stop_signal.load() != 0) {
+    errno = EINTR;
+    return -1;
+  }
+  slot_ = ClaimSlot(path_);
+  if (slot_ < 0) {
+    errno = EMFILE;
+    return -1;
+  }
+  const int result = make();
+  if (result < 0) {
+    const int error = errno;
+    Forget();
+    errno = error;
+  }
+  return result;
+}
+
+int TemporaryName::Create(int flags, int mode) {
+  return Claimed([this, flags, mode] { return open(path_, flags | O_CREAT | O_EXCL, mode); });
+}
+
+bool TemporaryName::Link(int fd) {
+  const std::string name = "/proc/self/fd/" + std::to_string(fd);
+  return Claimed([this, &name] {
+           return linkat(AT_FDCWD, name.c_str(), AT_FDCWD, path_, AT_SYMLINK_FOLLOW);
+         }) == 0;
+}
+
+void TemporaryName::Forget() {
+  if (slot_ >= 0) {
+    files_to_remove[slot_].store(nullptr);
+    slot_ = -1;
   }
 }
-
-void KeepOnSignal(const char* path) {
-  for (std::atomic<const char*>& slot : files_to_remove) {
-    if (slot.load() == path) {
-      slot.store(nullptr);
-    }
-  }
-}
-
-SignalsHeld::SignalsHeld() {
-  const sigset_t signals = CleanedSignals();
-  sigprocmask(SIG_BLOCK, &signals, &previous_mask_);
-}
-
-SignalsHeld::~SignalsHeld() { sigprocmask(SIG_SETMASK, &previous_mask_, nullptr); }
 
 }  // namespace output

@@ -8,59 +8,149 @@
 #include <cstdio>
 #include <cstring>
 
-#include "output/signal_cleanup.h"
+#include "output/file_identity.h"
 
 namespace output {
 namespace {
 
+// Tries this many names before giving up on leftovers of earlier runs.
 constexpr int kNameAttempts = 100;
+// Keeps the temporary name within file name limits for long targets.
 constexpr size_t kMaxBaseInName = 100;
 
-std::string TemporaryPath(const std::string& path, int attempt) {
+size_t BaseStart(const std::string& path) {
   const size_t slash = path.rfind('/');
-  const size_t base_start = slash == std::string::npos ? 0 : slash + 1;
+  return slash == std::string::npos ? 0 : slash + 1;
+}
+
+std::string FolderOf(const std::string& path) {
+  const size_t base_start = BaseStart(path);
+  return base_start == 0 ? "." : path.substr(0, base_start);
+}
+
+std::string TemporaryPath(const std::string& path, int attempt) {
+  const size_t base_start = BaseStart(path);
   return path.substr(0, base_start) + "." + path.substr(base_start, kMaxBaseInName) + ".t2mf-" +
          std::to_string(getpid()) + "-" + std::to_string(attempt) + ".tmp";
 }
 
-bool IsSpecialFile(const std::string& path) {
-  struct stat status;
-  return stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode) && !S_ISDIR(status.st_mode);
+// A file without a name is given one through /proc; without /proc it could
+// not be, so none is made.
+bool CanNameUnnamedFiles() {
+  static const bool can = access("/proc/self/fd", X_OK) == 0;
+  return can;
+}
+
+bool IsSameFile(int fd, int other_fd) {
+  struct stat status = {}, other = {};
+  return fstat(fd, &status) == 0 && fstat(other_fd, &other) == 0 && status.st_dev == other.st_dev &&
+         status.st_ino == other.st_ino;
 }
 
 }  // namespace
 
 StagedFile::~StagedFile() {
-  if (fd_ >= 0) {
+  if (fd_ >= 0 && owns_fd_) {
     close(fd_);
   }
-  if (!temporary_path_.empty() && !committed_) {
-    const SignalsHeld held;
+  if (temporary_name_ != nullptr && !committed_) {
     unlink(temporary_path_.c_str());
-    KeepOnSignal(temporary_path_.c_str());
   }
 }
 
 bool StagedFile::Create() {
-  if (IsSpecialFile(path_)) {
-    direct_ = true;
-    fd_ = open(path_.c_str(), O_WRONLY | O_CLOEXEC);
-    return fd_ >= 0 || Fail("cannot open");
+  if (path_ == "-") {
+    kind_ = Kind::kDirect;
+    fd_ = STDOUT_FILENO;
+    owns_fd_ = false;
+    writes_standard_output_ = true;
+    return true;
   }
-  for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
-    const std::string candidate = TemporaryPath(path_, attempt);
-    const SignalsHeld held;
-    fd_ = open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  struct stat status = {};
+  if (lstat(path_.c_str(), &status) != 0) {
+    target_ = path_;
+    return errno == ENOENT ? CreateNew() : Fail("cannot create");
+  }
+  if (!S_ISLNK(status.st_mode)) {
+    target_ = path_;
+    return CreateAt(status);
+  }
+  if (!FollowLinks(path_, target_)) {
+    return Fail("cannot create");
+  }
+  if (stat(target_.c_str(), &status) != 0) {
+    if (errno != ENOENT) {
+      return Fail("cannot create");
+    }
+    // Another user's link could lead anywhere: only a file that is there is
+    // replaced through one.
+    error_number_ = ENOENT;
+    error_ = "not writing through a symbolic link to nothing (" + target_ + ")";
+    return false;
+  }
+  return CreateAt(status);
+}
+
+bool StagedFile::CreateAt(const struct stat& status) {
+  if (S_ISDIR(status.st_mode)) {
+    errno = EISDIR;
+    return Fail("cannot rename into place");
+  }
+  return S_ISREG(status.st_mode) ? CreateReplacement(status.st_mode) : OpenDirect();
+}
+
+bool StagedFile::CreateNew() {
+  if (CanNameUnnamedFiles()) {
+    fd_ = open(FolderOf(target_).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
     if (fd_ >= 0) {
-      temporary_path_ = candidate;
-      RemoveOnSignal(temporary_path_.c_str());
+      kind_ = Kind::kNew;
       return true;
     }
+    // A file system that has no files without names gets a temporary name.
+    if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
+      return Fail("cannot create");
+    }
+  }
+  return CreateReplacement(0);
+}
+
+// A temporary file beside the target; `kept_mode` is the mode of the file it
+// replaces (0 for none). The owner is kept too as far as this user may; only
+// the mode is promised.
+bool StagedFile::CreateReplacement(mode_t kept_mode) {
+  for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
+    temporary_path_ = TemporaryPath(target_, attempt);
+    temporary_name_ = std::make_unique<TemporaryName>(temporary_path_.c_str());
+    fd_ = temporary_name_->Create(O_WRONLY | O_CLOEXEC, 0666);
+    if (fd_ >= 0) {
+      kind_ = Kind::kReplacement;
+      if (kept_mode == 0) {
+        return true;
+      }
+      struct stat status = {};
+      if (stat(target_.c_str(), &status) == 0 && fchown(fd_, status.st_uid, status.st_gid) != 0) {
+        // Only root gives a file away; the mode is kept all the same.
+      }
+      return fchmod(fd_, kept_mode & 0777) == 0 || Fail("cannot create");
+    }
+    temporary_name_.reset();
     if (errno != EEXIST) {
       break;
     }
   }
   return Fail("cannot create");
+}
+
+// A FIFO without a reader is refused rather than waited for.
+bool StagedFile::OpenDirect() {
+  kind_ = Kind::kDirect;
+  fd_ = open(target_.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (fd_ < 0) {
+    return Fail("cannot open");
+  }
+  fcntl(fd_, F_SETFL, fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
+  writes_standard_output_ = IsSameFile(fd_, STDOUT_FILENO);
+  return true;
 }
 
 bool StagedFile::Write(std::string_view data) {
@@ -87,27 +177,73 @@ bool StagedFile::WriteAt(std::string_view data, off_t offset) {
 }
 
 bool StagedFile::Commit() {
+  if (kind_ == Kind::kNew && !LinkNewFile()) {
+    return false;
+  }
   const int fd = fd_;
   fd_ = -1;
-  if (close(fd) != 0) {
+  if (owns_fd_ && close(fd) != 0) {
     return Fail("cannot write");
   }
-  if (direct_) {
-    committed_ = true;
-    return true;
+  if (kind_ == Kind::kReplacement) {
+    if (rename(temporary_path_.c_str(), target_.c_str()) != 0) {
+      return Fail("cannot rename into place");
+    }
+    temporary_name_->Forget();
   }
-  const SignalsHeld held;
-  if (rename(temporary_path_.c_str(), path_.c_str()) != 0) {
-    return Fail("cannot rename into place");
-  }
-  KeepOnSignal(temporary_path_.c_str());
   committed_ = true;
   return true;
 }
 
+// Gives the file without a name its name. One that has appeared there
+// meanwhile is replaced, as a file that was there from the start would be.
+bool StagedFile::LinkNewFile() {
+  const std::string name = "/proc/self/fd/" + std::to_string(fd_);
+  if (linkat(AT_FDCWD, name.c_str(), AT_FDCWD, target_.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+    return true;
+  }
+  if (errno != EEXIST) {
+    return Fail("cannot rename into place");
+  }
+  for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
+    temporary_path_ = TemporaryPath(target_, attempt);
+    temporary_name_ = std::make_unique<TemporaryName>(temporary_path_.c_str());
+    if (temporary_name_->Link(fd_)) {
+      kind_ = Kind::kReplacement;
+      return true;
+    }
+    temporary_name_.reset();
+    if (errno != EEXIST) {
+      break;
+    }
+  }
+  return Fail("cannot rename into place");
+}
+
+// A file-size limit and a full disk are told in plain words, whatever step
+// met them; they are what a user can mend.
 bool StagedFile::Fail(std::string_view what) {
-  error_ = std::string(what) + ": " + std::strerror(errno);
+  error_number_ = errno;
+  if (errno == EFBIG) {
+    error_ = "file too large";
+  } else if (errno == ENOSPC) {
+    error_ = "disk full";
+  } else {
+    error_ = std::string(what) + ": " + std::strerror(errno);
+  }
   return false;
+}
+
+Status StagedFile::status() const {
+  return error_.empty() ? Status() : Status::Failure(path_ + ": " + error_);
+}
+
+Status WriteWholeFile(const std::string& path, std::string_view data) {
+  StagedFile file(path);
+  if (!file.Create() || !file.Write(data) || !file.Commit()) {
+    return file.status();
+  }
+  return {};
 }
 
 bool WriteWholeFile(const std::string& path, std::string_view data, std::string& error) {

@@ -1,62 +1,167 @@
 #include "output/staged_file.h"
 
-#include <dirent.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <stdlib.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "output/shown_name.h"
 #include "output/signal_cleanup.h"
+#include "support/file_contents.h"
+#include "support/scratch_directory.h"
 
 namespace output {
 namespace {
 
-std::vector<std::string> Entries(const std::string& directory) {
-  std::vector<std::string> names;
-  DIR* dir = opendir(directory.c_str());
-  while (dirent* entry = dir != nullptr ? readdir(dir) : nullptr) {
-    const std::string name = entry->d_name;
-    if (name != "." && name != "..") names.push_back(name);
-  }
-  if (dir != nullptr) closedir(dir);
-  return names;
+using Names = std::vector<std::string>;
+using test_support::ScratchDirectory;
+
+mode_t ModeOf(const std::string& path) {
+  struct stat status = {};
+  lstat(path.c_str(), &status);
+  return status.st_mode;
 }
 
-// A picture and a sound being written at once, and a committed one: a
-// signal takes both temporary files away and leaves the committed file.
-TEST(StagedFileTest, SignalRemovesEveryTemporaryFileAndKeepsCommittedOnes) {
-  char pattern[] = "/tmp/staged_file_test.XXXXXX";
-  ASSERT_NE(mkdtemp(pattern), nullptr);
-  const std::string directory = pattern;
-  for (int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
+// What stands at the path decides how the file is written; in every case a
+// run that fails before Commit() leaves the folder as it was.
+TEST(StagedFileTest, WhatStandsAtThePathDecidesHowItIsWritten) {
+  const struct Case {
+    const char* name;
+    const char* error;   // empty: written
+    const char* result;  // the file that then holds "new"
+  } cases[] = {
+      {"missing", "", "out"},
+      {"regular", "", "out"},  // out holds "old", mode 0640: kept
+      {"link", "", "real"},    // out -> real, which holds "old", mode 0600: kept
+      {"dangling", "not writing through a symbolic link to nothing", ""},
+      {"folder", "cannot rename into place: Is a directory", ""},
+      {"no folder", "cannot create: No such file or directory", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDirectory dir;
+    const std::string kind = c.name;
+    std::string path = dir.Path("out");
+    mode_t mode = S_IFREG | 0644;
+    if (kind == "regular") {
+      dir.WriteFile("out", "old");
+      chmod(path.c_str(), 0640);
+      mode = S_IFREG | 0640;
+    }
+    if (kind == "link") {
+      dir.WriteFile("real", "old");
+      chmod(dir.Path("real").c_str(), 0600);
+      mode = S_IFREG | 0600;
+    }
+    if (kind == "link" || kind == "dangling") {
+      ASSERT_EQ(symlink("real", path.c_str()), 0);
+    }
+    if (kind == "folder") dir.MakeDirectory("out");
+    if (kind == "no folder") path = dir.Path("none/out");
+    const Names before = dir.List();
+    for (bool commit : {false, true}) {
+      umask(022);
+      bool written = false;
+      {
+        StagedFile file(path);
+        written = file.Create() && file.Write("nex") && file.WriteAt("w", 2) &&
+                  (!commit || file.Commit());
+        EXPECT_EQ(file.error().rfind(c.error, 0), 0u) << file.error();
+      }
+      EXPECT_EQ(written, *c.error == '\0');
+      if (!commit || !written) {
+        EXPECT_EQ(dir.List(), before);
+      } else {
+        EXPECT_EQ(test_support::ReadFile(dir.Path(c.result)), "new");
+        EXPECT_EQ(ModeOf(dir.Path(c.result)), mode);
+      }
+    }
+    if (kind == "link") {
+      EXPECT_TRUE(S_ISLNK(ModeOf(path)));
+    }
+  }
+}
+
+TEST(StagedFileTest, DevicesAndFifosAreWrittenDirectly) {
+  ScratchDirectory dir;
+  StagedFile null("/dev/null");
+  EXPECT_TRUE(null.Create() && !null.seekable() && null.Write("x") && null.Commit());
+  StagedFile full("/dev/full");
+  EXPECT_TRUE(full.Create());
+  EXPECT_FALSE(full.Write("x"));
+  EXPECT_EQ(full.error(), "disk full");
+  EXPECT_EQ(full.status().message(), "/dev/full: disk full");
+  ASSERT_EQ(mkfifo(dir.Path("fifo").c_str(), 0600), 0);
+  // Without a reader a FIFO is refused, not waited for.
+  StagedFile unread(dir.Path("fifo"));
+  EXPECT_FALSE(unread.Create());
+  EXPECT_EQ(unread.error(), "cannot open: No such device or address");
+  const int reader = open(dir.Path("fifo").c_str(), O_RDONLY | O_NONBLOCK);
+  StagedFile fifo(dir.Path("fifo"));
+  EXPECT_TRUE(fifo.Create() && fifo.Write("abc") && fifo.Commit());
+  char bytes[8] = {};
+  EXPECT_EQ(read(reader, bytes, sizeof bytes), 3);
+  close(reader);
+  EXPECT_EQ(dir.List(), Names{"fifo"});
+}
+
+// Threads replacing files while a signal comes: whichever thread takes it,
+// no temporary file is left, and every file is old or new, never cut.
+TEST(StagedFileTest, SignalFromAnyThreadLeavesNoTemporaryFile) {
+  constexpr int kThreads = 8;
+  for (int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) {
+    SCOPED_TRACE(signal_number);
+    ScratchDirectory dir;
+    for (int t = 0; t < kThreads; ++t) dir.WriteFile("out" + std::to_string(t), "old");
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
       // The test runner may ignore or hold back the signal; the program would not.
       signal(signal_number, SIG_DFL);
-      sigset_t signals;
-      sigemptyset(&signals);
-      sigprocmask(SIG_SETMASK, &signals, nullptr);
+      sigset_t none;
+      sigemptyset(&none);
+      sigprocmask(SIG_SETMASK, &none, nullptr);
       InstallSignalCleanup();
-      StagedFile done(directory + "/done.svg");
-      StagedFile roll(directory + "/out.svg");
-      StagedFile wav(directory + "/out.wav");
-      const bool ready = done.Create() && done.Write("<svg/>") && done.Commit() && roll.Create() &&
-                         wav.Create() && Entries(directory).size() == 3;
-      if (ready) kill(getpid(), signal_number);
-      _exit(1);
+      std::atomic<int> files_made = 0;
+      std::vector<std::thread> threads;
+      threads.reserve(kThreads);
+      for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&dir, &files_made, t] {
+          for (;;) {
+            StagedFile file(dir.Path("out" + std::to_string(t)));
+            if (file.Create() && file.Write("new") && file.Commit()) ++files_made;
+          }
+        });
+      }
+      while (files_made.load() < 1000) std::this_thread::yield();
+      kill(getpid(), signal_number);
+      for (;;) pause();
     }
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 128 + signal_number) << signal_number;
-    EXPECT_EQ(Entries(directory), std::vector<std::string>{"done.svg"}) << signal_number;
-    unlink((directory + "/done.svg").c_str());
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 128 + signal_number) << status;
+    Names expected;
+    for (int t = 0; t < kThreads; ++t) {
+      expected.push_back("out" + std::to_string(t));
+      const std::string content = dir.ReadFile(expected.back());
+      EXPECT_TRUE(content == "old" || content == "new") << content;
+    }
+    EXPECT_EQ(dir.List(), expected);
   }
-  rmdir(directory.c_str());
+}
+
+TEST(ShownNameTest, ControlBytesAreEscapedAndTheRestKept) {
+  EXPECT_EQ(ShownName("plain/na me-ü.mid"), "plain/na me-ü.mid");
+  constexpr char kName[] = "a\tb\nc\rd\x1b]0;x\a\x7f\\e\0";
+  EXPECT_EQ(ShownName(std::string(kName, sizeof kName - 1)),
+            "a\\tb\\nc\\rd\\x1b]0;x\\x07\\x7f\\e\\x00");
 }
 
 }  // namespace

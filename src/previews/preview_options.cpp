@@ -1,7 +1,5 @@
 #include "previews/preview_options.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <optional>
@@ -15,7 +13,6 @@ namespace previews {
 namespace {
 
 constexpr int kExitFailure = 1;
-constexpr int kExitUsage = 2;
 // A sound stopped by a signal: the handler has already ended the program
 // with the signal's own status; this is for a sound program that stopped
 // of its own accord.
@@ -74,24 +71,6 @@ bool TakeSoundValues(const char* audio_type, const char* gain, PreviewFiles& fil
   return true;
 }
 
-// Runs `convert`; when the sound goes to standard output, with its summary
-// line sent to standard error instead, so that the sound's bytes come
-// through alone.
-int ConvertBesideTheSound(const PreviewFiles& files,
-                          const std::function<int(std::string& midi)>& convert, std::string& midi) {
-  if (files.wav != "-") {
-    return convert(midi);
-  }
-  std::fflush(stdout);
-  const int saved = dup(STDOUT_FILENO);
-  dup2(STDERR_FILENO, STDOUT_FILENO);
-  const int status = convert(midi);
-  std::fflush(stdout);
-  dup2(saved, STDOUT_FILENO);
-  close(saved);
-  return status;
-}
-
 }  // namespace
 
 bool TakePreviewOptions(int argc, char** argv, std::vector<char*>& rest, PreviewFiles& files,
@@ -135,29 +114,25 @@ int ConvertWithPreviews(const PreviewRequest& request, const std::string& midi_p
                         const std::function<int(std::string& midi)>& convert) {
   std::string midi;
   if (files.roll.empty() && files.wav.empty() && !files.play) return convert(midi);
-  if (files.wav == "-" && midi_path == "-") {
-    std::fprintf(stderr, "t2mf: the MIDI file and the sound cannot both go to standard output\n");
-    return kExitUsage;
-  }
   Previews previews;
-  std::string error;
-  if (!previews.Prepare(request, error, files.audio_type)) {
-    std::fprintf(stderr, "t2mf: %s\n", error.c_str());
+  const output::Status prepared = previews.Prepare(request, files.audio_type);
+  if (!prepared.ok()) {
+    std::fprintf(stderr, "t2mf: %s\n", prepared.message().c_str());
     return kExitFailure;
   }
-  const int status = ConvertBesideTheSound(files, convert, midi);
+  const int status = convert(midi);
   if (status != 0) {
     return status;
   }
-  const bool made = midi.empty() ? previews.MakeFromFile(midi_path, files, error)
-                                 : previews.Make(midi_path, midi, files, error);
-  if (made) {
+  const output::Status made = midi.empty() ? previews.MakeFromFile(midi_path, files)
+                                           : previews.Make(midi_path, midi, files);
+  if (made.ok()) {
     return 0;
   }
-  if (error == Interrupted().message()) {
+  if (made.message() == Interrupted().message()) {
     return kExitInterrupted;
   }
-  std::fprintf(stderr, "t2mf: %s\n", error.c_str());
+  std::fprintf(stderr, "t2mf: %s\n", made.message().c_str());
   return kExitFailure;
 }
 

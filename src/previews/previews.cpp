@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "output/shown_name.h"
 #include "output/staged_file.h"
 #include "previews/piano_roll.h"
 #include "previews/smf_reader.h"
@@ -19,11 +20,10 @@ std::string BaseName(std::string_view path) {
   return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
 }
 
-bool ReadWholeFile(const std::string& path, std::string& content, std::string& error) {
+output::Status ReadWholeFile(const std::string& path, std::string& content) {
   const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
-    error = path + ": cannot read back: " + std::strerror(errno);
-    return false;
+    return output::Status::Failure(path + ": cannot read back: " + std::strerror(errno));
   }
   char block[65536];
   ssize_t count;
@@ -32,50 +32,66 @@ bool ReadWholeFile(const std::string& path, std::string& content, std::string& e
       continue;
     }
     if (count < 0) {
-      error = path + ": cannot read back: " + std::strerror(errno);
+      const int reason = errno;
       close(fd);
-      return false;
+      return output::Status::Failure(path + ": cannot read back: " + std::strerror(reason));
     }
     content.append(block, static_cast<size_t>(count));
   }
   close(fd);
-  return true;
+  return {};
 }
 
-bool MadeSound(const SoundJob& job, std::string_view midi, std::string& error) {
-  output::Status made = MakeSound(job, midi);
-  error = made.message();
-  return made.ok();
+// Draws the piano roll of `source` into the file at `path`, a block at a
+// time, through a temporary file.
+output::Status WriteRoll(const PreviewSource& source, const std::string& path) {
+  output::StagedFile file(path);
+  if (!file.Create()) {
+    return output::Status::Failure(output::ShownName(path) + ": " + file.error());
+  }
+  const output::Status drawn = DrawPianoRoll(
+      source.piece, NotesIn(source.midi, source.piece), BaseName(source.midi_path),
+      [&file](std::string_view bytes) {
+        return file.Write(bytes) ? output::Status() : output::Status::Failure(file.error());
+      });
+  if (!drawn.ok()) {
+    return output::Status::Failure(output::ShownName(path) + ": " + drawn.message());
+  }
+  if (!file.Commit()) {
+    return output::Status::Failure(output::ShownName(path) + ": " + file.error());
+  }
+  return {};
 }
 
 }  // namespace
 
-bool Previews::Prepare(const PreviewRequest& request, std::string& error, SoundType audio_type) {
+output::Status Previews::Prepare(const PreviewRequest& request, SoundType audio_type) {
   request_ = request;
-  if (!request.sound) return true;
+  if (!request.sound) {
+    return {};
+  }
   SoundJob job;
   job.soundfont = request.soundfont;
   job.type = audio_type;
-  output::Status checked = CheckSound(job);
-  error = checked.message();
-  return checked.ok();
+  return CheckSound(job);
 }
 
-bool Previews::Make(std::string_view midi_path, std::string_view midi, const PreviewFiles& files,
-                    std::string& error) {
-  if (files.roll.empty() && files.wav.empty() && !files.play) return true;
-  MidiPiece piece;
+output::Status ReadPreviewSource(std::string_view midi_path, std::string_view midi,
+                                 PreviewSource& source) {
+  source.midi_path = midi_path;
+  source.midi = midi;
   std::string reason;
-  if (!ReadSmf(midi, piece, reason)) {
-    error = std::string(midi_path) + ": " + reason;
-    return false;
+  if (!ReadSmfOutline(midi, source.piece, reason)) {
+    return output::Status::Failure(output::ShownName(midi_path) + ": " + reason);
   }
+  return {};
+}
+
+output::Status Previews::Make(const PreviewSource& source, const PreviewFiles& files) {
   if (!files.roll.empty()) {
-    std::string svg;
-    if (!DrawPianoRoll(piece, BaseName(midi_path), svg, reason) ||
-        !output::WriteWholeFile(files.roll, svg, reason)) {
-      error = files.roll + ": " + reason;
-      return false;
+    output::Status drawn = WriteRoll(source, files.roll);
+    if (!drawn.ok()) {
+      return drawn;
     }
   }
   SoundJob job;
@@ -86,21 +102,33 @@ bool Previews::Make(std::string_view midi_path, std::string_view midi, const Pre
     job.audio = files.wav;
     job.type = files.audio_type;
     job.label = "rendering " + BaseName(files.wav);
-    if (!MadeSound(job, midi, error)) return false;
+    if (output::Status made = MakeSound(job, source.midi); !made.ok()) {
+      return made;
+    }
   }
   if (files.play) {
     job.audio.clear();
     job.play = true;
-    job.label = "playing " + BaseName(midi_path);
-    if (!MadeSound(job, midi, error)) return false;
+    job.label = "playing " + BaseName(source.midi_path);
+    return MakeSound(job, source.midi);
   }
-  return true;
+  return {};
 }
 
-bool Previews::MakeFromFile(const std::string& midi_path, const PreviewFiles& files,
-                            std::string& error) {
+output::Status Previews::Make(std::string_view midi_path, std::string_view midi,
+                              const PreviewFiles& files) {
+  if (files.roll.empty() && files.wav.empty() && !files.play) {
+    return {};
+  }
+  PreviewSource source;
+  const output::Status read = ReadPreviewSource(midi_path, midi, source);
+  return read.ok() ? Make(source, files) : read;
+}
+
+output::Status Previews::MakeFromFile(const std::string& midi_path, const PreviewFiles& files) {
   std::string midi;
-  return ReadWholeFile(midi_path, midi, error) && Make(midi_path, midi, files, error);
+  const output::Status read = ReadWholeFile(midi_path, midi);
+  return read.ok() ? Make(midi_path, midi, files) : read;
 }
 
 }  // namespace previews

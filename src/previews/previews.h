@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "output/status.h"
+#include "previews/smf_reader.h"
 #include "previews/sound_types.h"
 
 namespace previews {
@@ -26,26 +27,40 @@ struct PreviewFiles {
   bool play = false;                       // play the piece now
 };
 
+// A MIDI file just written, read once for every preview made of it.
+struct PreviewSource {
+  std::string midi_path;  // names the picture
+  std::string_view midi;  // the file's bytes, which must outlive this
+  MidiPiece piece;        // their reading without the notes, which NotesIn() plays
+};
+
+// Reads the MIDI file `midi` (its bytes) at `midi_path` into `source`.
+// Fails with a message that names the file.
+[[nodiscard]] output::Status ReadPreviewSource(std::string_view midi_path, std::string_view midi,
+                                               PreviewSource& source);
+
 class Previews {
  public:
   // Checks, when `request` wants a sound, that FluidSynth, libsndfile for
   // `audio_type` and the SoundFont load: before any conversion, so that a
-  // missing SoundFont costs nothing. Returns false with a message naming
-  // the file or library.
-  [[nodiscard]] bool Prepare(const PreviewRequest& request, std::string& error,
-                             SoundType audio_type = SoundType::kWav);
+  // missing SoundFont costs nothing. Fails with a message naming the file
+  // or library.
+  [[nodiscard]] output::Status Prepare(const PreviewRequest& request,
+                                       SoundType audio_type = SoundType::kWav);
 
-  // Makes `files` from the MIDI file `midi` (its bytes), whose path names
-  // the picture. Returns false with a message that names the file at fault;
-  // a sound stopped by a signal fails with Interrupted()'s message.
-  // REQUIRES: Prepare() succeeded, with a sound when files.wav or
+  // Makes `files` from `source`. Fails with a message that names the file
+  // at fault; a sound stopped by a signal fails with Interrupted()'s
+  // message. REQUIRES: Prepare() succeeded, with a sound when files.wav or
   // files.play is set.
-  [[nodiscard]] bool Make(std::string_view midi_path, std::string_view midi,
-                          const PreviewFiles& files, std::string& error);
+  [[nodiscard]] output::Status Make(const PreviewSource& source, const PreviewFiles& files);
+
+  // Make() for the MIDI file `midi` (its bytes) at `midi_path`.
+  [[nodiscard]] output::Status Make(std::string_view midi_path, std::string_view midi,
+                                    const PreviewFiles& files);
 
   // Make() for the MIDI file at `midi_path`, read back from there.
-  [[nodiscard]] bool MakeFromFile(const std::string& midi_path, const PreviewFiles& files,
-                                  std::string& error);
+  [[nodiscard]] output::Status MakeFromFile(const std::string& midi_path,
+                                            const PreviewFiles& files);
 
  private:
   PreviewRequest request_;

@@ -19,17 +19,22 @@ long double BarTicks(const TimeSignature& meter, uint16_t division) {
 }
 
 // The tick that the bars must reach so that every note and track end is in
-// a bar, a note of no length at the very end included.
-uint32_t CoveredEnd(const MidiPiece& piece) {
+// a bar, a note of no length at the very end included; and which tracks
+// have notes.
+uint32_t CoveredEnd(const MidiPiece& piece, const NotePlayer& notes,
+                    std::vector<bool>& tracks_with_notes) {
   uint32_t end = std::max<uint32_t>(piece.end, 1);
-  for (const MidiNote& note : piece.notes) {
+  tracks_with_notes.assign(piece.tracks.size(), false);
+  notes([&](const MidiNote& note) {
     end = std::max({end, note.off, note.on + 1});
-  }
+    if (note.track < tracks_with_notes.size()) {
+      tracks_with_notes[note.track] = true;
+    }
+  });
   return end;
 }
 
-bool MakeBars(const MidiPiece& piece, std::vector<RollBar>& bars) {
-  const uint32_t covered = CoveredEnd(piece);
+bool MakeBars(const MidiPiece& piece, uint32_t covered, std::vector<RollBar>& bars) {
   long double start = 0;
   size_t meter = 0;
   while (start < covered) {
@@ -53,20 +58,11 @@ bool MakeBars(const MidiPiece& piece, std::vector<RollBar>& bars) {
   return true;
 }
 
-void FitKeys(const MidiPiece& piece, RollRow& row) {
-  int low = 128;
-  int high = -1;
-  for (const MidiNote& note : piece.notes) {
-    if (NoteInRow(note, row)) {
-      low = std::min<int>(low, note.key);
-      high = std::max<int>(high, note.key);
-    }
-  }
+void FitRange(int low, int high, RollRow& row) {
   if (high < 0) {
     low = kMiddleC;
     high = kMiddleC + kOctave;
   }
-  // One key of air on each side, and at least an octave so a C is labelled.
   low = std::max(low - 1, 0);
   high = std::min(high + 1, 127);
   while (high - low < kOctave) {
@@ -76,17 +72,38 @@ void FitKeys(const MidiPiece& piece, RollRow& row) {
   row.high_key = static_cast<uint8_t>(high);
 }
 
+// The key range of each row: of the notes that sound in it, with one key of
+// air on each side and at least an octave, so that a C is labelled. Notes
+// come in the order of their starts, so each begins its search at the row
+// where the one before it began.
+void FitKeys(const NotePlayer& notes, std::vector<RollRow>& rows) {
+  std::vector<int> low(rows.size(), 128);
+  std::vector<int> high(rows.size(), -1);
+  size_t first_row = 0;
+  notes([&](const MidiNote& note) {
+    while (first_row + 1 < rows.size() && rows[first_row].end() <= note.on) {
+      ++first_row;
+    }
+    for (size_t i = first_row; i < rows.size() && NoteInRow(note, rows[i]); ++i) {
+      low[i] = std::min<int>(low[i], note.key);
+      high[i] = std::max<int>(high[i], note.key);
+    }
+  });
+  for (size_t i = 0; i < rows.size(); ++i) {
+    FitRange(low[i], high[i], rows[i]);
+  }
+}
+
 }  // namespace
 
 bool NoteInRow(const MidiNote& note, const RollRow& row) {
   return note.on < row.end() && std::max(note.off, note.on + 1) > row.start();
 }
 
-bool LayOutRoll(const MidiPiece& piece, RollLayout& layout, std::string& error) {
+output::Status LayOutRoll(const MidiPiece& piece, const NotePlayer& notes, RollLayout& layout) {
   std::vector<RollBar> bars;
-  if (!MakeBars(piece, bars)) {
-    error = "more than " + std::to_string(kMaxBars) + " bars to draw";
-    return false;
+  if (!MakeBars(piece, CoveredEnd(piece, notes, layout.tracks_with_notes), bars)) {
+    return output::Status::Failure("more than " + std::to_string(kMaxBars) + " bars to draw");
   }
   uint32_t longest = 1;
   for (const RollBar& bar : bars) {
@@ -105,10 +122,8 @@ bool LayOutRoll(const MidiPiece& piece, RollLayout& layout, std::string& error) 
     layout.rows.back().bars.push_back(bar);
     row_width += width;
   }
-  for (RollRow& row : layout.rows) {
-    FitKeys(piece, row);
-  }
-  return true;
+  FitKeys(notes, layout.rows);
+  return {};
 }
 
 }  // namespace previews

@@ -1,12 +1,13 @@
 // Lays a piece out for its piano-roll picture: bars from the time signature
 // map, folded into rows of whole bars, each row's pitch range fitted to the
-// notes that sound in it. Requires a piece read by ReadSmf().
+// notes that sound in it. Requires a piece read by ReadSmf() and its notes.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "output/status.h"
 #include "previews/smf_reader.h"
 
 namespace previews {
@@ -29,14 +30,16 @@ struct RollRow {
 struct RollLayout {
   long double pixels_per_tick = 0;
   std::vector<RollRow> rows;
+  std::vector<bool> tracks_with_notes;  // by track index
 };
 
 // How wide a row may be, in pixels.
 inline constexpr long double kRollRowWidth = 1120;
 
-// Lays out `piece`. Returns false with a reason in `error` when the piece
+// Lays out `piece`, whose notes `notes` plays (twice). Fails when the piece
 // has more bars than a picture can hold.
-[[nodiscard]] bool LayOutRoll(const MidiPiece& piece, RollLayout& layout, std::string& error);
+[[nodiscard]] output::Status LayOutRoll(const MidiPiece& piece, const NotePlayer& notes,
+                                        RollLayout& layout);
 
 // Whether `note` shows in `row`; a note of no length shows at its start.
 bool NoteInRow(const MidiNote& note, const RollRow& row);

@@ -27,8 +27,8 @@ struct Row {
 
 std::vector<Row> Rows(const MidiPiece& piece) {
   RollLayout layout;
-  std::string error;
-  EXPECT_TRUE(LayOutRoll(piece, layout, error)) << error;
+  const output::Status laid_out = LayOutRoll(piece, NotesOf(piece), layout);
+  EXPECT_TRUE(laid_out.ok()) << laid_out.message();
   std::vector<Row> rows;
   rows.reserve(layout.rows.size());
   for (const RollRow& row : layout.rows) {
@@ -50,8 +50,7 @@ TEST(RollLayoutTest, ANewTimeSignatureStartsANewBar) {
   // 3/4 bars of 720 ticks; a 6/8 from tick 1000 cuts the second bar short.
   const MidiPiece piece = Piece({{0, 3, 4}, {1000, 6, 8}}, 2440, {});
   RollLayout layout;
-  std::string error;
-  ASSERT_TRUE(LayOutRoll(piece, layout, error));
+  ASSERT_TRUE(LayOutRoll(piece, NotesOf(piece), layout).ok());
   std::vector<std::pair<uint32_t, uint32_t>> bars;
   for (const RollRow& row : layout.rows) {
     for (const RollBar& bar : row.bars) {

@@ -1,9 +1,11 @@
 // Reads a Standard MIDI File back into what a picture or a player needs: the
 // notes paired on and off, tempo and time signature maps, track names.
 // Requires the whole file in memory; refuses what is not a valid SMF.
+// The notes may be read into the piece or played from the bytes.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -54,6 +56,25 @@ struct MidiPiece {
 // still sounding at the end of its track ends there. Returns false with a
 // reason in `error` when the file is not a Standard MIDI File this can read.
 [[nodiscard]] bool ReadSmf(std::string_view bytes, MidiPiece& piece, std::string& error);
+
+// ReadSmf() but for the notes: `piece.notes` stays empty, and NotesIn()
+// plays them from the bytes, so that a long piece costs no memory.
+[[nodiscard]] bool ReadSmfOutline(std::string_view bytes, MidiPiece& piece, std::string& error);
+
+// Takes one note.
+using NoteSink = std::function<void(const MidiNote&)>;
+// Gives every note of a piece to a sink, in the order of MidiPiece::notes;
+// it may be called again for another pass.
+using NotePlayer = std::function<void(const NoteSink&)>;
+
+// The notes of the file `bytes`, paired from the bytes at every call, which
+// holds no more than the notes begun since the earliest one still sounding.
+// REQUIRES: `outline` was read from `bytes` without fault (ReadSmf() or
+// ReadSmfOutline()); both outlive the player.
+NotePlayer NotesIn(std::string_view bytes, const MidiPiece& outline);
+
+// The notes of `piece.notes`, which must outlive the player.
+NotePlayer NotesOf(const MidiPiece& piece);
 
 // The time of `tick` in seconds through the tempo map.
 long double SecondsAt(const MidiPiece& piece, uint32_t tick);

@@ -34,25 +34,35 @@ std::string Bytes(const char (&literal)[N]) {
 
 const std::string kEnd = Bytes("\x00\xFF\x2F\x00");
 
-MidiPiece Read(const std::string& bytes) {
-  MidiPiece piece;
-  std::string error;
-  EXPECT_TRUE(ReadSmf(bytes, piece, error)) << error;
-  return piece;
-}
-
 struct Note {
   uint32_t track, channel, key, on, off;
   bool operator==(const Note&) const = default;
 };
 
-std::vector<Note> Notes(const MidiPiece& piece) {
+std::vector<Note> Notes(const NotePlayer& player) {
   std::vector<Note> notes;
-  notes.reserve(piece.notes.size());
-  for (const MidiNote& note : piece.notes) {
+  player([&notes](const MidiNote& note) {
     notes.push_back({note.track, note.channel, note.key, note.on, note.off});
-  }
+  });
   return notes;
+}
+
+std::vector<Note> Notes(const MidiPiece& piece) { return Notes(NotesOf(piece)); }
+
+// Reads `bytes` both ways: whole, and as an outline whose notes are played
+// from the bytes, twice; all must agree.
+MidiPiece Read(const std::string& bytes) {
+  MidiPiece piece;
+  std::string error;
+  EXPECT_TRUE(ReadSmf(bytes, piece, error)) << error;
+  MidiPiece outline;
+  EXPECT_TRUE(ReadSmfOutline(bytes, outline, error)) << error;
+  EXPECT_TRUE(outline.notes.empty());
+  EXPECT_EQ(outline.tracks.size(), piece.tracks.size());
+  const NotePlayer played = NotesIn(bytes, outline);
+  EXPECT_EQ(Notes(played), Notes(piece));
+  EXPECT_EQ(Notes(played), Notes(piece));
+  return piece;
 }
 
 TEST(SmfReaderTest, ReadsDeltasRunningStatusAndBothKindsOfNoteOff) {

@@ -1,13 +1,10 @@
 #include "previews/sound_encoder.h"
 
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
-#include <cstring>
 #include <vector>
 
+#include "output/shown_name.h"
 #include "previews/wav_format.h"
 
 namespace previews {
@@ -89,43 +86,26 @@ void AppendPcm(const float* samples, size_t count, std::string& out) {
   }
 }
 
-bool WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t written = write(fd, bytes.data(), bytes.size());
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return false;
-    bytes.remove_prefix(static_cast<size_t>(written));
-  }
-  return true;
-}
-
 }  // namespace
 
 SoundEncoder::SoundEncoder(SndfileLibrary& sndfile, std::string path, SoundType type)
-    : sndfile_(sndfile), path_(std::move(path)), type_(type) {}
+    : sndfile_(sndfile), path_(std::move(path)), type_(type), file_(path_) {}
 
 SoundEncoder::~SoundEncoder() {
   if (sound_ != nullptr) sndfile_.close(sound_);
 }
 
 output::Status SoundEncoder::Failed(const std::string& what) const {
-  return output::Status::Failure(path_ + ": " + what);
+  return output::Status::Failure(output::ShownName(path_) + ": " + what);
 }
 
 output::Status SoundEncoder::Put(std::string_view bytes) {
-  if (file_ == nullptr) {
-    if (WriteAll(STDOUT_FILENO, bytes)) return {};
-    return Failed(std::string("cannot write: ") + std::strerror(errno));
-  }
-  if (!file_->Write(bytes)) return Failed(file_->error());
+  if (!file_.Write(bytes)) return Failed(file_.error());
   return {};
 }
 
 output::Status SoundEncoder::Open() {
-  if (path_ != "-") {
-    file_ = std::make_unique<output::StagedFile>(path_);
-    if (!file_->Create()) return Failed(file_->error());
-  }
+  if (!file_.Create()) return Failed(file_.error());
   return {};
 }
 
@@ -178,7 +158,7 @@ output::Status SoundEncoder::Finish() {
       at += static_cast<off_t>(read);
     }
   }
-  if (file_ != nullptr && !file_->Commit()) return Failed(file_->error());
+  if (!file_.Commit()) return Failed(file_.error());
   return {};
 }
 

@@ -1,12 +1,11 @@
 // Writes a levelled stereo sound into a file of one of the sound types: WAV
 // (or RF64 past 4 GiB) by the programs' own header and 16-bit samples, the
-// compressed types through libsndfile. The file appears whole or not at all
-// ("-" is standard output). Requires libsndfile, loaded, for every type but
-// WAV.
+// compressed types through libsndfile. The file appears whole or not at all,
+// by output::StagedFile's rules ("-" is standard output). Requires
+// libsndfile, loaded, for every type but WAV.
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <string>
 
 #include "output/staged_file.h"
@@ -53,7 +52,7 @@ class SoundEncoder {
   SndfileLibrary& sndfile_;
   std::string path_;
   SoundType type_;
-  std::unique_ptr<output::StagedFile> file_;  // null for standard output
+  output::StagedFile file_;  // "-": standard output
   Encoded encoded_;
   SNDFILE* sound_ = nullptr;
   std::string pcm_;

@@ -42,7 +42,7 @@ TEST(SoundEncoderTest, EachTypeWritesItsOwnKindOfFile) {
     ASSERT_TRUE(encoder.Begin(SampleRateOf(c.type), 48000).ok());
     ASSERT_TRUE(encoder.Write(samples.data(), 24000).ok());
     ASSERT_TRUE(encoder.Write(samples.data() + 48000, 24000).ok());
-    EXPECT_EQ(dir.List().size(), 1u);  // the temporary file only
+    EXPECT_FALSE(dir.Exists(std::string("a.") + SoundTypeName(c.type)));  // not before it is whole
     ASSERT_TRUE(encoder.Finish().ok());
     EXPECT_EQ(dir.List(), std::vector<std::string>{std::string("a.") + SoundTypeName(c.type)});
     const std::string file = ReadFile(path);

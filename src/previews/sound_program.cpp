@@ -13,7 +13,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <mutex>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -61,23 +60,22 @@ void Forward(int signal_number, siginfo_t* info, void* context) {
   }
 }
 
-// Puts Forward() in front of the handlers the caller installed; a signal
-// ignored stays ignored.
+// Puts Forward() in front of the handlers the caller installed, again
+// whenever the caller has installed its own since (as mus does once the
+// SoundFont is checked); a signal ignored stays ignored.
 void ForwardSignals() {
-  static std::once_flag once;
-  std::call_once(once, [] {
-    struct sigaction action {};
-    action.sa_sigaction = Forward;
-    action.sa_flags = SA_SIGINFO | SA_RESTART;
-    sigemptyset(&action.sa_mask);
-    for (int signal_number : kForwarded) sigaddset(&action.sa_mask, signal_number);
-    for (size_t i = 0; i < kForwarded.size(); ++i) {
-      if (sigaction(kForwarded[i], nullptr, &g_previous[i]) == 0 &&
-          g_previous[i].sa_handler != SIG_IGN) {
-        sigaction(kForwarded[i], &action, nullptr);
-      }
-    }
-  });
+  struct sigaction action {};
+  action.sa_sigaction = Forward;
+  action.sa_flags = SA_SIGINFO | SA_RESTART;
+  sigemptyset(&action.sa_mask);
+  for (int signal_number : kForwarded) sigaddset(&action.sa_mask, signal_number);
+  for (size_t i = 0; i < kForwarded.size(); ++i) {
+    struct sigaction current {};
+    if (sigaction(kForwarded[i], nullptr, &current) != 0 || current.sa_handler == SIG_IGN) continue;
+    if ((current.sa_flags & SA_SIGINFO) != 0 && current.sa_sigaction == Forward) continue;
+    g_previous[i] = current;
+    sigaction(kForwarded[i], &action, nullptr);
+  }
 }
 
 std::string OwnDirectory() {

@@ -12,6 +12,7 @@
 #include <memory>
 #include <vector>
 
+#include "output/shown_name.h"
 #include "previews/loudness.h"
 #include "previews/sound_block_worker.h"
 #include "previews/sound_scratch.h"
@@ -57,7 +58,8 @@ std::string Hint(const std::string& path) {
 // waiting (a FIFO would block), its head read.
 output::Status CheckSoundFont(const std::string& path) {
   const auto unreadable = [&path](const std::string& reason) {
-    return output::Status::Failure(path + ": cannot read SoundFont: " + reason + Hint(path));
+    return output::Status::Failure(output::ShownName(path) + ": cannot read SoundFont: " + reason +
+                                   Hint(path));
   };
   const Descriptor file(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
   struct stat info {};
@@ -69,7 +71,7 @@ output::Status CheckSoundFont(const std::string& path) {
   if (count < 0) return unreadable(std::strerror(errno));
   if (count != sizeof(head) || std::memcmp(head, "RIFF", 4) != 0 ||
       std::memcmp(head + 8, "sfbk", 4) != 0) {
-    return output::Status::Failure(path + ": not a SoundFont" + Hint(path));
+    return output::Status::Failure(output::ShownName(path) + ": not a SoundFont" + Hint(path));
   }
   return {};
 }

@@ -137,7 +137,7 @@ int Run(const Request& request) {
   if (!ReadInput(midi)) return Fail(request, "cannot read the MIDI file from its caller");
   previews::MidiPiece piece;
   std::string reason;
-  if (!previews::ReadSmf(midi, piece, reason)) return Fail(request, reason);
+  if (!previews::ReadSmfOutline(midi, piece, reason)) return Fail(request, reason);
   const bool terminal = previews::ProgressAllowed(STDERR_FILENO, request.quiet);
   output::Status done;
   if (request.play) {

@@ -65,7 +65,7 @@ RecordFile::RecordFile(const std::string& host_path, Mode mode, std::source_loca
     throw RunTimeError("Path/File access error", where);
   }
   if (mode == Mode::kWriteEmpty) {
-    pending_ = std::make_unique<char[]>(kWriteBufferSize);
+    pending_ = std::make_unique_for_overwrite<char[]>(kWriteBufferSize);
     pending_run_ends_.reserve(kExpectedRuns);
     RefreshSafeEnd();
   }
@@ -74,13 +74,14 @@ RecordFile::RecordFile(const std::string& host_path, Mode mode, std::source_loca
 RecordFile::~RecordFile() { CloseQuietly(); }
 
 void RecordFile::FillWindow(int64_t offset, const std::source_location& where) {
-  window_.resize(kWindowSize);
+  if (!window_storage_) window_storage_ = std::make_unique_for_overwrite<char[]>(kWindowSize);
+  window_ = {};
   ssize_t n;
   do {
-    n = pread(fd_, window_.data(), window_.size(), offset);
+    n = pread(fd_, window_storage_.get(), kWindowSize, offset);
   } while (n < 0 && errno == EINTR);
   if (n < 0) throw RunTimeError(HostErrorMessage(errno, false), where);
-  window_.resize(static_cast<size_t>(n));
+  window_ = std::string_view(window_storage_.get(), static_cast<size_t>(n));
   window_start_ = offset;
   if (window_.size() < kWindowSize) known_end_ = offset + n;
 }
@@ -157,7 +158,7 @@ void RecordFile::WriteRecordsOutsideBuffer(int64_t number, std::string_view byte
                                            std::string_view more,
                                            const std::source_location& where) {
   if (number < 1) throw RunTimeError("Bad record number", where);
-  if (!pending_) pending_ = std::make_unique<char[]>(kWriteBufferSize);
+  if (!pending_) pending_ = std::make_unique_for_overwrite<char[]>(kWriteBufferSize);
   int64_t offset = number - 1;
   if (offset != pending_start_ + static_cast<int64_t>(pending_size_)) {
     Flush(where);

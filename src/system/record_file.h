@@ -99,7 +99,9 @@ class RecordFile {
 
   int fd_ = -1;
   // Reading: a window of the file, and its end once a read came up short.
-  std::string window_;
+  // Never zero-filled: a small score touches only the pages it fills.
+  std::unique_ptr<char[]> window_storage_;
+  std::string_view window_;
   int64_t window_start_ = 0;
   int64_t known_end_ = -1;
   // Writing: pending bytes from `pending_start_`, where each pending run

@@ -31,6 +31,13 @@ const TakenLine kTakenLines[] = {
     {"8 On ch=000000001 note=Cb1 vol=000000127", 8, "\x90\x0B\x7F"},
     {"9 On ch=1 note=A-----0 vol=1", 9, "\x90\x04\x01"},
     {"10 On ch=1 note=gb+#-10 vol=1", 10, "\x90\x7F\x01"},
+    // The form mus writes, at its edges and just past them.
+    {"9999999 On ch=16 note=G10 vol=127", 9999999, "\x9F\x7F\x7F"},
+    {"10000000 On ch=1 note=C5 vol=1", 10000000, "\x90\x3C\x01"},
+    {"0 On ch=1 note=C-1 vol=1", 0, "\x90\x0B\x01"},
+    {"0 On ch=1 note=Bb-#0 vol=1", 0, "\x90\x0A\x01"},
+    {"1 On ch=1 note=C5 vol=127 ", 1, "\x90\x3C\x7F"},
+    {"1 On ch=1 note=C5 vol=0000127", 1, "\x90\x3C\x7F"},
 };
 
 TEST(ChannelEventScannerTest, TakesChannelEventsWithTheirFieldsInOrder) {
@@ -104,6 +111,8 @@ TEST(ChannelEventScannerTest, LeavesEveryOtherLineToTheGeneralParser) {
            "0 On ch=1 note=H5 vol=1",
            "0 On ch=1 note=C vol=1",
            "0 On ch=1 note=C5x vol=1",
+           "0 On ch=1 note=Cb0 vol=1",
+           "0 On ch=1 note=C5 vol=1\r\r",
            "0 On ch=1 note=C5 vol=128",
            "0 On ch=1 note=C5 vol=1\r",
            "268435456 On ch=1 note=C5 vol=1",

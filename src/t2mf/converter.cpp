@@ -148,6 +148,18 @@ bool Converter::CloseTrack(std::string_view line) {
   return output_.AppendTrack(track_.chunk());
 }
 
+bool Converter::JoinTrack(const Converter& track, std::string_view chunk) {
+  const bool start_refused =
+      (header_.format == 0 && summary_.tracks() == 1) || summary_.tracks() == kMaxTracks;
+  if (state_ != State::kBetweenTracks || start_refused || track.state_ != State::kBetweenTracks ||
+      track.summary_.tracks() != 1) {
+    return false;
+  }
+  line_number_ += track.line_number_ - track.header_line_;
+  summary_.Add(track.summary_);
+  return output_.AppendTrack(chunk);
+}
+
 bool Converter::Finish() {
   if (state_ == State::kExpectHeader) {
     error_ = {1, "empty file"};

@@ -48,6 +48,22 @@ class Converter {
   // REQUIRES: `lines` is empty or ends with an LF.
   [[nodiscard]] bool ReadLines(std::string_view lines);
 
+  // Takes the next line by the time and channel event that
+  // ScanChannelEventLine() reads from it, as ReadLine() takes that line.
+  // REQUIRES: in a track (after its start line, before its Meta TrkEnd).
+  void ReadChannelEvent(uint32_t time, const ChannelEvent& event) {
+    ++line_number_;
+    AddChannelEvent(time, event);
+  }
+
+  // Joins the one track that `track`, a converter of its own, made of the
+  // lines it read after its file header, and whose chunk is `chunk`: as if
+  // those lines had been read here, the same chunk, summary and line count.
+  // Returns false, joining nothing, where reading them here could have gone
+  // otherwise: outside the place between tracks, or at a track start
+  // refused here. Returns false as well when the output refused the chunk.
+  [[nodiscard]] bool JoinTrack(const Converter& track, std::string_view chunk);
+
   // Ends the text: checks it is complete, then writes the header chunk.
   // Returns false like ReadLine().
   [[nodiscard]] bool Finish();

@@ -215,3 +215,69 @@ TEST(ConverterTest, StopsWhenTheOutputRefusesATrack) {
 
 }  // namespace
 }  // namespace t2mf
+
+namespace t2mf {
+namespace {
+
+// Feeds `lines` without finishing; false at the first refusal.
+bool ReadAll(std::string_view lines, Converter& converter) {
+  while (!lines.empty()) {
+    const size_t end = lines.find('\n');
+    if (!converter.ReadLine(lines.substr(0, end))) return false;
+    lines.remove_prefix(end + 1);
+  }
+  return true;
+}
+
+// A track made by a converter of its own and joined is the track read in
+// place: the same file, summary, and line numbers for what comes after.
+TEST(ConverterJoinTest, JoinedTrackIsTheTrackReadInPlace) {
+  const std::string head = "MFile 1 3 96\nMTrk\n0 Tempo 250000\nTrkEnd\n";
+  const std::string track = "MTrk\n0 On ch=2 note=C5 vol=9\n960 On ch=2 note=C5 vol=0\nTrkEnd\n";
+  const std::string tail = "MTrk\n5 Bogus\n";
+  StringOutput read_output;
+  Converter read(read_output);
+  ASSERT_TRUE(ReadAll(head + track, read));
+  EXPECT_FALSE(ReadAll(tail, read));
+
+  StringOutput track_output;
+  Converter alone(track_output);
+  ASSERT_TRUE(ReadAll("MFile 1 1 96\n" + track, alone));
+  StringOutput joined_output;
+  Converter joined(joined_output);
+  ASSERT_TRUE(ReadAll(head, joined));
+  ASSERT_TRUE(joined.JoinTrack(alone, track_output.tracks));
+  EXPECT_FALSE(ReadAll(tail, joined));
+
+  EXPECT_EQ(joined_output.tracks, read_output.tracks);
+  EXPECT_EQ(joined.error().line, read.error().line);
+  EXPECT_EQ(joined.summary().tracks(), read.summary().tracks());
+  EXPECT_EQ(joined.summary().notes(), read.summary().notes());
+  EXPECT_EQ(joined.summary().LengthSeconds(96), read.summary().LengthSeconds(96));
+}
+
+// Where the lines would be refused or read otherwise, nothing is joined.
+TEST(ConverterJoinTest, RefusesWhereTheLinesWouldNotBeReadTheSame) {
+  StringOutput track_output;
+  Converter alone(track_output);
+  ASSERT_TRUE(ReadAll("MFile 1 1 96\nMTrk\nTrkEnd\n", alone));
+  const struct {
+    const char* why;
+    std::string before;
+  } cases[] = {
+      {"no header yet", ""},
+      {"inside a track", "MFile 1 2 96\nMTrk\n"},
+      {"a second track in format 0", "MFile 0 1 96\nMTrk\nTrkEnd\n"},
+  };
+  for (const auto& c : cases) {
+    StringOutput output;
+    Converter converter(output);
+    ASSERT_TRUE(ReadAll(c.before, converter)) << c.why;
+    const std::string tracks_before = output.tracks;
+    EXPECT_FALSE(converter.JoinTrack(alone, track_output.tracks)) << c.why;
+    EXPECT_EQ(output.tracks, tracks_before) << c.why;
+  }
+}
+
+}  // namespace
+}  // namespace t2mf

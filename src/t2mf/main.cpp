@@ -6,10 +6,13 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "output/file_identity.h"
+#include "output/shown_name.h"
 #include "output/signal_cleanup.h"
 #include "previews/preview_options.h"
 #include "t2mf/converter.h"
@@ -46,12 +49,13 @@ void PrintLine(FILE* stream, const std::string& text) {
 }
 
 int FailAbout(std::string_view path, const std::string& what) {
-  PrintLine(stderr, "t2mf: " + std::string(path) + ": " + what);
+  PrintLine(stderr, "t2mf: " + output::ShownName(path) + ": " + what);
   return kExitFailure;
 }
 
 std::string AtLine(std::string_view path, const LineMessage& message) {
-  return "t2mf: " + std::string(path) + ":" + std::to_string(message.line) + ": " + message.text;
+  return "t2mf: " + output::ShownName(path) + ":" + std::to_string(message.line) + ": " +
+         message.text;
 }
 
 // Closes the input when the run ends, however it ends.
@@ -92,7 +96,10 @@ bool ConvertLines(LineReader& lines, Converter& converter) {
 
 // Converts, and stores the MIDI file's bytes in `midi` when they cannot be
 // read back from `output_path` (standard output, a device, a FIFO).
-int Convert(const char* input_path, const char* output_path, std::string& midi) {
+// `summary_to_error`: an output takes standard output, so the summary keeps
+// out of it.
+int Convert(const char* input_path, const char* output_path, bool summary_to_error,
+            std::string& midi) {
   InputFile input(input_path);
   if (input.fd() < 0) {
     return FailAbout(input_path, std::string("cannot open: ") + std::strerror(errno));
@@ -121,10 +128,66 @@ int Convert(const char* input_path, const char* output_path, std::string& midi) 
   for (const LineMessage& warning : converter.warnings()) {
     PrintLine(stderr, AtLine(input_path, warning));
   }
-  // When the MIDI file itself goes to standard output, the summary keeps out of it.
-  PrintLine(output.IsStandardOutput() ? stderr : stdout,
-            FormatSummary(output_path, converter.summary(), converter.division()));
+  PrintLine(
+      summary_to_error || output.IsStandardOutput() ? stderr : stdout,
+      FormatSummary(output::ShownName(output_path), converter.summary(), converter.division()));
   return 0;
+}
+
+// A file the run reads or writes, and what it is to the run.
+struct RunFile {
+  const char* role;
+  std::string path;
+  output::FileIdentity identity;
+};
+
+// What makes two names of a file that is not there yet the same.
+std::string WhereMade(const RunFile& file) {
+  std::error_code ignored;
+  return std::filesystem::weakly_canonical(std::filesystem::absolute(file.identity.target, ignored),
+                                           ignored)
+      .string();
+}
+
+bool SameOutput(const RunFile& first, const RunFile& second) {
+  if (first.path == "-" && second.path == "-") {
+    return true;
+  }
+  if (first.identity.exists || second.identity.exists) {
+    // Two outputs may share a harmless device: -o /dev/null --roll /dev/null.
+    return first.identity.SameFileAs(second.identity) && !first.identity.device;
+  }
+  return WhereMade(first) == WhereMade(second);
+}
+
+// Why the run must not start, checked before anything is read or written:
+// an output that is an input (the same file, through any link), or two
+// outputs that are one file ("-" twice among them). Empty when none.
+std::string Clash(const std::vector<RunFile>& inputs, const std::vector<RunFile>& outputs) {
+  for (size_t i = 0; i < outputs.size(); ++i) {
+    const RunFile& out = outputs[i];
+    for (const RunFile& in : inputs) {
+      if (out.identity.SameFileAs(in.identity) && !in.identity.device) {
+        return "the " + std::string(out.role) + " " + output::ShownName(out.path) +
+               " would replace the " + in.role + " " + output::ShownName(in.path);
+      }
+    }
+    for (size_t j = 0; j < i; ++j) {
+      if (SameOutput(outputs[j], out)) {
+        return "the " + std::string(outputs[j].role) + " and the " + out.role + " are both " +
+               output::ShownName(out.path);
+      }
+    }
+  }
+  return {};
+}
+
+RunFile FileOfRun(const char* role, const std::string& path) {
+  return {role, path, output::IdentityOf(path)};
+}
+
+bool TakesStandardOutput(const RunFile& file, const output::FileIdentity& standard_output) {
+  return file.path == "-" || (!file.identity.device && file.identity.SameFileAs(standard_output));
 }
 
 // What the command line asks for.
@@ -168,12 +231,31 @@ int main(int argc, char** argv) {
   const t2mf::Arguments arguments =
       t2mf::ReadArguments(static_cast<int>(rest.size()) - 1, rest.data());
   switch (arguments.action) {
-    case t2mf::Arguments::Action::kConvert:
+    case t2mf::Arguments::Action::kConvert: {
+      std::vector<t2mf::RunFile> inputs = {t2mf::FileOfRun("event text", arguments.input_path)};
+      if (preview_request.sound) {
+        inputs.push_back(t2mf::FileOfRun("SoundFont", preview_request.soundfont));
+      }
+      std::vector<t2mf::RunFile> outputs = {t2mf::FileOfRun("MIDI file", arguments.output_path)};
+      if (!previews.roll.empty()) outputs.push_back(t2mf::FileOfRun("piano roll", previews.roll));
+      if (!previews.wav.empty()) outputs.push_back(t2mf::FileOfRun("sound", previews.wav));
+      const std::string clash = t2mf::Clash(inputs, outputs);
+      if (!clash.empty()) {
+        t2mf::PrintLine(stderr, "t2mf: " + clash);
+        return t2mf::kExitUsage;
+      }
+      const output::FileIdentity standard_output = output::IdentityOf("-");
+      bool summary_to_error = false;
+      for (const t2mf::RunFile& file : outputs) {
+        summary_to_error = summary_to_error || t2mf::TakesStandardOutput(file, standard_output);
+      }
       output::InstallSignalCleanup();
       return previews::ConvertWithPreviews(
           preview_request, arguments.output_path, previews, [&](std::string& midi) {
-            return t2mf::Convert(arguments.input_path, arguments.output_path, midi);
+            return t2mf::Convert(arguments.input_path, arguments.output_path, summary_to_error,
+                                 midi);
           });
+    }
     case t2mf::Arguments::Action::kHelp:
       std::fputs(t2mf::kUsage, stdout);
       return 0;

@@ -22,6 +22,14 @@ void PieceSummary::CountTrack(uint32_t end_time) {
   latest_end_ = std::max(latest_end_, end_time);
 }
 
+void PieceSummary::Add(const PieceSummary& later) {
+  tempo_changes_.insert(tempo_changes_.end(), later.tempo_changes_.begin(),
+                        later.tempo_changes_.end());
+  tracks_ += later.tracks_;
+  notes_ += later.notes_;
+  latest_end_ = std::max(latest_end_, later.latest_end_);
+}
+
 uint64_t PieceSummary::LengthSeconds(uint16_t division) const {
   std::vector<TempoChange> changes = tempo_changes_;
   std::stable_sort(changes.begin(), changes.end(),

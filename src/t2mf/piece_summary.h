@@ -26,6 +26,9 @@ class PieceSummary {
   // Counts a finished track that ends at `end_time`.
   void CountTrack(uint32_t end_time);
 
+  // Adds what `later` counted, as if its events and tracks came after these.
+  void Add(const PieceSummary& later);
+
   uint32_t tracks() const { return tracks_; }
   uint64_t notes() const { return notes_; }
 

@@ -13,8 +13,10 @@
 #include <optional>
 #include <random>
 
+#include "support/directory_events.h"
 #include "support/program_run.h"
 #include "support/scratch_directory.h"
+#include "support/warning_lines.h"
 
 namespace fs = std::filesystem;
 
@@ -26,6 +28,8 @@ using test_support::ProgramResult;
 using test_support::RunProgram;
 using test_support::ScratchDirectory;
 using test_support::StartedProgram;
+using test_support::WaitForDirectory;
+using test_support::WithoutWarningLines;
 
 // One track as typed in the dialogue: its name and four answers, empty for
 // Enter. The command line gives each non-empty answer as its option.
@@ -139,7 +143,8 @@ class CliTest : public ::testing::Test {
     }
     ProgramResult run = Mus(args);
     EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.err, "");
+    // Generated pieces draw warnings (voices that drift apart); nothing else.
+    EXPECT_EQ(WithoutWarningLines(run.err), "");
     EXPECT_EQ(
         run.out.rfind(
             Path("cli.mid") + ": " + std::to_string(piece.voices.size() + 1) + " tracks, ", 0),
@@ -265,27 +270,29 @@ TEST_F(CliTest, FailuresNameTheScoreLineAndWriteNoMidiFile) {
     std::string message;
   } cases[] = {
       {{"bad.mus"},
-       "bad.mus:3: Event line refused: note is not a number or note name: \"note=H5\": "
+       "bad.mus:3:5: Event line refused: note is not a number or note name: \"note=H5\": "
        "\"L04O4H\""},
       {{"-s", "5", "high.mus"},
-       "high.mus:3: Event line refused: note out of range 0 to 127: \"note=A10\": \"L04O4A\""},
-      {{"zero.mus"}, "zero.mus:2: Division by zero: length code 0: \"L00O4C\""},
+       "high.mus:3:5: Event line refused: note out of range 0 to 127: \"note=A10\": \"L04O4A\""},
+      {{"zero.mus"}, "zero.mus:2:2: Division by zero: length code \"00\" in columns 2-3 is 0"},
       {{"-t", "0.0001", "long.mus"},
-       "long.mus:4: Overflow: event time 13919999 needs more than 7 digits: \"L01O4C\""},
+       "long.mus:4:1: Overflow: event time 13919999 needs more than 7 digits: \"L01O4C\""},
       {{"open.mus"},
        "open.mus:3: Out of string space: no line end within 32000 bytes: the file must end with "
        "END and a line end"},
       {{"zero_division.mus"},
-       "zero_division.mus:1: Event line refused: division out of range 1 to 32767: \"0\": "
+       "zero_division.mus:1:5: Event line refused: division out of range 1 to 32767: \"0\": "
        "\"1          0\""},
       {{"big.mus"},
-       "big.mus:4: Overflow: event time 10000000 needs more than 7 digits: \"MLL00O4CMN\""},
-      {{"bad_zero.mus"}, "bad_zero.mus:3: Division by zero: length code 0: \"L00O4C\""},
+       "big.mus:4:1: Overflow: event time 10000000 needs more than 7 digits: \"MLL00O4CMN\""},
+      {{"bad_zero.mus"},
+       "bad_zero.mus:3:2: Division by zero: length code \"00\" in columns 2-3 is 0"},
       {{"high.mus", "late.mus"},
-       "late.mus:3: Event line refused: note is not a number or note name: \"note=H5\": "
+       "late.mus:3:5: Event line refused: note is not a number or note name: \"note=H5\": "
        "\"L16O4H\""},
       {{"missing.mus"}, "missing.mus: File not found"},
-      {{"--events", "nowhere/e.txt", "high.mus"}, "nowhere/e.txt: Path not found"},
+      {{"--events", "nowhere/e.txt", "high.mus"},
+       "nowhere/e.txt: cannot create: No such file or directory"},
       {{"dir.mus"}, "dir.mus: Path/File access error: is a directory"},
   };
   for (Case& c : cases) {
@@ -337,6 +344,15 @@ TEST_F(CliTest, ALinkIsFollowedAndAFifoIsNeverReplaced) {
   EXPECT_TRUE(fs::is_fifo(Path("fifo.mid")));
 }
 
+// A file name cannot colour the terminal or break the line that shows it.
+TEST_F(CliTest, FileNamesShowTheirControlBytesEscaped) {
+  drive_.WriteFile("red\x1b[31m.mus", "1       120\r\nL04O4C\r\nEND\r\n");
+  ProgramResult run = Mus({Path("red\x1b[31m.mus")});
+  EXPECT_EQ(run.out, Path("red\\x1b[31m.mid") + ": 2 tracks, 1 note, 0:00\n");
+  ProgramResult missing = Mus({Path("gone\r.mus")});
+  EXPECT_EQ(missing.err, "mus: " + Path("gone\\r.mus") + ": File not found\n");
+}
+
 TEST_F(CliTest, EachGoesOnAfterAFailureAndKeepsTheOlderFile) {
   drive_.WriteFile("a.mus", "1       120\r\nL04O4C\r\nEND\r\n");
   drive_.WriteFile("b.mus", "1       120\r\nL04O4H\r\nEND\r\n");
@@ -348,7 +364,7 @@ TEST_F(CliTest, EachGoesOnAfterAFailureAndKeepsTheOlderFile) {
   EXPECT_EQ(run.out, Path("a.mid") + ": 2 tracks, 1 note, 0:00\n" + Path("c.mid") +
                          ": 2 tracks, 2 notes, 0:01\n2 converted, 1 failed\n");
   EXPECT_EQ(run.err, "mus: " + Path("b.mus") +
-                         ":2: Event line refused: note is not a number or note name: "
+                         ":2:5: Event line refused: note is not a number or note name: "
                          "\"note=H5\": \"L04O4H\"\n");
   EXPECT_EQ(drive_.ReadFile("b.mid"), "older");
   for (const fs::directory_entry& entry : fs::directory_iterator(drive_.path())) {
@@ -393,7 +409,14 @@ TEST_F(CliTest, CtrlCStopsTheRunWithoutPartialFiles) {
   }
   StartedProgram mus(args);
   ASSERT_GE(mus.pid(), 0);
-  usleep(300 * 1000);
+  // Stopped once the first files are written, with most still to come.
+  const auto some_written = [this] {
+    for (const std::string& name : drive_.List()) {
+      if (name.ends_with(".mid")) return true;
+    }
+    return false;
+  };
+  ASSERT_TRUE(WaitForDirectory(drive_.path(), some_written));
   kill(mus.pid(), SIGINT);
   const ProgramResult interrupted = mus.Wait();
   ASSERT_EQ(interrupted.signal, 0);

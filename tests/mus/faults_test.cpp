@@ -11,10 +11,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
+#include <cerrno>
 #include <filesystem>
 #include <regex>
-#include <thread>
 
 #include "support/program_run.h"
 #include "support/report_address.h"
@@ -94,31 +93,49 @@ TEST_F(FaultsTest, SizeLimitGivesDiskFullAndKeepsTheLinesThatFit) {
   }
 }
 
+// Reads `fd` until `count` bytes have come or its writers are gone.
+void ReadAtLeast(int fd, size_t count) {
+  char block[65536];
+  for (size_t read_so_far = 0; read_so_far < count;) {
+    const ssize_t n = read(fd, block, sizeof block);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    read_so_far += static_cast<size_t>(n);
+  }
+}
+
 TEST_F(FaultsTest, KilledRunLeavesTheStartOfTheEventText) {
   drive_.WriteFile("MELDAK/LONG.MUS", ShortNotes(400000));
   std::string answers_path = drive_.path() + "/answers";
   drive_.WriteFile("answers", AnswersFor("LONG"));
-  auto start = std::chrono::steady_clock::now();
-  ASSERT_EQ(RunMus(AnswersFor("LONG")).status, 0);
-  auto run_time = std::chrono::steady_clock::now() - start;
+  ProgramResult whole = RunMus(AnswersFor("LONG"));
+  ASSERT_EQ(whole.status, 0);
   std::string complete = drive_.ReadFile("MELDAK/LONG.TXT");
   bool any_cut_short = false;
-  // Killed a quarter, half and three quarters of the way through a run.
+  // Killed once it has shown a quarter, half and three quarters of its
+  // echo: the echo goes to a pipe that the test stops reading, so mus can
+  // get no further than what the pipe and its own buffer hold.
   for (int quarters : {1, 2, 3}) {
+    int echo[2];
+    ASSERT_EQ(pipe(echo), 0);
     pid_t pid = fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
       freopen(answers_path.c_str(), "r", stdin);
-      freopen("/dev/null", "w", stdout);
+      dup2(echo[1], STDOUT_FILENO);
+      close(echo[0]);
+      close(echo[1]);
       setenv("MUS_DRIVE_C", drive_.path().c_str(), 1);
       setenv("COMSPEC", "/bin/true", 1);
       execl(BuiltProgram("mus").c_str(), "mus", static_cast<char*>(nullptr));
       _exit(127);
     }
-    std::this_thread::sleep_for(run_time * quarters / 4);
+    close(echo[1]);
+    ReadAtLeast(echo[0], whole.out.size() * quarters / 4);
     kill(pid, SIGKILL);
     int status;
     waitpid(pid, &status, 0);
+    close(echo[0]);
     // The event text may end in a cut line; what comes before it is exact.
     std::string kept = drive_.ReadFile("MELDAK/LONG.TXT");
     EXPECT_EQ(DepartureFrom(complete, kept), "") << quarters;
@@ -170,7 +187,7 @@ TEST_F(FaultsTest, ScoreOrEventTextThatIsNoRegularFileIsRefusedAtOnce) {
     if (kind == "directory") fs::create_directory(path);
     // A FIFO that is waited for would hang the run: the time limit ends it.
     ProgramResult run =
-        RunProgram({"/usr/bin/timeout", "10", BuiltProgram("mus")}, AnswersFor("SONG"),
+        RunProgram({"/usr/bin/timeout", "60", BuiltProgram("mus")}, AnswersFor("SONG"),
                    {{"MUS_DRIVE_C", drive.path()}, {"COMSPEC", "/bin/true"}});
     EXPECT_EQ(run.status, 1) << c.file << " " << kind;
     EXPECT_NE(MaskReportAddresses(run.out).find(

@@ -31,6 +31,7 @@ Part MakePart(const std::string& name, const std::string& file, int channel,
   part.channel = channel;
   part.program = 0;
   part.volume = 100;
+  part.score_file = file;
   for (const Line& line : lines) {
     ScoreItem item;
     item.kind = line.kind == 'P' ? ItemKind::kRest : ItemKind::kNote;
@@ -41,8 +42,8 @@ Part MakePart(const std::string& name, const std::string& file, int channel,
     item.octave_number = line.octave_number;
     item.ticks = line.ticks;
     item.legato = line.kind == 'M';
+    item.velocity = line.kind == 'P' ? 0 : 100;
     item.ties_to_next = line.ties_to_next;
-    item.score_file = file;
     item.line_number = line.line_number;
     part.items.push_back(item);
   }
@@ -57,7 +58,10 @@ notation::Piece ExamplePiece() {
   piece.time_signature = "4/4";
   piece.bar_length = 1;
   piece.midi_division = 240;
-  piece.parts.push_back(MakePart("VOICE1: TUNE", "TUNE.MUS", 1,
+  piece.title = "MORNING";
+  piece.subtitle = "a small tune in G, melody";
+  piece.first_score = "TUNE.MUS";
+  piece.parts.push_back(MakePart("TUNE", "TUNE.MUS", 1,
                                  {
                                      {'L', 4, false, "G", 5, 120, false, 5},
                                      {'L', 8, false, "A", 5, 60, false, 6},
@@ -78,7 +82,7 @@ notation::Piece ExamplePiece() {
                                      {'M', 4, false, "G", 5, 120, false, 21},
                                      {'P', 4, false, "A", 5, 120, false, 22},
                                  }));
-  piece.parts.push_back(MakePart("VOICE2: BASS", "BASS.MUS", 2,
+  piece.parts.push_back(MakePart("BASS", "BASS.MUS", 2,
                                  {
                                      {'L', 2, false, "G", 4, 240, false, 4},
                                      {'L', 2, false, "E", 4, 240, false, 5},

@@ -87,8 +87,9 @@ std::vector<std::vector<NoteStart>> NoteStartsOf(const std::string& midi_path) {
   std::map<int, std::vector<NoteStart>> tracks;
   for (const Row& row : rows) {
     if (row.kind == "Note_on_c" && row.values.at(2) > 0) {
-      tracks[row.track].push_back(
-          NoteStart{static_cast<int>(row.values.at(1)), tempo.Seconds(row.time)});
+      tracks[row.track].push_back(NoteStart{static_cast<int>(row.values.at(1)),
+                                            tempo.Seconds(row.time),
+                                            static_cast<int>(row.values.at(2))});
     }
   }
   std::vector<std::vector<NoteStart>> parts;
@@ -117,11 +118,13 @@ std::string NoteStartDifference(const std::vector<std::vector<NoteStart>>& expec
     for (size_t i = 0; i < expected[part].size(); ++i) {
       const NoteStart& want = expected[part][i];
       const NoteStart& got = actual[part][i];
-      if (want.note != got.note || std::fabs(want.seconds - got.seconds) > tolerance_seconds) {
+      if (want.note != got.note || want.velocity != got.velocity ||
+          std::fabs(want.seconds - got.seconds) > tolerance_seconds) {
         std::ostringstream text;
         text << where << ", note " << i + 1 << ": expected " << want.note << " at "
-             << static_cast<double>(want.seconds) << " s, found " << got.note << " at "
-             << static_cast<double>(got.seconds) << " s";
+             << static_cast<double>(want.seconds) << " s, velocity " << want.velocity << ", found "
+             << got.note << " at " << static_cast<double>(got.seconds) << " s, velocity "
+             << got.velocity;
         return text.str();
       }
     }

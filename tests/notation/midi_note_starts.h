@@ -11,14 +11,16 @@ namespace mus::notation_test {
 struct NoteStart {
   int note = 0;
   long double seconds = 0;
+  int velocity = 0;
 };
 
 // The note starts of every track that has any, in track order; each track's
 // in time order (by pitch when at the same time).
 std::vector<std::vector<NoteStart>> NoteStartsOf(const std::string& midi_path);
 
-// "" when both have as many parts with the same pitches, each starting
-// within `tolerance_seconds` of the other's; otherwise the first difference.
+// "" when both have as many parts with the same pitches and velocities, each
+// starting within `tolerance_seconds` of the other's; otherwise the first
+// difference.
 std::string NoteStartDifference(const std::vector<std::vector<NoteStart>>& expected,
                                 const std::vector<std::vector<NoteStart>>& actual,
                                 long double tolerance_seconds);

@@ -1,9 +1,13 @@
 // The MusicXML that mus writes, opened by real notation programs: MuseScore
-// makes a PDF and a MIDI file of it that plays our notes at our times,
-// LilyPond engraves it through musicxml2ly. The example, scores with what
-// the example lacks, and seeded generated scores, each converted by mus.
+// makes a PDF and a MIDI file of it that plays our notes at our times and
+// velocities, LilyPond engraves it through musicxml2ly without a warning,
+// verovio draws every page, every staff and the accidentals the pitches
+// need, and the tests' own reader finds every measure full. The example,
+// scores with what the example lacks, and seeded generated scores.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -12,9 +16,11 @@
 
 #include "example_piece.h"
 #include "midi_note_starts.h"
+#include "musicxml_reading.h"
 #include "notation/musicxml_writer.h"
 #include "support/program_run.h"
 #include "support/scratch_directory.h"
+#include "support/warning_lines.h"
 
 namespace mus::notation_test {
 namespace {
@@ -23,24 +29,70 @@ using test_support::BuiltProgram;
 using test_support::ProgramResult;
 using test_support::RunProgram;
 using test_support::ScratchDirectory;
+using test_support::WithoutWarningLines;
 
 constexpr long double kTwoMilliseconds = 0.002L;
 const std::string kExamples = std::string(MUS_EXAMPLES_DIR) + "/MELDAK";
 
 const std::map<std::string, std::string> kHeadless = {{"QT_QPA_PLATFORM", "offscreen"}};
+const std::string kVerovioRender = std::string(MUS_NOTATION_TEST_DIR) + "/verovio_render.js";
+const std::map<std::string, std::string> kNodeModules = {
+    {"MUS_NODE_MODULES", std::string(MUS_SOURCE_DIR) + "/node_modules"}};
 
 class NotationProgramsTest : public ::testing::Test {
  protected:
   std::string Path(const std::string& name) const { return directory_.path() + "/" + name; }
 
   // Runs mus on `args` (scores and options), writing NAME.mid and
-  // NAME.musicxml; no warnings expected.
-  void Mus(std::vector<std::string> args, const std::string& name) {
+  // NAME.musicxml; `warnings` are what it is to say on standard error.
+  void Mus(std::vector<std::string> args, const std::string& name,
+           const std::string& warnings = "") {
     args.insert(args.begin(), BuiltProgram("mus"));
     args.insert(args.end(), {"-o", Path(name + ".mid"), "--musicxml", Path(name + ".musicxml")});
     ProgramResult run = RunProgram(args, "");
     ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.err, "");
+    // The pieces differ from voice to voice on purpose: the score warnings
+    // say so; the notation must warn of nothing more than it is told to.
+    EXPECT_EQ(WithoutWarningLines(run.err), warnings);
+  }
+
+  // Every measure full; verovio loads the file without a word, draws every
+  // staff of every measure, and an accidental exactly where the pitches
+  // need one (and the reminders the file asks for).
+  void ExpectVerovioDraws(const std::string& name) {
+    const std::vector<ReadPart> parts = ReadMusicXml(ReadFile(Path(name + ".musicxml")));
+    ASSERT_FALSE(parts.empty());
+    EXPECT_EQ(MeasureLengthFault(parts), "");
+    const AccidentalCount accidentals = CountAccidentals(parts);
+    EXPECT_EQ(accidentals.misplaced, 0);
+    ProgramResult run = RunProgram(
+        {"/usr/bin/node", kVerovioRender, Path(name + ".musicxml"), Path(name + ".verovio")}, "",
+        kNodeModules);
+    ASSERT_EQ(run.status, 0) << run.err;
+    std::istringstream lines(run.out);
+    int staves = 0;
+    int drawn = 0;
+    for (std::string line; std::getline(lines, line);) {
+      EXPECT_FALSE(line.starts_with("log ")) << line;
+      int page_staves = 0;
+      int page_accidentals = 0;
+      if (std::sscanf(line.c_str(), "page %*d staves %d accidentals %d", &page_staves,
+                      &page_accidentals) == 2) {
+        staves += page_staves;
+        drawn += page_accidentals;
+      }
+    }
+    EXPECT_NE(run.out.find("loaded 1\n"), std::string::npos) << run.out;
+    EXPECT_EQ(staves, static_cast<int>(parts.size() * parts[0].measures.size()));
+    EXPECT_EQ(drawn, accidentals.needed + accidentals.cautionary);
+  }
+
+  // Well-formed, drawn by verovio, played by MuseScore, engraved by LilyPond.
+  void ExpectReadersAgree(const std::string& name) {
+    ExpectWellFormed(name);
+    ExpectVerovioDraws(name);
+    ExpectMuseScorePlaysOurNotes(name);
+    ExpectLilyPondEngraves(name);
   }
 
   // Runs MuseScore headless to turn `input` into `output` (the extension
@@ -65,8 +117,10 @@ class NotationProgramsTest : public ::testing::Test {
     ProgramResult ly = RunProgram(
         {"/usr/bin/musicxml2ly", "-o", Path(name + ".ly"), Path(name + ".musicxml")}, "");
     ASSERT_EQ(ly.status, 0) << ly.err;
+    EXPECT_EQ(LilyPondWarnings(ly.err), "");
     ProgramResult pdf = RunProgram({"/usr/bin/lilypond", "-o", Path(name), Path(name + ".ly")}, "");
     ASSERT_EQ(pdf.status, 0) << pdf.err;
+    EXPECT_EQ(LilyPondWarnings(pdf.err), "");
     EXPECT_TRUE(IsPdf(Path(name + ".pdf")));
   }
 
@@ -98,6 +152,17 @@ class NotationProgramsTest : public ::testing::Test {
     return complaints;
   }
 
+  static std::string LilyPondWarnings(const std::string& err) {
+    std::istringstream lines(err);
+    std::string warnings;
+    for (std::string line; std::getline(lines, line);) {
+      if (line.find("warning") != std::string::npos || line.find("error") != std::string::npos) {
+        warnings += line + "\n";
+      }
+    }
+    return warnings;
+  }
+
   static bool IsPdf(const std::string& path) { return ReadFile(path).starts_with("%PDF-"); }
 
   ScratchDirectory directory_;
@@ -109,13 +174,11 @@ TEST_F(NotationProgramsTest, TheExampleFillsInTheModelAsTheScoresSayIt) {
   // The model written out by hand from the two scores, line by line; the
   // conversion names the scores by their paths.
   notation::Piece expected = ExamplePiece();
-  for (notation::Part& part : expected.parts) {
-    for (notation::ScoreItem& item : part.items)
-      item.score_file = kExamples + "/" + item.score_file;
-  }
-  std::ostringstream text;
-  notation::WriteMusicXml(expected, text, {});
-  EXPECT_TRUE(ReadFile(Path("example.musicxml")) == text.str());
+  expected.first_score = kExamples + "/" + expected.first_score;
+  for (notation::Part& part : expected.parts) part.score_file = kExamples + "/" + part.score_file;
+  std::string text;
+  notation::WriteMusicXml(expected, [&text](std::string_view piece) { text += piece; }, {});
+  EXPECT_TRUE(ReadFile(Path("example.musicxml")) == text);
 }
 
 TEST_F(NotationProgramsTest, MuseScorePrintsTheExampleAndPlaysOurNotes) {
@@ -128,6 +191,146 @@ TEST_F(NotationProgramsTest, MuseScorePrintsTheExampleAndPlaysOurNotes) {
 TEST_F(NotationProgramsTest, LilyPondEngravesTheExample) {
   Mus({kExamples + "/TUNE.MUS", kExamples + "/BASS.MUS"}, "example");
   ExpectLilyPondEngraves("example");
+}
+
+// The example reads as written: in G major, so its F sharps need nothing
+// and the bass's B flat its flat; titled from the first prelude line.
+TEST_F(NotationProgramsTest, VerovioDrawsTheExampleInItsKey) {
+  Mus({kExamples + "/TUNE.MUS", kExamples + "/BASS.MUS"}, "example");
+  ExpectVerovioDraws("example");
+  const std::string xml = ReadFile(Path("example.musicxml"));
+  EXPECT_NE(xml.find("<fifths>1</fifths>"), std::string::npos);
+  EXPECT_NE(xml.find("<work-title>MORNING</work-title>"), std::string::npos);
+  EXPECT_EQ(CountAccidentals(ReadMusicXml(xml)).needed, 1);
+  // In the key given, B flat major: now the F sharps need theirs, and the
+  // B naturals too.
+  Mus({"--key", "Bb", kExamples + "/TUNE.MUS", kExamples + "/BASS.MUS"}, "in_b_flat");
+  ExpectVerovioDraws("in_b_flat");
+  const std::string in_b_flat = ReadFile(Path("in_b_flat.musicxml"));
+  EXPECT_NE(in_b_flat.find("<fifths>-2</fifths>"), std::string::npos);
+  EXPECT_GT(CountAccidentals(ReadMusicXml(in_b_flat)).needed, 3);
+}
+
+// Feature scores at note unit 5040, where every length code lasts a whole
+// number of ticks, so that the MIDI file and the notation agree exactly.
+std::string Score(const std::string& header, const std::vector<std::string>& lines) {
+  std::string score = header + "\r\n-  feature\r\n\r\n";
+  for (const std::string& line : lines) score += line + "\r\n";
+  return score + "END\r\n";
+}
+
+std::vector<std::string> Repeated(int times, const std::string& line) {
+  return std::vector<std::string>(static_cast<size_t>(times), line);
+}
+
+std::vector<std::string> Joined(std::initializer_list<std::vector<std::string>> runs) {
+  std::vector<std::string> lines;
+  for (const std::vector<std::string>& run : runs)
+    lines.insert(lines.end(), run.begin(), run.end());
+  return lines;
+}
+
+TEST_F(NotationProgramsTest, FeatureScoresReadAndPlayAsTheMidiFile) {
+  struct Case {
+    const char* name;
+    std::string score;
+    std::string warning;  // after "mus: SCORE:", "" for none
+  };
+  const Case cases[] = {
+      // A bar of each: the plain values, then each tuplet code's whole groups.
+      {"codes",
+       Score("1      5040", Joined({{"L01O4C", "L02O4D", "L04O4E.", "L08O4F"},
+                                    Repeated(3, "L03O4F"),
+                                    {"L04O4G", "L04O4A", "L08O4B", "L08O5C", "L16O5D", "L16O5E",
+                                     "L32O5F", "L32O5G", "L64O5A", "L64O5B", "L32O5C"},
+                                    Repeated(5, "L05O4A"),
+                                    Repeated(6, "L06O4G#"),
+                                    Repeated(7, "L07O4F#"),
+                                    Repeated(9, "L09O4E"),
+                                    Repeated(10, "L10O4Eb"),
+                                    Repeated(12, "L12O4D"),
+                                    Repeated(14, "L14O4C#"),
+                                    Repeated(20, "L20O4C"),
+                                    Repeated(24, "L24O4B-"),
+                                    Repeated(28, "L28O4A"),
+                                    Repeated(48, "L48O4G")})),
+       ""},
+      // Triplet eighths from the second eighth, quintuplet eighths likewise.
+      {"tuplets off the beat",
+       Score("1      5040", Joined({{"L08O4C"},
+                                    Repeated(3, "L12O4D"),
+                                    {"L08O4E", "L04O4F", "L08O4G", "L08O4A"},
+                                    Repeated(5, "L10O4A"),
+                                    {"L08O4B", "L04O5C", "L02O5D", "L02O5E"}})),
+       ""},
+      {"ties across bars and octaves",
+       Score("0.75    5040",
+             {"L02O4G.", "L04O4A", "MLL02O4BMN", "MLL02O4BMN", "L04O4C", "MLL04O4EMN", "L04O5E",
+              "L04O4D", "MLL02O4FMN", "MLL04O4FMN", "L02O4G."}),
+       ":10: notation: tie to E5 holds E4; written as E4 tied\n"},
+      // A tune that leaps above the staff for a few notes, a bass line that
+      // moves into the treble for two bars.
+      {"excursions and clef changes",
+       Score("1      5040",
+             {"L04O5C", "L04O5E", "L08O6A", "L08O7D", "L08O7F", "L08O6E", "L04O3C", "L04O3G",
+              "L02O2C", "L04O5C", "L04O5E", "L02O5G", "L01O5A", "L02O3C", "L02O2G"}),
+       ""},
+      {"rests after M lines",
+       Score("1      5040", {"MLL04O4AMN", "P04", "L02O4G", "MLL08O3AMN", "P08", "P04",
+                             "MLL04O4A#MN", "P04", "L04O4C", "L01O4E"}),
+       ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string name = std::string(c.name).substr(0, 5);
+    std::replace(name.begin(), name.end(), ' ', '_');
+    const std::string score = WriteScore(name + ".MUS", c.score);
+    Mus({score}, name, c.warning.empty() ? "" : "mus: " + score + c.warning);
+    ExpectReadersAgree(name);
+  }
+}
+
+// Nineteen parts, low to high, fit one page: MuseScore prints and plays
+// them, verovio draws every staff.
+TEST_F(NotationProgramsTest, NineteenPartsFitAPage) {
+  // Channel 10 is the drums'; the other 15 are used in turn.
+  const char* channels[] = {"1", "2",  "3",  "4",  "5",  "6",  "7", "8",
+                            "9", "11", "12", "13", "14", "15", "16"};
+  std::vector<std::string> args;
+  for (int part = 0; part < 19; ++part) {
+    args.push_back("-c");
+    args.push_back(channels[part % 15]);
+    const std::string octave = std::to_string(2 + part / 4);
+    const std::string name = "PART" + std::to_string(part + 1) + ".MUS";
+    args.push_back("-p");
+    args.push_back(std::to_string(part * 6));
+    args.push_back(
+        WriteScore(name, Score("1       120", {"L04O" + octave + "C", "L04O" + octave + "E",
+                                               "L02O" + octave + "G", "L01O" + octave + "F#"})));
+  }
+  Mus(args, "nineteen");
+  ExpectReadersAgree("nineteen");
+  MuseScore(Path("nineteen.musicxml"), Path("nineteen.pdf"));
+  // One page: the system of 19 staves is on the first, none left over.
+  ProgramResult info = RunProgram({"/usr/bin/pdfinfo", Path("nineteen.pdf")}, "");
+  ASSERT_EQ(info.status, 0) << info.err;
+  EXPECT_NE(info.out.find("\nPages:           1\n"), std::string::npos) << info.out;
+}
+
+// A .mxl name gets compressed MusicXML, which MuseScore opens and plays.
+TEST_F(NotationProgramsTest, CompressedMusicXmlOpensAndPlays) {
+  ProgramResult run =
+      RunProgram({BuiltProgram("mus"), kExamples + "/TUNE.MUS", kExamples + "/BASS.MUS", "-o",
+                  Path("packed.mid"), "--musicxml", Path("packed.mxl"), "--title", "Packed"},
+                 "");
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_TRUE(ReadFile(Path("packed.mxl")).starts_with("PK\x03\x04"));
+  MuseScore(Path("packed.mxl"), Path("packed.musescore.mid"));
+  EXPECT_EQ(NoteStartDifference(NoteStartsOf(Path("packed.mid")),
+                                NoteStartsOf(Path("packed.musescore.mid")), kTwoMilliseconds),
+            "");
+  MuseScore(Path("packed.mxl"), Path("packed.musicxml"));
+  EXPECT_NE(ReadFile(Path("packed.musicxml")).find("Packed"), std::string::npos);
 }
 
 // What the example lacks, in 3/4: triplets, dots, ties and rests across bar
@@ -154,6 +357,7 @@ TEST_F(NotationProgramsTest, MuseScoreAndLilyPondTakeWhatTheExampleLacks) {
        "-2", "-v", "64", low,  "-c", "5", "-s", "0",  "-v", "127", quick},
       "features");
   ExpectWellFormed("features");
+  ExpectVerovioDraws("features");
   // Each part plays on the track's channel, program (counted from 1) and
   // volume (a percentage of the loudest velocity).
   const std::string musicxml = ReadFile(Path("features.musicxml"));
@@ -222,6 +426,7 @@ TEST_F(NotationProgramsTest, MuseScorePlaysGeneratedScoresAtTheirTicks) {
     // MuseScore's importer talks of the triplets that random lines leave
     // unfinished at a bar line; it still plays them at their times.
     ExpectMuseScorePlaysOurNotes(name, false);
+    ExpectVerovioDraws(name);
   }
 }
 

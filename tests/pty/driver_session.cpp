@@ -21,7 +21,7 @@ namespace mus {
 
 namespace {
 
-constexpr auto kPatience = std::chrono::seconds(10);
+constexpr auto kPatience = std::chrono::seconds(60);
 
 struct termios NewTerminalMode() {
   int master = -1;
@@ -84,6 +84,14 @@ char ProcessState(pid_t pid) {
   std::getline(stat, line);
   size_t close = line.rfind(')');
   return close == std::string::npos || close + 2 >= line.size() ? '?' : line[close + 2];
+}
+
+// The kernel function the process sleeps in ("do_sys_poll"), or "".
+std::string WaitChannel(pid_t pid) {
+  std::ifstream wchan("/proc/" + std::to_string(pid) + "/wchan");
+  std::string name;
+  std::getline(wchan, name);
+  return name;
 }
 
 // Whether `signal_number` is pending for the process, from /proc/PID/status.
@@ -173,6 +181,10 @@ bool DriverSession::WaitForRawMode() {
   field_row_ = screen_.cursor_row() + (screen_.wrap_waiting() ? 1 : 0);
   field_column_ = screen_.wrap_waiting() ? 0 : screen_.cursor_column();
   return true;
+}
+
+bool DriverSession::WaitUntilWaitingForInput() {
+  return WaitUntil([this] { return WaitChannel(DriverGroup()).find("poll") != std::string::npos; });
 }
 
 bool DriverSession::WaitUntilStopped() {

@@ -35,10 +35,14 @@ class DriverSession {
   DriverSession& operator=(const DriverSession&) = delete;
 
   void Send(std::string_view keys);
-  // Reads output until `done` holds; false if it still fails after 10 s.
+  // Reads output until `done` holds; false if it still fails after a minute,
+  // a bound for a driver gone wrong only.
   bool WaitUntil(const std::function<bool()>& done);
   // Waits until the driver edits an answer; notes where its field starts.
   bool WaitForRawMode();
+  // Waits until the driver sleeps in a wait for input, as it does once the
+  // key wait's pause is over and early keys are dropped.
+  bool WaitUntilWaitingForInput();
   // Waits until the driver's process group has stopped.
   bool WaitUntilStopped();
   // Waits until no `signal_number` is pending for the driver any more.

@@ -57,7 +57,7 @@ TEST_F(MusTerminalTest, RunTimeErrorWaitsForAKeyOnATerminal) {
   ASSERT_TRUE(Shown(mus, "Path not found in module MUS      at address "));
   ASSERT_TRUE(Shown(mus, "\r\n\r\nHit any key to return to system")) << mus.transcript();
   // Keys typed before the report's brief pause is over do not count.
-  usleep(800 * 1000);
+  ASSERT_TRUE(mus.WaitUntilWaitingForInput());
   mus.Send("x");
   int status = mus.WaitForExit();
   ASSERT_TRUE(WIFEXITED(status));
@@ -71,7 +71,7 @@ TEST_F(MusTerminalTest, CtrlCBreaksAfterTheTypedText) {
   ASSERT_TRUE(mus.WaitForRawMode());
   mus.Send("SO\x03");
   ASSERT_TRUE(Shown(mus, "SO*Break*\r\nHit any key to return to system")) << mus.transcript();
-  usleep(800 * 1000);
+  ASSERT_TRUE(mus.WaitUntilWaitingForInput());
   mus.Send("x");
   int status = mus.WaitForExit();
   ASSERT_TRUE(WIFEXITED(status));
@@ -112,7 +112,7 @@ TEST_F(MusTerminalTest, CtrlDOnAnEmptyAnswerIsInputPastEnd) {
   ASSERT_TRUE(AnswerEach(mus, {"SO\x04NG\r", "\x04"}));
   ASSERT_TRUE(Shown(mus, "Input past end in module MUS      at address "));
   ASSERT_TRUE(Shown(mus, "Hit any key to return to system"));
-  usleep(800 * 1000);
+  ASSERT_TRUE(mus.WaitUntilWaitingForInput());
   mus.Send("x");
   int status = mus.WaitForExit();
   ASSERT_TRUE(WIFEXITED(status));

@@ -5,12 +5,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <optional>
 #include <ostream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "driver_session.h"
@@ -249,8 +247,8 @@ TEST(PtyKeyWait, DropsEarlyKeysAndWholeSequences) {
   DriverSession driver({"wait-key", "1"});
   ASSERT_TRUE(driver.WaitForRawMode());
   driver.Send("early");
-  // Well past the pause: only then does a key count.
-  std::this_thread::sleep_for(std::chrono::milliseconds(800));
+  // Once the pause is over and the early keys are dropped, a key counts.
+  ASSERT_TRUE(driver.WaitUntilWaitingForInput());
   driver.Send(kLeft);
   ASSERT_TRUE(
       driver.WaitUntil([&] { return driver.screen().Row(driver.screen().cursor_row()) == "?"; }));

@@ -9,11 +9,10 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "support/directory_events.h"
 #include "t2mf_run.h"
 
 namespace t2mf_test {
@@ -63,35 +62,31 @@ TEST(T2mfOutputTest, ReplacedFileKeepsItsModeAndHardLinksKeepTheOldFile) {
 }
 
 TEST(T2mfOutputTest, SymbolicLinkIsFollowedAndTheFileItNamesReplaced) {
-  const struct {
-    const char* link;
-    const char* to;
-    bool target_exists;
-  } cases[] = {
-      {"out.mid", "real.mid", true},
-      {"out.mid", "real.mid", false},
-      {"out.mid", "hop.mid", true},
-  };
-  for (const auto& c : cases) {
+  for (const char* to : {"real.mid", "hop.mid"}) {
     ScratchDirectory dir;
     WriteFile(dir.Path("in.txt"), kText);
-    if (c.target_exists) {
-      WriteFile(dir.Path("real.mid"), "old");
-      chmod(dir.Path("real.mid").c_str(), 0600);
-    }
-    if (std::string(c.to) == "hop.mid") {
-      symlink("real.mid", dir.Path("hop.mid").c_str());
-    }
-    symlink(dir.Path(c.to).c_str(), dir.Path(c.link).c_str());
+    WriteFile(dir.Path("real.mid"), "old");
+    chmod(dir.Path("real.mid").c_str(), 0600);
+    symlink("real.mid", dir.Path("hop.mid").c_str());
+    symlink(dir.Path(to).c_str(), dir.Path("out.mid").c_str());
     const ProgramResult result = RunT2mf({dir.Path("in.txt"), dir.Path("out.mid")});
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(result.out, dir.Path("out.mid") + ": " + kSummary);
-    EXPECT_TRUE(S_ISLNK(ModeOf(dir.Path("out.mid")))) << c.to;
-    EXPECT_EQ(ReadFile(dir.Path("real.mid")), ExpectedMidi()) << c.to;
-    if (c.target_exists) {
-      EXPECT_EQ(ModeOf(dir.Path("real.mid")), S_IFREG | 0600) << c.to;
-    }
+    EXPECT_TRUE(S_ISLNK(ModeOf(dir.Path("out.mid")))) << to;
+    EXPECT_EQ(ReadFile(dir.Path("real.mid")), ExpectedMidi()) << to;
+    EXPECT_EQ(ModeOf(dir.Path("real.mid")), S_IFREG | 0600) << to;
   }
+  // A link to nothing could lead anywhere another user chose: refused, as
+  // cp refuses it, rather than written through.
+  ScratchDirectory dir;
+  WriteFile(dir.Path("in.txt"), kText);
+  symlink(dir.Path("real.mid").c_str(), dir.Path("out.mid").c_str());
+  const ProgramResult result = RunT2mf({dir.Path("in.txt"), dir.Path("out.mid")});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, "t2mf: " + dir.Path("out.mid") +
+                            ": not writing through a symbolic link to nothing (" +
+                            dir.Path("real.mid") + ")\n");
+  EXPECT_EQ(dir.List(), (Names{"in.txt", "out.mid"}));
 }
 
 TEST(T2mfOutputTest, DashWritesTheFileToStandardOutputAndTheSummaryToError) {
@@ -176,11 +171,8 @@ TEST(T2mfOutputTest, FileSizeLimitIsAWriteErrorThatLeavesNothing) {
 
 // True once `dir` holds a file that is none of `names`.
 bool HoldsOtherThan(const ScratchDirectory& dir, const Names& names) {
-  for (int wait = 0; wait < 1000; ++wait) {
-    if (dir.List().size() > names.size()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return false;
+  return test_support::WaitForDirectory(
+      dir.path(), [&dir, &names] { return dir.List().size() > names.size(); });
 }
 
 TEST(T2mfOutputTest, SignalRemovesTheTemporaryFile) {
@@ -247,6 +239,64 @@ TEST(T2mfOutputTest, PlainUserNeedsAWritableDirectoryAndKeepsTheMode) {
   EXPECT_EQ(ReadFile(dir.Path("mine.mid")), ExpectedMidi());
   EXPECT_EQ(ModeOf(dir.Path("mine.mid")), S_IFREG | 0600);
   EXPECT_EQ(dir.List(), (Names{"in.txt", "mine.mid"}));
+}
+
+}  // namespace
+}  // namespace t2mf_test
+
+namespace t2mf_test {
+namespace {
+
+// An output that is the input, by any name, is refused before anything is
+// read or written; so are two outputs on one file.
+TEST(T2mfOutputTest, AnOutputThatIsTheInputIsRefusedAtOnce) {
+  ScratchDirectory dir;
+  WriteFile(dir.Path("in.txt"), kText);
+  symlink("in.txt", dir.Path("link.mid").c_str());
+  link(dir.Path("in.txt").c_str(), dir.Path("hard.mid").c_str());
+  const struct {
+    std::vector<std::string> args;
+    std::string message;
+  } cases[] = {
+      {{dir.Path("in.txt"), dir.Path("in.txt")},
+       "the MIDI file " + dir.Path("in.txt") + " would replace the event text " +
+           dir.Path("in.txt")},
+      {{dir.Path("in.txt"), dir.Path("link.mid")},
+       "the MIDI file " + dir.Path("link.mid") + " would replace the event text " +
+           dir.Path("in.txt")},
+      {{dir.Path("in.txt"), dir.Path("out.mid"), "--roll", dir.Path("hard.mid")},
+       "the piano roll " + dir.Path("hard.mid") + " would replace the event text " +
+           dir.Path("in.txt")},
+      {{dir.Path("in.txt"), "-", "--roll", "-"}, "the MIDI file and the piano roll are both -"},
+      {{dir.Path("in.txt"), dir.Path("out.mid"), "--roll", dir.Path("./out.mid")},
+       "the MIDI file and the piano roll are both " + dir.Path("./out.mid")},
+      {{dir.Path("in.txt"), dir.Path("out\x1b[2J.mid"), "--roll", dir.Path("out\x1b[2J.mid")},
+       "the MIDI file and the piano roll are both " + dir.Path("out\\x1b[2J.mid")},
+  };
+  for (const auto& c : cases) {
+    const ProgramResult result = RunT2mf(c.args);
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, "t2mf: " + c.message + "\n");
+    EXPECT_EQ(ReadFile(dir.Path("in.txt")), kText);
+    EXPECT_EQ(dir.List(), (Names{"hard.mid", "in.txt", "link.mid"}));
+  }
+  // Harmless devices may be shared.
+  const ProgramResult nulls = RunT2mf({dir.Path("in.txt"), "/dev/null", "--roll", "/dev/null"});
+  EXPECT_EQ(nulls.status, 0) << nulls.err;
+}
+
+// Control bytes of a file name never reach the terminal raw.
+TEST(T2mfOutputTest, ControlBytesOfNamesAreShownEscaped) {
+  ScratchDirectory dir;
+  WriteFile(dir.Path("in.txt"), kText);
+  const std::string name = dir.Path("a\nb\x1b]0;t\a.mid");
+  const ProgramResult written = RunT2mf({dir.Path("in.txt"), name});
+  EXPECT_EQ(written.status, 0) << written.err;
+  EXPECT_EQ(written.out, dir.Path("a\\nb\\x1b]0;t\\x07.mid") + ": " + kSummary);
+  const ProgramResult missing = RunT2mf({dir.Path("no\r.txt"), dir.Path("out.mid")});
+  EXPECT_EQ(missing.err,
+            "t2mf: " + dir.Path("no\\r.txt") + ": cannot open: No such file or directory\n");
 }
 
 }  // namespace

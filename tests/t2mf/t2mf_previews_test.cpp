@@ -10,15 +10,14 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <map>
 #include <regex>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "png_image.h"
+#include "support/directory_events.h"
 #include "t2mf_run.h"
 
 namespace t2mf_test {
@@ -73,7 +72,7 @@ std::vector<std::string> PictureNotes(const std::string& svg) {
 
 int SvgDimension(const std::string& svg, const std::string& name) {
   std::smatch match;
-  EXPECT_TRUE(std::regex_search(svg, match, std::regex("<svg [^>]*" + name + "=\"(\\d+)\"")));
+  EXPECT_TRUE(std::regex_search(svg, match, std::regex("<svg [^>]* " + name + "=\"(\\d+)\"")));
   return match.empty() ? 0 : std::stoi(match[1]);
 }
 
@@ -224,13 +223,10 @@ TEST(T2mfWavTest, NotesOfVolumeZeroRenderSilence) {
   EXPECT_LE(stat["Length (seconds)"], 4.0);
 }
 
-// True once `dir` holds more than `count` entries; false after ten seconds.
+// True once `dir` holds more than `count` entries.
 bool HoldsMoreThan(const ScratchDirectory& dir, size_t count) {
-  for (int wait = 0; wait < 2000; ++wait) {
-    if (dir.List().size() > count) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return false;
+  return test_support::WaitForDirectory(dir.path(),
+                                        [&dir, count] { return dir.List().size() > count; });
 }
 
 TEST(T2mfWavTest, SignalRemovesTheTemporarySoundFile) {
@@ -246,15 +242,18 @@ TEST(T2mfWavTest, SignalRemovesTheTemporarySoundFile) {
     SCOPED_TRACE(c.signal_number);
     ScratchDirectory dir;
     WriteFile(dir.Path("in.txt"), text);
+    // An older sound, which is replaced through a named temporary file.
+    WriteFile(dir.Path("out.wav"), "old");
     StartedProgram t2mf({T2mfPath(), dir.Path("in.txt"), dir.Path("out.mid"), "--roll",
                          dir.Path("out.svg"), "--wav", dir.Path("out.wav"), "--soundfont",
                          kSoundFont});
-    // in.txt, out.mid and out.svg, then the sound's temporary file.
-    EXPECT_TRUE(HoldsMoreThan(dir, 3)) << "no temporary file";
+    // in.txt, out.wav, out.mid and out.svg, then the sound's temporary file.
+    EXPECT_TRUE(HoldsMoreThan(dir, 4)) << "no temporary file";
     kill(t2mf.pid(), c.signal_number);
     const ProgramResult result = t2mf.Wait();
     EXPECT_EQ(result.status, c.exit_code);
-    EXPECT_EQ(dir.List(), (std::vector<std::string>{"in.txt", "out.mid", "out.svg"}));
+    EXPECT_EQ(dir.List(), (std::vector<std::string>{"in.txt", "out.mid", "out.svg", "out.wav"}));
+    EXPECT_EQ(ReadFile(dir.Path("out.wav")), "old");
   }
 }
 

@@ -1,0 +1,237 @@
+#include "cli/voices_in_parallel.h"
+
+#include <algorithm>
+#include <atomic>
+#include <exception>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "cli/interrupt.h"
+#include "driver/track_conversion.h"
+#include "runtime/run_time_error.h"
+#include "system/host_score_file.h"
+
+namespace mus {
+
+namespace {
+
+// An echo that shows nothing: the piece has no transcript.
+class NoEcho : public Echo {
+ public:
+  void Show(std::span<const ShownText>) override {}
+};
+
+// A voice track made whole by a converter of its own, which reads a file
+// header first and then the track's lines.
+class ConvertedTrack : public EventLineSink, public t2mf::SmfOutput {
+ public:
+  ConvertedTrack() : converter_(*this) { failed_ = !converter_.ReadLine("MFile 1 1 96"); }
+
+  void TakeEventLine(std::string_view line_text) override {
+    failed_ = failed_ || !converter_.ReadLine(line_text);
+  }
+
+  // Note lines come only inside a track, once the lines before are read.
+  void TakeNoteEvent(const NoteEventValues& values) override {
+    if (++note_lines_ % kLinesBetweenChecks == 0) StopIfInterrupted();
+    if (failed_) return;
+    converter_.ReadChannelEvent(values.time, NoteChannelEvent(values));
+  }
+
+  // The chunk stays in the converter's track encoder, which holds no other.
+  [[nodiscard]] bool AppendTrack(std::string_view chunk) override {
+    chunk_ = chunk;
+    return true;
+  }
+  [[nodiscard]] bool WriteHeader(std::string_view) override { return true; }
+
+  // Hands the track to `sink`; false when it must come as lines.
+  bool HandTo(VoiceSink& sink) const {
+    return !failed_ && sink.TakeConvertedTrack(converter_, chunk_);
+  }
+
+ private:
+  static constexpr size_t kLinesBetweenChecks = 4096;
+
+  t2mf::Converter converter_;
+  std::string_view chunk_;
+  bool failed_;
+  size_t note_lines_ = 0;
+};
+
+// One track as its thread left it.
+struct TrackRun {
+  std::unique_ptr<ConvertedTrack> converted;
+  OpenStart open;
+  CarriedNoteState end;  // the carried state after the track
+  std::exception_ptr failure;
+};
+
+// A track's job and its settings, worked out in order before any converts.
+struct TrackInput {
+  TrackJob job;
+  TrackSettings settings;
+};
+
+std::vector<TrackInput> TrackInputs(const PiecePlan& piece, float tempo_multiplier) {
+  std::vector<TrackInput> inputs;
+  TrackSettings settings;
+  const auto track_count = static_cast<float>(piece.tracks.size());
+  for (size_t i = 0; i < piece.tracks.size(); ++i) {
+    const TrackPlan& track = piece.tracks[i];
+    const auto track_number = static_cast<float>(i + 1);
+    ApplyTrackAnswers(track_number, track.answers, settings);
+    inputs.push_back(
+        {{track_number, track_count, track.name, track.score_path, tempo_multiplier}, settings});
+    ApplyVolumeRule(settings);
+  }
+  return inputs;
+}
+
+// Converts one track from `carried` into `sink`, as the conversion in order
+// does, failures of its score file naming the file.
+void ConvertTrackInto(const TrackInput& input, CarriedNoteState& carried, EventLineSink& sink,
+                      OpenStart* open) {
+  std::unique_ptr<RecordFile> score;
+  try {
+    score = OpenHostScoreFile(input.job.score_path);
+  } catch (RunTimeError& error) {
+    error.set_location({input.job.score_path, 0, std::nullopt});
+    throw;
+  }
+  EventText event_text;
+  event_text.sink = &sink;
+  event_text.note_values = true;
+  NoEcho no_echo;
+  TrackSettings settings = input.settings;
+  TrackConverter(carried, event_text, no_echo, nullptr, open)
+      .ConvertTrack(input.job, *score, settings);
+}
+
+// Converts one track from `start` into a converter of its own; a failure
+// is kept, for the caller to go the way in order.
+void RunTrack(const TrackInput& input, const CarriedNoteState& start, TrackRun& run) {
+  try {
+    run.converted = std::make_unique<ConvertedTrack>();
+    run.open = OpenStart();
+    run.end = start;
+    ConvertTrackInto(input, run.end, *run.converted, &run.open);
+  } catch (...) {
+    run.failure = std::current_exception();
+  }
+}
+
+// Runs `job(i)` for every i in `indexes` on up to `threads` threads, and
+// `alongside()` on this one meanwhile, before it joins in.
+template <typename Job, typename Alongside>
+void OnThreads(const std::vector<size_t>& indexes, unsigned threads, const Job& job,
+               const Alongside& alongside) {
+  std::atomic<size_t> next{0};
+  auto work = [&] {
+    for (size_t i; (i = next.fetch_add(1)) < indexes.size();) job(indexes[i]);
+  };
+  std::vector<std::thread> workers;
+  const size_t worker_count = std::min<size_t>(std::max(threads, 2u) - 1, indexes.size());
+  for (size_t i = 0; i < worker_count; ++i) workers.emplace_back(work);
+  std::exception_ptr failure;
+  try {
+    alongside();
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  work();
+  for (std::thread& worker : workers) worker.join();
+  if (failure) std::rethrow_exception(failure);
+}
+
+// True when a track converted from a fresh start is the same from `start`:
+// its first note line neither ties into a legato note before it nor has a
+// held note-off to write first.
+bool StartChangesNothing(const OpenStart& open, const CarriedNoteState& start) {
+  if (!open.note_line || start.previous_kind != NoteKind::kLegato) return true;
+  return open.first_pitch_text != start.previous_pitch_text && !start.pending;
+}
+
+// The state a track run from a fresh start leaves when it starts from
+// `start`: only what the track never wrote passes through, and a held
+// note-off that its first note line writes is no longer held.
+CarriedNoteState EndState(const TrackRun& run, const CarriedNoteState& start) {
+  const OpenStart& open = run.open;
+  CarriedNoteState end = run.end;
+  if (!open.note_line) {
+    end.fields.note_kind = start.fields.note_kind;
+    end.fields.note_velocity = start.fields.note_velocity;
+    end.fields.octave_digit = start.fields.octave_digit;
+    end.previous_kind = start.previous_kind;
+    end.previous_pitch_text = start.previous_pitch_text;
+  }
+  if (!open.legato_line) {
+    const bool after_legato = open.note_line && start.previous_kind == NoteKind::kLegato;
+    const bool tie = after_legato && open.first_pitch_text == start.previous_pitch_text;
+    end.pending = start.pending && !(after_legato && !tie);
+    end.pending_note_off = start.pending_note_off;
+    end.pending_values = start.pending_values;
+  }
+  return end;
+}
+
+// The tracks from `first` on, one after another into `sink`, from `state`.
+void ConvertInOrder(const std::vector<TrackInput>& inputs, size_t first, CarriedNoteState state,
+                    EventLineSink& sink) {
+  for (size_t i = first; i < inputs.size(); ++i) ConvertTrackInto(inputs[i], state, sink, nullptr);
+}
+
+}  // namespace
+
+bool ConvertVoicesInParallel(const PiecePlan& piece, float tempo_multiplier, unsigned threads,
+                             VoiceSink& sink) {
+  if (piece.tracks.size() < 2 || threads < 2) return false;
+  std::vector<TrackInput> inputs;
+  try {
+    inputs = TrackInputs(piece, tempo_multiplier);
+  } catch (const RunTimeError&) {
+    return false;
+  }
+  // The first track, which holds the header track, goes straight to the
+  // sink; the others meanwhile from a fresh start on their own threads.
+  std::vector<TrackRun> runs(inputs.size());
+  std::vector<size_t> later(inputs.size() - 1);
+  for (size_t i = 0; i < later.size(); ++i) later[i] = i + 1;
+  const CarriedNoteState fresh;
+  CarriedNoteState first_end;
+  OnThreads(
+      later, threads, [&](size_t i) { RunTrack(inputs[i], fresh, runs[i]); },
+      [&] { ConvertTrackInto(inputs[0], first_end, sink, nullptr); });
+  // Where each really starts, worked out from the runs alone, up to the
+  // first that failed; a track whose start changes its first note line is
+  // converted again from there.
+  std::vector<CarriedNoteState> starts(inputs.size());
+  starts[1] = first_end;
+  size_t failed = 1;
+  std::vector<size_t> again;
+  for (; failed < inputs.size() && !runs[failed].failure; ++failed) {
+    if (!StartChangesNothing(runs[failed].open, starts[failed])) again.push_back(failed);
+    if (failed + 1 < inputs.size()) starts[failed + 1] = EndState(runs[failed], starts[failed]);
+  }
+  OnThreads(
+      again, threads, [&](size_t i) { RunTrack(inputs[i], starts[i], runs[i]); }, [] {});
+  for (size_t i = 1; i < failed; ++i) {
+    if (runs[i].failure) {
+      // Only a track converted again can fail here: from here on in order.
+      failed = i;
+      break;
+    }
+    if (!runs[i].converted->HandTo(sink)) {
+      CarriedNoteState state = starts[i];
+      ConvertTrackInto(inputs[i], state, sink, nullptr);
+    }
+    runs[i] = TrackRun();
+  }
+  if (failed < inputs.size()) ConvertInOrder(inputs, failed, starts[failed], sink);
+  return true;
+}
+
+}  // namespace mus

@@ -1,0 +1,46 @@
+// The voice tracks of one piece converted on several threads and handed to
+// the MIDI converter in their order, byte for byte as one pass would hand
+// them. Requires the track converter and its OpenStart account.
+#pragma once
+
+#include <string_view>
+
+#include "cli/job_plan.h"
+#include "eventtext/event_line_writer.h"
+#include "t2mf/converter.h"
+
+namespace mus {
+
+// The channel event that the note line of `values` states.
+inline t2mf::ChannelEvent NoteChannelEvent(const NoteEventValues& values) {
+  return {{static_cast<char>(values.status), static_cast<char>(values.key),
+           static_cast<char>(values.velocity)},
+          3};
+}
+
+// Where the voices go: event lines one by one, or a voice track that a
+// converter of its own has made whole.
+class VoiceSink : public EventLineSink {
+ public:
+  // Takes the track that `track` made into `chunk`, as the lines it read
+  // would have been taken (t2mf::Converter::JoinTrack); false when they
+  // must come as lines instead.
+  [[nodiscard]] virtual bool TakeConvertedTrack(const t2mf::Converter& track,
+                                                std::string_view chunk) = 0;
+};
+
+// Converts the tracks of `piece` on up to `threads` threads and hands them
+// to `sink` in order, as the conversion in order would: the first track
+// straight into `sink`, the others each from a fresh start by a converter
+// of its own, joined whole (VoiceSink::TakeConvertedTrack); a track whose
+// real start changes its first note line (a tie into it, a held note-off
+// written before it) is converted again from there, one the sink will not
+// take whole comes as lines, and from a track that failed on its own
+// thread on the tracks are converted in order. Returns false, having
+// handed nothing to `sink`, when the piece has one track, `threads` is 1,
+// or a track's settings fail: the caller then converts it in order. Raises
+// what the conversion in order raises.
+[[nodiscard]] bool ConvertVoicesInParallel(const PiecePlan& piece, float tempo_multiplier,
+                                           unsigned threads, VoiceSink& sink);
+
+}  // namespace mus

@@ -1,0 +1,56 @@
+#include "eventtext/note_event_values.h"
+
+namespace mus {
+
+namespace {
+
+// Semitones above C of the letters A to G.
+constexpr int kPitchClass[7] = {9, 11, 0, 2, 4, 5, 7};
+
+constexpr int kHighestKey = 127;
+constexpr size_t kMostChannelDigits = 9;
+
+// Only the letters A to G of either case come out as a to g with the 0x20
+// bit set.
+std::optional<int> PitchClassOf(char letter) {
+  const auto index = static_cast<unsigned char>((letter | 0x20) - 'a');
+  if (index >= 7) return std::nullopt;
+  return kPitchClass[index];
+}
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+}  // namespace
+
+std::optional<uint8_t> PlainNoteStatus(std::string_view channel_text) {
+  if (channel_text.empty() || channel_text.size() > kMostChannelDigits) return std::nullopt;
+  uint32_t channel = 0;
+  for (char c : channel_text) {
+    if (!IsDigit(c)) return std::nullopt;
+    channel = channel * 10 + static_cast<uint32_t>(c - '0');
+  }
+  if (channel < 1 || channel > 16) return std::nullopt;
+  return static_cast<uint8_t>(0x90 | (channel - 1));
+}
+
+std::optional<uint8_t> PlainNoteKey(std::string_view pitch_text, float octave_number) {
+  if (pitch_text.empty()) return std::nullopt;
+  const std::optional<int> pitch_class = PitchClassOf(pitch_text.front());
+  const std::optional<uint32_t> octave = PlainDigits(octave_number);
+  if (!pitch_class || !octave) return std::nullopt;
+  int accidentals = 0;
+  for (char c : pitch_text.substr(1)) {
+    if (c == '#' || c == '+') {
+      ++accidentals;
+    } else if (c == '-' || c == 'b') {
+      --accidentals;
+    } else {
+      return std::nullopt;
+    }
+  }
+  const int64_t key = int64_t{12} * *octave + *pitch_class + accidentals;
+  if (key < 0 || key > kHighestKey) return std::nullopt;
+  return static_cast<uint8_t>(key);
+}
+
+}  // namespace mus
