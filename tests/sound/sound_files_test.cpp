@@ -3,7 +3,8 @@
 // release; an unknown type stops the run before any work; one voice and
 // nineteen at full volume come out equally loud and never clip; Ctrl+C
 // during a long render of any type ends the run soon, leaving the older
-// file as it was and nothing partial.
+// file as it was and nothing partial; installed, both programs find the
+// sound program beside them.
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -210,6 +211,33 @@ TEST(SoundFilesTest, CtrlCDuringARenderOfAnyTypeKeepsTheOlderFile) {
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(dir.List(), expected);
     fs::remove(dir.Path(sound));
+  }
+}
+
+// The programs as `cmake --install` puts them into a prefix of their own,
+// started with no build folder along PATH.
+TEST(SoundFilesTest, InstalledProgramsRenderThroughTheSoundProgramBesideThem) {
+  ScratchDirectory dir;
+  const std::string build = BuiltProgram("mus").substr(0, BuiltProgram("mus").rfind("/bin/"));
+  const ProgramResult installed =
+      RunProgram({CMAKE_COMMAND, "--install", build, "--prefix", dir.Path("prefix")});
+  ASSERT_EQ(installed.status, 0) << installed.err;
+  const std::string bin = dir.Path("prefix/bin/");
+  const test_support::Environment environment = {{"PATH", "/usr/bin:/bin"}};
+  const ProgramResult mus =
+      RunProgram({bin + "mus", kExamples + "/MELDAK/TUNE.MUS", kExamples + "/MELDAK/BASS.MUS", "-o",
+                  dir.Path("a.mid"), "--events", dir.Path("a.txt"), "--audio", dir.Path("mus.flac"),
+                  "--soundfont", kSoundFont},
+                 "", environment);
+  ASSERT_EQ(mus.status, 0) << mus.err;
+  const ProgramResult t2mf =
+      RunProgram({bin + "t2mf", dir.Path("a.txt"), dir.Path("b.mid"), "--audio",
+                  dir.Path("t2mf.flac"), "--soundfont", kSoundFont},
+                 "", environment);
+  ASSERT_EQ(t2mf.status, 0) << t2mf.err;
+  for (const char* sound : {"mus.flac", "t2mf.flac"}) {
+    SCOPED_TRACE(sound);
+    ExpectTheExample(dir.Path(sound), kTypes[1]);
   }
 }
 
