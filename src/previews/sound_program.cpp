@@ -213,6 +213,12 @@ output::Status Outcome(const std::string& program, int status, std::string messa
   const int signal_number = WIFSIGNALED(status) ? WTERMSIG(status)
                             : WIFEXITED(status) ? WEXITSTATUS(status) - 128
                                                 : 0;
+  if (signal_number == SIGPIPE) {
+    // The sound's reader on standard output went away: the caller ends as
+    // its own closed standard output would end it.
+    raise(SIGPIPE);
+    return Interrupted();
+  }
   for (int forwarded : kForwarded) {
     if (signal_number == forwarded) return Interrupted();
   }

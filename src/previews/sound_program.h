@@ -1,9 +1,12 @@
 // The sound program, mus-sound, as mus and t2mf start it: found beside the
-// running program (else along PATH), given the MIDI file's bytes, waited for. Its progress bar
-// and clock reach the terminal directly; its failure comes back as the
-// message of a Status. While it runs, SIGINT, SIGTERM and SIGHUP are passed
-// on to it and its end awaited before the caller's own handler runs, so
-// that no temporary file of it outlives the caller. Requires POSIX.
+// running program (else along PATH), given the MIDI file's bytes, waited
+// for. Requires POSIX.
+// Its progress bar and clock reach the terminal directly; its failure
+// comes back as the message of a Status. While it runs, SIGINT, SIGTERM and
+// SIGHUP are passed on to it and its end awaited before the caller's own
+// handler runs, so that no temporary file of it outlives the caller; a
+// closed standard output that ends it (SIGPIPE) raises SIGPIPE in the
+// caller.
 #pragma once
 
 #include <string>

@@ -37,12 +37,14 @@ void NoteSignal(int signal_number) {
   g_stop.store(true);
 }
 
-// Without SA_RESTART, so that a read or a sleep ends at the signal.
+// Without SA_RESTART, so that a read or a sleep ends at the signal. A
+// reader of the sound on standard output that goes away (SIGPIPE) stops the
+// work the same way, the write failing; ignored, it is a write error.
 void CatchSignals() {
   struct sigaction action {};
   action.sa_handler = NoteSignal;
   sigemptyset(&action.sa_mask);
-  for (int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
+  for (int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) {
     struct sigaction previous {};
     if (sigaction(signal_number, nullptr, &previous) == 0 && previous.sa_handler != SIG_IGN) {
       sigaction(signal_number, &action, nullptr);
@@ -156,9 +158,6 @@ int Run(const Request& request) {
 
 int main(int argc, char** argv) {
   CatchSignals();
-  // A reader of the sound on standard output that goes away makes a write
-  // fail, told as such, rather than end the program unexplained.
-  signal(SIGPIPE, SIG_IGN);
   Request request;
   if (!ReadRequest(argc, argv, request)) {
     static constexpr char kUsage[] =

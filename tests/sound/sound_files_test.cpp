@@ -3,8 +3,8 @@
 // release; an unknown type stops the run before any work; one voice and
 // nineteen at full volume come out equally loud and never clip; Ctrl+C
 // during a long render of any type ends the run soon, leaving the older
-// file as it was and nothing partial; installed, both programs find the
-// sound program beside them.
+// file as it was and nothing partial, as does a closed standard output;
+// installed, both programs find the sound program beside them.
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -211,6 +211,29 @@ TEST(SoundFilesTest, CtrlCDuringARenderOfAnyTypeKeepsTheOlderFile) {
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(dir.List(), expected);
     fs::remove(dir.Path(sound));
+  }
+}
+
+// A reader of the sound on standard output that goes away ends the run as
+// a closed standard output ends it; with SIGPIPE ignored, it is a write
+// error. The example's sound is more than a pipe holds.
+TEST(SoundFilesTest, AClosedStandardOutputEndsTheRunAsItDoesForAnyOutput) {
+  const struct {
+    const char* shell;
+    const char* err;
+  } cases[] = {
+      {"\"$0\" \"$@\" | head -c 100 >/dev/null; echo ${PIPESTATUS[0]} >&2", "141\n"},
+      {"trap '' PIPE; \"$0\" \"$@\" | head -c 100 >/dev/null; echo ${PIPESTATUS[0]} >&2",
+       "mus: -: cannot write: Broken pipe\n1\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.shell);
+    ScratchDirectory dir;
+    const ProgramResult run = RunProgram({"/bin/bash", "-c", c.shell, BuiltProgram("mus"), "-q",
+                                          kExamples + "/MELDAK/TUNE.MUS", "-o", dir.Path("a.mid"),
+                                          "--audio", "-", "--soundfont", kSoundFont});
+    EXPECT_EQ(run.err, c.err);
+    EXPECT_EQ(dir.List(), std::vector<std::string>{"a.mid"});
   }
 }
 
