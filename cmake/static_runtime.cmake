@@ -1,15 +1,18 @@
-# Links programs with their own copy of the C++ runtime and libgcc, so that a
-# start needs no search for and relocation of libstdc++ (it dominates the run
-# time of small conversions). The C library stays shared: FluidSynth is
-# loaded with dlopen, which a static C library cannot do safely. Sanitizer
-# and fuzz builds stay dynamic, as their runtimes expect.
+# Links programs fully static and not position-independent, so that a start
+# runs no loader and relocates nothing (it dominates the run time of small
+# conversions). Sound needs the shared FluidSynth and libsndfile, which a
+# static C library cannot load safely: it lives in the dynamically linked
+# mus-sound, which the programs start only for a sound. Sanitizer and fuzz
+# builds stay dynamic, as their runtimes expect.
 
-# Applies the static C++ runtime to each named program, when the build allows it.
+# Applies static, non-PIE linking to each named program, when the build allows it.
 function(mus_link_runtime_statically)
   if(MUS_SANITIZE OR MUS_FUZZ OR CMAKE_CXX_FLAGS MATCHES "-fsanitize")
     return()
   endif()
   foreach(program IN LISTS ARGN)
-    target_link_options(${program} PRIVATE -static-libstdc++ -static-libgcc)
+    set_target_properties(${program} PROPERTIES POSITION_INDEPENDENT_CODE OFF)
+    target_compile_options(${program} PRIVATE -fno-pie)
+    target_link_options(${program} PRIVATE -static -no-pie)
   endforeach()
 endfunction()

@@ -32,6 +32,9 @@ enum class Option {
   kSoundFont,
   kMusicXml,
   kHtml,
+  kAudioType,
+  kGain,
+  kPlay,
   kUpdate,
   kNoClobber,
   kDryRun,
@@ -67,6 +70,10 @@ constexpr OptionName kOptions[] = {
     {"-v", "--volume", Option::kVolume, true},
     {"", "--roll", Option::kRoll, true},
     {"", "--wav", Option::kWav, true},
+    {"", "--audio", Option::kWav, true},
+    {"", "--audio-type", Option::kAudioType, true},
+    {"", "--gain", Option::kGain, true},
+    {"", "--play", Option::kPlay, false},
     {"", "--soundfont", Option::kSoundFont, true},
     {"", "--musicxml", Option::kMusicXml, true},
     {"", "--html", Option::kHtml, true},
@@ -148,6 +155,12 @@ float ReadTempo(const std::string& option, const std::string& value) {
     Refuse(option, "the tempo multiplier must be a positive number", value);
   }
   return *tempo;
+}
+
+double ReadGain(const std::string& option, const std::string& value) {
+  const std::optional<double> gain = previews::ReadGainDb(value);
+  if (!gain) Refuse(option, "decibels from -60 to 60", value);
+  return *gain;
 }
 
 class Parser {
@@ -251,6 +264,18 @@ class Parser {
         break;
       case Option::kHtml:
         options_.html = NonEmpty(name, value);
+        break;
+      case Option::kAudioType:
+        options_.audio_type = previews::SoundTypeNamed(value);
+        if (!options_.audio_type) {
+          Refuse(name, std::string("a sound type (") + previews::kSoundTypeNames + ")", value);
+        }
+        break;
+      case Option::kGain:
+        options_.gain_db = ReadGain(name, value);
+        break;
+      case Option::kPlay:
+        options_.play = true;
         break;
       case Option::kUpdate:
         options_.update = true;

@@ -3,11 +3,13 @@
 // each. Knows nothing of files; a wrong command line is a UsageError.
 #pragma once
 
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "driver/track_settings.h"
+#include "previews/sound_types.h"
 
 namespace mus {
 
@@ -37,10 +39,15 @@ struct CommandLineOptions {
   int jobs = 0;  // 0: one per processor
   // Further outputs of each MIDI file; with --each, folders. Empty: none.
   std::string roll;       // --roll: the piano-roll picture (SVG)
-  std::string wav;        // --wav: the rendered sound
+  std::string wav;        // --audio (or --wav): the rendered sound, "-" standard output
   std::string soundfont;  // --soundfont; empty: $MUS_SOUNDFONT or the default
-  std::string musicxml;   // --musicxml: the notation
-  std::string html;       // --html: the folder of the site; empty: none
+  // --audio-type: the sound's type for "-", a name without an extension
+  // and --each's folder; none: WAV.
+  std::optional<previews::SoundType> audio_type;
+  double gain_db = 0;    // --gain: moves the level of the sound
+  bool play = false;     // --play: play the piece once it is written
+  std::string musicxml;  // --musicxml: the notation
+  std::string html;      // --html: the folder of the site; empty: none
 
   // Which scores are converted, and from where.
   bool update = false;      // -u: only scores with an output missing or older

@@ -12,7 +12,7 @@
 #include "cli/stdin_score.h"
 #include "output/file_identity.h"
 #include "output/shown_name.h"
-#include "previews/sound_renderer.h"
+#include "previews/sound_program.h"
 
 namespace mus {
 
@@ -98,7 +98,7 @@ class SameFileKeys {
 // What --each writes beside the MIDI file `midi_path` into `folder`: the
 // MIDI file's name with `extension`; empty when `folder` is.
 std::string EachOutputPath(const std::string& folder, const std::string& midi_path,
-                           const char* extension) {
+                           const std::string& extension) {
   if (folder.empty()) return {};
   return (fs::path(folder) / fs::path(midi_path).filename()).replace_extension(extension).string();
 }
@@ -119,6 +119,15 @@ std::vector<PiecePlan> OnePiece(const CommandLineOptions& options) {
   piece.events_path = options.events;
   piece.roll_path = options.roll;
   piece.wav_path = options.wav;
+  if (!options.wav.empty()) {
+    const std::optional<previews::SoundType> type =
+        previews::SoundTypeFor(options.wav, options.audio_type);
+    if (!type) {
+      throw UsageError("option --audio: " + EscapedName(options.wav) + " ends in no sound type (" +
+                       previews::kSoundTypeNames + ")");
+    }
+    piece.audio_type = *type;
+  }
   piece.musicxml_path = options.musicxml;
   for (const ScoreArgument& score : options.scores) {
     size_t track_number = piece.tracks.size() + 1;
@@ -134,8 +143,9 @@ std::vector<PiecePlan> OnePiece(const CommandLineOptions& options) {
 std::vector<PiecePlan> PieceEach(const CommandLineOptions& options) {
   if (!options.output.empty()) throw UsageError("option -o cannot be used with --each");
   if (!options.events.empty()) throw UsageError("option --events cannot be used with --each");
+  if (options.play) throw UsageError("option --play cannot be used with --each");
   CheckOutputFolder("--roll", options.roll);
-  CheckOutputFolder("--wav", options.wav);
+  CheckOutputFolder("--audio", options.wav);
   CheckOutputFolder("--musicxml", options.musicxml);
   std::vector<PiecePlan> pieces;
   TrackAnswers carried;
@@ -150,7 +160,9 @@ std::vector<PiecePlan> PieceEach(const CommandLineOptions& options) {
     const std::string naming_path = NamingPath(score.path, options);
     piece.midi_path = MidiPathFor(naming_path, options.directory);
     piece.roll_path = EachOutputPath(options.roll, piece.midi_path, ".svg");
-    piece.wav_path = EachOutputPath(options.wav, piece.midi_path, ".wav");
+    piece.audio_type = options.audio_type.value_or(previews::SoundType::kWav);
+    piece.wav_path = EachOutputPath(options.wav, piece.midi_path,
+                                    std::string(".") + previews::SoundTypeName(piece.audio_type));
     piece.musicxml_path = EachOutputPath(options.musicxml, piece.midi_path, ".musicxml");
     piece.tracks.push_back({score.path, TrackName(naming_path), answers});
     pieces.push_back(std::move(piece));
@@ -234,9 +246,10 @@ std::vector<PiecePlan> PlanPieces(const CommandLineOptions& options) {
   const bool sound = std::any_of(pieces.begin(), pieces.end(),
                                  [](const PiecePlan& piece) { return !piece.wav_path.empty(); });
   const std::string soundfont =
-      !sound ? std::string()
-             : previews::ChooseSoundFont(options.soundfont.empty() ? nullptr
-                                                                   : options.soundfont.c_str());
+      !sound && !options.play
+          ? std::string()
+          : previews::ChooseSoundFont(options.soundfont.empty() ? nullptr
+                                                                : options.soundfont.c_str());
   CheckOutputs(pieces, soundfont);
   return pieces;
 }

@@ -9,6 +9,7 @@
 
 #include "cli/cli_options.h"
 #include "driver/track_settings.h"
+#include "previews/sound_types.h"
 
 namespace mus {
 
@@ -23,7 +24,8 @@ struct PiecePlan {
   std::string events_path;  // empty: the event text is not kept
   // The outputs made from the MIDI file; empty: not asked for.
   std::string roll_path;
-  std::string wav_path;
+  std::string wav_path;  // the sound file, of audio_type
+  previews::SoundType audio_type = previews::SoundType::kWav;
   std::string musicxml_path;
   std::string site_name;  // with --html: the piece's name in the site
   std::string page_path;  // with --html: its page, in the site's folder
@@ -33,14 +35,16 @@ struct PiecePlan {
 // One piece of all scores, or with `each` one piece per score. In one piece
 // an empty answer keeps the track before's setting, as the dialogue does;
 // with `each` every piece starts from the start values, so its answers
-// carry the options given since any score before it; --roll, --wav and
+// carry the options given since any score before it; --roll, --audio and
 // --musicxml name files, or with `each` existing folders that get the
-// MIDI file's name with .svg, .wav, .musicxml. Raises UsageError for a
-// score after the 16th without its own channel, such a folder that is not
-// there, two outputs that are one file (two on "-", standard output, among
-// them; a character device such as /dev/null may be shared), and an output
-// that is an input: a score or the SoundFont, compared as the files the
-// paths lead to (device and inode, links followed).
+// MIDI file's name with .svg, the --audio-type's extension (.wav unless
+// named), .musicxml. Raises UsageError for a score after the 16th without
+// its own channel, such a folder that is not there, a sound file whose
+// extension names no sound type, --play with `each`, two outputs that are
+// one file (two on "-", standard output, among them; a character device
+// such as /dev/null may be shared), and an output that is an input: a score
+// or the SoundFont, compared as the files the paths lead to (device and
+// inode, links followed).
 // Standard input ("-") may be read once; a score from it is named as the
 // file --name gives, or "stdin".
 std::vector<PiecePlan> PlanPieces(const CommandLineOptions& options);

@@ -116,7 +116,7 @@ TEST(JobPlanTest, ConflictsBeforeAnyWork) {
       {{"--each", "--roll", d + "/none", "a"},
        "option --roll: with --each, an existing folder, not '" + d + "/none'"},
       {{"--each", "--wav", d + "/a.mus", d + "/a.mus"},
-       "option --wav: with --each, an existing folder, not '" + d + "/a.mus'"},
+       "option --audio: with --each, an existing folder, not '" + d + "/a.mus'"},
       {{"--each", "--musicxml", d, "-d", d, "p/a.mus", "q/a.mus"},
        "p/a.mus and q/a.mus would both write " + d + "/a.mid"},
       {{"-", "a", "-"}, "standard input ('-') can be read as one score only"},

@@ -1,9 +1,11 @@
 #include "cli/midi_written.h"
 
+#include <optional>
+
 #include "cli/interrupt.h"
 #include "cli/located_report.h"
 #include "cli/notation_output.h"
-#include "previews/sound_renderer.h"
+#include "previews/sound_program.h"
 
 namespace mus {
 
@@ -11,18 +13,13 @@ output::Status FurtherOutputs::Prepare(bool sound) {
   request_.soundfont =
       previews::ChooseSoundFont(options_.soundfont.empty() ? nullptr : options_.soundfont.c_str());
   request_.quiet = options_.quiet || options_.each;
-  output::Status pictures = pictures_.Prepare(request_);
-  if (!pictures.ok() || !sound) return pictures;
-  request_.sound = true;
-  ready_ = std::make_unique<previews::Previews>();
-  return ready_->Prepare(request_);
-}
-
-output::Status FurtherOutputs::TakeFreshSynthesizer(std::unique_ptr<previews::Previews>& sound) {
-  sound = std::move(ready_);
-  if (sound != nullptr) return {};
-  sound = std::make_unique<previews::Previews>();
-  return sound->Prepare(request_);
+  request_.gain_db = options_.gain_db;
+  request_.sound = sound || options_.play;
+  // With --each, --audio names a folder, whatever its name looks like.
+  const std::optional<previews::SoundType> type =
+      options_.each ? options_.audio_type
+                    : previews::SoundTypeFor(options_.wav, options_.audio_type);
+  return previews_.Prepare(request_, type.value_or(previews::SoundType::kWav));
 }
 
 output::Status FurtherOutputs::AfterMidiWritten(const WrittenMidi& written, std::string& warnings) {
@@ -31,24 +28,24 @@ output::Status FurtherOutputs::AfterMidiWritten(const WrittenMidi& written, std:
   // Ctrl+C stops the run between outputs: each one written is whole.
   StopIfInterrupted();
   // The picture and the sound share one reading of the MIDI file.
+  const bool sound = !piece.wav_path.empty() || options_.play;
   previews::PreviewSource source;
   output::Status read;
-  if (!piece.roll_path.empty() || !piece.wav_path.empty()) {
+  if (!piece.roll_path.empty() || sound) {
     read = previews::ReadPreviewSource(piece.midi_path, written.midi.bytes, source);
     if (!read.ok()) failures += "mus: " + read.message() + "\n";
   }
   if (read.ok() && !piece.roll_path.empty()) {
-    output::Status drawn = pictures_.Make(source, {piece.roll_path, ""});
+    output::Status drawn = previews_.Make(source, {piece.roll_path, ""});
     if (!drawn.ok()) failures += "mus: " + drawn.message() + "\n";
   }
   StopIfInterrupted();
-  if (read.ok() && !piece.wav_path.empty()) {
+  if (read.ok() && sound) {
     // A SoundFont may take hundreds of megabytes: one loaded at a time.
     std::lock_guard<std::mutex> lock(sound_);
-    std::unique_ptr<previews::Previews> sound;
-    output::Status rendered = TakeFreshSynthesizer(sound);
-    if (rendered.ok()) rendered = sound->Make(source, {"", piece.wav_path});
-    if (!rendered.ok()) failures += "mus: " + rendered.message() + "\n";
+    const previews::PreviewFiles files{"", piece.wav_path, piece.audio_type, options_.play};
+    const output::Status made = previews_.Make(source, files);
+    if (!made.ok()) failures += "mus: " + made.message() + "\n";
   }
   StopIfInterrupted();
   if (!piece.musicxml_path.empty() && written.notation != nullptr) {

@@ -4,7 +4,6 @@
 // written, after it is in place, from any thread.
 #pragma once
 
-#include <memory>
 #include <mutex>
 #include <string>
 
@@ -32,8 +31,9 @@ class FurtherOutputs {
   // bar of its own, as the run shows one for all files.
   explicit FurtherOutputs(const CommandLineOptions& options) : options_(options) {}
 
-  // Loads FluidSynth and the SoundFont when `sound`: a piece has a sound
-  // to make. Fails with a message naming the file and what to install.
+  // Checks that the sound program can load FluidSynth, libsndfile and the
+  // SoundFont when `sound` (a piece has a sound to make) or --play. Fails
+  // with a message naming the file or library.
   [[nodiscard]] output::Status Prepare(bool sound);
 
   // Makes the further outputs that `written.piece` names. Fails with the
@@ -44,16 +44,10 @@ class FurtherOutputs {
   [[nodiscard]] output::Status AfterMidiWritten(const WrittenMidi& written, std::string& warnings);
 
  private:
-  // A synthesizer that has rendered nothing yet, for the next sound: one
-  // that has played a piece before times the next a few samples apart, and
-  // every sound must be the same whatever was rendered before it.
-  output::Status TakeFreshSynthesizer(std::unique_ptr<previews::Previews>& sound);
-
   const CommandLineOptions& options_;
   previews::PreviewRequest request_;
-  previews::Previews pictures_;
-  std::mutex sound_;                           // one synthesizer in memory at a time
-  std::unique_ptr<previews::Previews> ready_;  // prepared before the run; guarded by sound_
+  previews::Previews previews_;
+  std::mutex sound_;  // one sound program, with its SoundFont in memory, at a time
 };
 
 }  // namespace mus

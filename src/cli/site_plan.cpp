@@ -5,8 +5,7 @@
 #include <filesystem>
 #include <set>
 
-#include "previews/fluidsynth_library.h"
-#include "previews/sound_renderer.h"
+#include "previews/sound_program.h"
 
 namespace mus {
 
@@ -30,9 +29,9 @@ bool CanRenderSound(const CommandLineOptions& options) {
   const std::string soundfont =
       previews::ChooseSoundFont(options.soundfont.empty() ? nullptr : options.soundfont.c_str());
   if (access(soundfont.c_str(), R_OK) != 0) return false;
-  previews::FluidSynthLibrary library;
-  std::string ignored;
-  return library.Load(ignored);
+  previews::SoundJob job;
+  job.soundfont = soundfont;
+  return previews::CheckSound(job).ok();
 }
 
 }  // namespace

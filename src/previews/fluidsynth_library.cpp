@@ -38,7 +38,12 @@ bool FluidSynthLibrary::Load(std::string& error) {
                      Find("fluid_player_add_mem", player_add_mem, error) &&
                      Find("fluid_player_play", player_play, error) &&
                      Find("fluid_player_get_status", player_get_status, error) &&
-                     Find("fluid_set_log_function", set_log_function, error);
+                     Find("fluid_set_log_function", set_log_function, error) &&
+                     Find("fluid_synth_set_gain", synth_set_gain, error) &&
+                     Find("fluid_player_stop", player_stop, error) &&
+                     Find("fluid_player_get_current_tick", player_get_current_tick, error) &&
+                     Find("new_fluid_audio_driver", new_audio_driver, error) &&
+                     Find("delete_fluid_audio_driver", delete_audio_driver, error);
   if (!found) {
     return false;
   }
@@ -46,6 +51,7 @@ bool FluidSynthLibrary::Load(std::string& error) {
     set_log_function(level, nullptr, nullptr);
   }
   SilenceGLib();
+  SilenceAlsa();
   return true;
 }
 
@@ -60,6 +66,24 @@ void FluidSynthLibrary::SilenceGLib() {
   if (set_default_handler != nullptr) {
     set_default_handler([](const char*, int, const char*, void*) {}, nullptr);
   }
+}
+
+namespace {
+
+// ALSA's error handler, which takes printf's arguments; it says nothing.
+void IgnoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
+
+}  // namespace
+
+void FluidSynthLibrary::SilenceAlsa() {
+  // Without a sound card, ALSA writes a dozen lines of its configuration's
+  // failures to standard error before FluidSynth's audio driver fails; the
+  // player's one message ("no sound device") says it better.
+  using ErrorHandler = void (*)(const char*, int, const char*, int, const char*, ...);
+  using SetErrorHandler = int (*)(ErrorHandler handler);
+  const auto set_error_handler =
+      reinterpret_cast<SetErrorHandler>(dlsym(handle_, "snd_lib_error_set_handler"));
+  if (set_error_handler != nullptr) set_error_handler(IgnoreAlsaError);
 }
 
 }  // namespace previews

@@ -44,9 +44,15 @@ class FluidSynthLibrary {
   decltype(&::fluid_player_play) player_play = nullptr;
   decltype(&::fluid_player_get_status) player_get_status = nullptr;
   decltype(&::fluid_set_log_function) set_log_function = nullptr;
+  decltype(&::fluid_synth_set_gain) synth_set_gain = nullptr;
+  decltype(&::fluid_player_stop) player_stop = nullptr;
+  decltype(&::fluid_player_get_current_tick) player_get_current_tick = nullptr;
+  decltype(&::new_fluid_audio_driver) new_audio_driver = nullptr;
+  decltype(&::delete_fluid_audio_driver) delete_audio_driver = nullptr;
 
  private:
   void SilenceGLib();
+  void SilenceAlsa();
 
   template <typename Function>
   bool Find(const char* name, Function& function, std::string& error);

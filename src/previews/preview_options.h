@@ -1,5 +1,6 @@
-// The command-line options that ask for a picture or a sound of the MIDI
-// file: --roll FILE, --wav FILE and --soundfont FILE (also as --name=FILE).
+// The command-line options of t2mf that ask for a picture or a sound of the
+// MIDI file: --roll FILE, --audio FILE (also --wav FILE), --audio-type TYPE,
+// --gain DB, --play and --soundfont FILE (values also as --name=VALUE).
 // Requires the program's argument vector.
 #pragma once
 
@@ -13,7 +14,10 @@ namespace previews {
 
 // Takes the preview options out of `argv` into `files` and `request`;
 // `rest` gets every other argument in order, argv[0] first, and a closing
-// null pointer. Returns false when an option lacks its value.
+// null pointer. Returns false when an option lacks its value, and, having
+// told why on standard error, when a value is wrong: a sound file whose
+// extension names no sound type, an unknown --audio-type, a --gain that is
+// no number of decibels.
 [[nodiscard]] bool TakePreviewOptions(int argc, char** argv, std::vector<char*>& rest,
                                       PreviewFiles& files, PreviewRequest& request);
 
@@ -23,7 +27,8 @@ namespace previews {
 // it also stores the file's bytes in its argument, which it otherwise leaves
 // empty, and the previews are made from those.
 // A failure is told on standard error as "t2mf: " and its message, and
-// gives exit status 1; nothing is converted when the preparation fails.
+// gives exit status 1 (128 + the signal when one stopped a sound); nothing
+// is converted when the preparation fails.
 int ConvertWithPreviews(const PreviewRequest& request, const std::string& midi_path,
                         const PreviewFiles& files,
                         const std::function<int(std::string& midi)>& convert);

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "previews/sound_program.h"
+
 namespace previews {
 namespace {
 
@@ -14,6 +16,9 @@ struct Taken {
   std::vector<std::string> rest;
   std::string roll, wav, soundfont;
   bool sound;
+  SoundType type = SoundType::kWav;
+  bool play = false;
+  double gain_db = 0;
   bool operator==(const Taken&) const = default;
 };
 
@@ -30,6 +35,8 @@ Taken Take(std::vector<std::string> words) {
   taken.ok = TakePreviewOptions(static_cast<int>(argv.size()), argv.data(), rest, files, request);
   if (taken.ok) {
     EXPECT_EQ(rest.back(), nullptr);
+  }
+  if (!rest.empty() && rest.back() == nullptr) {
     rest.pop_back();
   }
   taken.rest.assign(rest.begin(), rest.end());
@@ -37,6 +44,9 @@ Taken Take(std::vector<std::string> words) {
   taken.wav = files.wav;
   taken.soundfont = request.soundfont;
   taken.sound = request.sound;
+  taken.type = files.audio_type;
+  taken.play = files.play;
+  taken.gain_db = request.gain_db;
   return taken;
 }
 
@@ -53,6 +63,34 @@ TEST(PreviewOptionsTest, TakesTheOptionsAnywhereAndLeavesTheRest) {
             (std::vector<std::string>{"t2mf", "--rolls", "x"}));
   EXPECT_FALSE(Take({"t2mf", "a.txt", "a.mid", "--wav"}).ok);
   EXPECT_FALSE(Take({"t2mf", "a.txt", "a.mid", "--roll="}).ok);
+}
+
+TEST(PreviewOptionsTest, TheSoundsTypeFollowsItsNameOrTheNamedType) {
+  unsetenv("MUS_SOUNDFONT");
+  const std::string standard = kDefaultSoundFont;
+  EXPECT_EQ(Take({"t2mf", "a.txt", "a.mid", "--audio", "a.ogg", "--gain=-4.5"}),
+            (Taken{true,
+                   {"t2mf", "a.txt", "a.mid"},
+                   "",
+                   "a.ogg",
+                   standard,
+                   true,
+                   SoundType::kOgg,
+                   false,
+                   -4.5}));
+  EXPECT_EQ(Take({"t2mf", "a.txt", "a.mid", "--audio-type", "mp3", "--audio", "-"}),
+            (Taken{true, {"t2mf", "a.txt", "a.mid"}, "", "-", standard, true, SoundType::kMp3}));
+  EXPECT_EQ(
+      Take({"t2mf", "a.txt", "a.mid", "--play"}),
+      (Taken{true, {"t2mf", "a.txt", "a.mid"}, "", "", standard, true, SoundType::kWav, true}));
+  // Told on standard error, then refused.
+  for (const std::vector<std::string>& wrong :
+       {std::vector<std::string>{"t2mf", "a.txt", "a.mid", "--audio", "a.aiff"},
+        {"t2mf", "a.txt", "a.mid", "--audio-type", "aiff", "--audio", "-"},
+        {"t2mf", "a.txt", "a.mid", "--gain", "loud"}}) {
+    SCOPED_TRACE(wrong[3]);
+    EXPECT_FALSE(Take(wrong).ok);
+  }
 }
 
 TEST(PreviewOptionsTest, SoundFontFromTheOptionThenTheEnvironmentThenTheDefault) {

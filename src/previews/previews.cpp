@@ -1,7 +1,6 @@
 #include "previews/previews.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -10,6 +9,8 @@
 #include "output/shown_name.h"
 #include "output/staged_file.h"
 #include "previews/piano_roll.h"
+#include "previews/smf_reader.h"
+#include "previews/sound_program.h"
 
 namespace previews {
 namespace {
@@ -62,30 +63,17 @@ output::Status WriteRoll(const PreviewSource& source, const std::string& path) {
   return {};
 }
 
-// A FIFO or a device as the SoundFont would be waited on, or read for ever:
-// refused at once, as a score that is no regular file is.
-bool IsStreamNotFile(const std::string& path) {
-  struct stat status = {};
-  return stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode) && !S_ISDIR(status.st_mode);
-}
-
 }  // namespace
 
-output::Status Previews::Prepare(const PreviewRequest& request) {
-  quiet_ = request.quiet;
+output::Status Previews::Prepare(const PreviewRequest& request, SoundType audio_type) {
+  request_ = request;
   if (!request.sound) {
     return {};
   }
-  if (IsStreamNotFile(request.soundfont)) {
-    return output::Status::Failure(output::ShownName(request.soundfont) +
-                                   ": cannot read SoundFont: not a regular file");
-  }
-  renderer_ = std::make_unique<SoundRenderer>();
-  std::string error;
-  if (!renderer_->Open(request.soundfont, error)) {
-    return output::Status::Failure(error);
-  }
-  return {};
+  SoundJob job;
+  job.soundfont = request.soundfont;
+  job.type = audio_type;
+  return CheckSound(job);
 }
 
 output::Status ReadPreviewSource(std::string_view midi_path, std::string_view midi,
@@ -106,20 +94,30 @@ output::Status Previews::Make(const PreviewSource& source, const PreviewFiles& f
       return drawn;
     }
   }
+  SoundJob job;
+  job.soundfont = request_.soundfont;
+  job.gain_db = request_.gain_db;
+  job.quiet = request_.quiet;
   if (!files.wav.empty()) {
-    ProgressBar progress(STDERR_FILENO, ProgressAllowed(STDERR_FILENO, quiet_),
-                         "rendering " + BaseName(files.wav));
-    std::string error;
-    if (!renderer_->Render(source.midi, source.piece, files.wav, progress, error)) {
-      return output::Status::Failure(error);
+    job.audio = files.wav;
+    job.type = files.audio_type;
+    job.label = "rendering " + BaseName(files.wav);
+    if (output::Status made = MakeSound(job, source.midi); !made.ok()) {
+      return made;
     }
+  }
+  if (files.play) {
+    job.audio.clear();
+    job.play = true;
+    job.label = "playing " + BaseName(source.midi_path);
+    return MakeSound(job, source.midi);
   }
   return {};
 }
 
 output::Status Previews::Make(std::string_view midi_path, std::string_view midi,
                               const PreviewFiles& files) {
-  if (files.roll.empty() && files.wav.empty()) {
+  if (files.roll.empty() && files.wav.empty() && !files.play) {
     return {};
   }
   PreviewSource source;

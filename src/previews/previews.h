@@ -1,27 +1,30 @@
 // What a conversion may leave beside its MIDI file: a piano-roll picture
-// (SVG) and a rendered sound (WAV). Both programs call this after each MIDI
-// file they write. Requires FluidSynth at run time only for a sound.
+// (SVG), a rendered sound file, and the piece played now. Both programs
+// call this after each MIDI file they write. Sounds are made by the sound
+// program (sound_program.h), started only when one is asked for.
 #pragma once
 
-#include <memory>
 #include <string>
 #include <string_view>
 
 #include "output/status.h"
 #include "previews/smf_reader.h"
-#include "previews/sound_renderer.h"
+#include "previews/sound_types.h"
 
 namespace previews {
 
 struct PreviewRequest {
-  bool sound = false;     // whether any sound will be asked for
+  bool sound = false;     // whether any sound (a file or playing) will be asked for
   std::string soundfont;  // see ChooseSoundFont()
-  bool quiet = false;     // no progress bar
+  double gain_db = 0;     // --gain: moves the level of every sound
+  bool quiet = false;     // no progress bar, no clock
 };
 
 struct PreviewFiles {
   std::string roll;  // the SVG to write; empty for none
-  std::string wav;   // the WAV to write; empty for none
+  std::string wav;   // the sound file to write ("-": standard output); empty for none
+  SoundType audio_type = SoundType::kWav;  // the sound file's type
+  bool play = false;                       // play the piece now
 };
 
 // A MIDI file just written, read once for every preview made of it.
@@ -38,14 +41,17 @@ struct PreviewSource {
 
 class Previews {
  public:
-  // Loads FluidSynth and the SoundFont when `request` wants a sound: before
-  // any conversion, so that a missing SoundFont costs nothing. Fails with a
-  // message naming the file or library and what to install.
-  [[nodiscard]] output::Status Prepare(const PreviewRequest& request);
+  // Checks, when `request` wants a sound, that FluidSynth, libsndfile for
+  // `audio_type` and the SoundFont load: before any conversion, so that a
+  // missing SoundFont costs nothing. Fails with a message naming the file
+  // or library.
+  [[nodiscard]] output::Status Prepare(const PreviewRequest& request,
+                                       SoundType audio_type = SoundType::kWav);
 
   // Makes `files` from `source`. Fails with a message that names the file
-  // at fault. REQUIRES: Prepare() succeeded, with a sound when files.wav is
-  // set.
+  // at fault; a sound stopped by a signal fails with Interrupted()'s
+  // message. REQUIRES: Prepare() succeeded, with a sound when files.wav or
+  // files.play is set.
   [[nodiscard]] output::Status Make(const PreviewSource& source, const PreviewFiles& files);
 
   // Make() for the MIDI file `midi` (its bytes) at `midi_path`.
@@ -57,8 +63,7 @@ class Previews {
                                             const PreviewFiles& files);
 
  private:
-  bool quiet_ = false;
-  std::unique_ptr<SoundRenderer> renderer_;
+  PreviewRequest request_;
 };
 
 }  // namespace previews

@@ -1,5 +1,6 @@
 // The header of a WAV file of 16-bit stereo PCM at 44,100 Hz, the form every
-// player and editor reads. Requires nothing.
+// player and editor reads, and its RF64 form (EBU Tech 3306) for a sound
+// whose sizes pass the 32 bits of a WAV header. Requires nothing.
 #pragma once
 
 #include <cstdint>
@@ -10,11 +11,10 @@ namespace previews {
 inline constexpr uint32_t kWavSampleRate = 44100;
 inline constexpr uint32_t kWavChannels = 2;
 inline constexpr uint32_t kWavBytesPerFrame = kWavChannels * 2;
-// The size of the header, which the samples follow.
-inline constexpr size_t kWavHeaderSize = 44;
 
-// The header for `frames` frames of samples. A count too large for the
-// 32-bit sizes is written as the largest size, the usual mark of a stream.
+// The header for `frames` frames of samples, which follow it: a WAV header
+// while the file's size fits 32 bits, else an RF64 one with the sizes in
+// its "ds64" chunk.
 std::string WavHeader(uint64_t frames);
 
 }  // namespace previews

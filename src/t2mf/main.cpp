@@ -24,14 +24,20 @@ namespace t2mf {
 namespace {
 
 constexpr char kUsage[] =
-    "usage: t2mf EVENTS.TXT OUT.MID [--roll OUT.svg] [--wav OUT.wav] [--soundfont FILE]\n"
+    "usage: t2mf EVENTS.TXT OUT.MID [--roll OUT.svg] [--audio OUT.flac] [--play]\n"
+    "            [--audio-type TYPE] [--gain DB] [--soundfont FILE]\n"
     "       t2mf -h | --help | --version\n"
     "Converts the event text EVENTS.TXT into the Standard MIDI File OUT.MID\n"
     "(\"-\" for standard output).\n"
-    "  --roll OUT.svg    also draw the piece as a piano roll\n"
-    "  --wav OUT.wav     also render it to sound (44,100 Hz, 16-bit stereo)\n"
-    "  --soundfont FILE  the General MIDI SoundFont for --wav (default: $MUS_SOUNDFONT,\n"
-    "                    else /usr/share/sounds/sf2/default-GM.sf2)\n";
+    "  --roll OUT.svg     also draw the piece as a piano roll\n"
+    "  --audio FILE       also render it to sound, its type by its name: .wav,\n"
+    "                     .flac, .ogg, .mp3 (44,100 Hz stereo), .opus (48,000 Hz);\n"
+    "                     \"-\" standard output; --wav FILE is the same\n"
+    "  --audio-type TYPE  wav, flac, ogg, opus or mp3, for \"-\" (default wav)\n"
+    "  --gain DB          moves the sound's level (-16 LUFS), never past -1 dBTP\n"
+    "  --play             also play it now through the sound server\n"
+    "  --soundfont FILE   the General MIDI SoundFont (default: $MUS_SOUNDFONT,\n"
+    "                     else /usr/share/sounds/sf2/default-GM.sf2)\n";
 
 constexpr char kVersion[] = "t2mf " T2MF_VERSION "\n";
 

@@ -132,7 +132,10 @@ TEST(CompletionTest, ValuesAreTheFixedSetTheFilesOrTheFolders) {
       {{"mus", "--each", "-q", "--roll", ""}, {"rolls"}},
       {{"mus", "--", "-"}, {}},  // after "--" a score, not an option
       {{"mus", "--soundfont", "G"}, {"GM.sf2"}},
-      {{"t2mf", "--"}, {"--help", "--roll", "--soundfont", "--version", "--wav"}},
+      {{"t2mf", "--"},
+       {"--audio", "--audio-type", "--gain", "--help", "--play", "--roll", "--soundfont",
+        "--version", "--wav"}},
+      {{"t2mf", "--audio-type", "o"}, {"ogg", "opus"}},
       {{"t2mf", "tune.mus", "t"}, {"tune.mus"}},
   };
   for (const Case& c : cases) {

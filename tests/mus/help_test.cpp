@@ -1,5 +1,6 @@
-// The score format guide at the end of "mus --help": its examples, put
-// together, are a score that mus reads as the guide says.
+// The help of both programs fits an 80-column terminal, and the score
+// format guide at the end of "mus --help": its examples, put together, are
+// a score that mus reads as the guide says.
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -49,6 +50,18 @@ TEST(HelpTest, TheScoreGuideIsAScoreMusReads) {
     EXPECT_NE(run.out.find(note), std::string::npos) << note << "\n" << run.out;
   }
   EXPECT_NE(run.out.find(": 2 tracks, 6 notes, "), std::string::npos) << run.out;
+}
+
+TEST(HelpTest, EveryLineFitsEightyColumns) {
+  for (const char* program : {"mus", "t2mf"}) {
+    ProgramResult help = RunProgram({BuiltProgram(program), "--help"});
+    ASSERT_EQ(help.status, 0) << program;
+    std::istringstream lines(help.out);
+    std::string line;
+    for (int number = 1; std::getline(lines, line); ++number) {
+      EXPECT_LE(line.size(), 80u) << program << " --help, line " << number << ": " << line;
+    }
+  }
 }
 
 }  // namespace

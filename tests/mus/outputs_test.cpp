@@ -294,7 +294,7 @@ TEST_F(OutputsTest, EachWritesIntoFoldersUnderTheMidiNames) {
 }
 
 TEST_F(OutputsTest, EachRefusesAMissingFolderBeforeAnyWork) {
-  for (const char* option : {"--roll", "--wav", "--musicxml"}) {
+  for (const char* option : {"--roll", "--audio", "--musicxml"}) {
     SCOPED_TRACE(option);
     ProgramResult run = Mus({"--each", option, Path("none"), Path("scores/TUNE.MUS")});
     EXPECT_EQ(run.status, 2);
@@ -308,6 +308,8 @@ TEST_F(OutputsTest, EachRefusesAMissingFolderBeforeAnyWork) {
 TEST_F(OutputsTest, AnUnusableSoundFontStopsTheRunWithNothingWritten) {
   dir_.WriteFile("notes.txt", "not a SoundFont at all\n");
   dir_.MakeDirectory("folder.sf2");
+  // A FIFO is refused at once, as a score would be, never opened to wait.
+  ASSERT_EQ(mkfifo(Path("fifo.sf2").c_str(), 0600), 0);
   struct Case {
     std::string soundfont;
     std::string reason;
@@ -315,6 +317,7 @@ TEST_F(OutputsTest, AnUnusableSoundFontStopsTheRunWithNothingWritten) {
       {Path("missing.sf2"), "cannot read SoundFont: No such file or directory"},
       {Path("folder.sf2"), "cannot read SoundFont: Is a directory"},
       {Path("notes.txt"), "not a SoundFont"},
+      {Path("fifo.sf2"), "cannot read SoundFont: not a regular file"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.soundfont);
@@ -330,9 +333,8 @@ TEST_F(OutputsTest, AnUnusableSoundFontStopsTheRunWithNothingWritten) {
       ProgramResult run = Mus(args);
       EXPECT_EQ(run.status, 1);
       EXPECT_EQ(run.out, "");
-      EXPECT_EQ(run.err.rfind("mus: " + c.soundfont + ": " + c.reason, 0), 0u) << run.err;
-      EXPECT_NE(run.err.find("install timgm6mb-soundfont or fluid-soundfont-gm"),
-                std::string::npos);
+      // A SoundFont the user named gets no hint to install the default one.
+      EXPECT_EQ(run.err, "mus: " + c.soundfont + ": " + c.reason + "\n");
       EXPECT_FALSE(dir_.Exists("scores/TUNE.mid"));
       EXPECT_FALSE(dir_.Exists("song.svg") || dir_.Exists("TUNE.svg"));
     }
@@ -342,7 +344,7 @@ TEST_F(OutputsTest, AnUnusableSoundFontStopsTheRunWithNothingWritten) {
       RunProgram({BuiltProgram("mus"), Path("scores/TUNE.MUS"), "--wav", Path("song.wav")}, "",
                  {{"MUS_SOUNDFONT", Path("notes.txt")}});
   EXPECT_EQ(by_variable.status, 1);
-  EXPECT_EQ(by_variable.err.rfind("mus: " + Path("notes.txt") + ": not a SoundFont", 0), 0u);
+  EXPECT_EQ(by_variable.err, "mus: " + Path("notes.txt") + ": not a SoundFont\n");
 }
 
 // A FIFO as the SoundFont would be waited on for ever: refused at once, by

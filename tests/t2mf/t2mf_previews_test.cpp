@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -260,9 +261,8 @@ TEST(T2mfWavTest, ABadSoundFontStopsTheRunBeforeAnythingIsWritten) {
   ScratchDirectory dir;
   WriteFile(dir.Path("text.sf2"), "MFile 1 1 96\n");
   WriteFile(dir.Path("broken.sf2"), std::string("RIFF\x10\0\0\0sfbkLIST", 16));
-  const std::string install =
-      " (install timgm6mb-soundfont or fluid-soundfont-gm, or name a SoundFont with --soundfont "
-      "or MUS_SOUNDFONT)\n";
+  // A FIFO is refused at once, never opened to wait for a writer.
+  ASSERT_EQ(mkfifo(dir.Path("fifo.sf2").c_str(), 0600), 0);
   const struct {
     std::string option;  // empty: named by MUS_SOUNDFONT
     std::string soundfont;
@@ -273,6 +273,7 @@ TEST(T2mfWavTest, ABadSoundFontStopsTheRunBeforeAnythingIsWritten) {
       {"--soundfont", dir.Path(""), ": cannot read SoundFont: Is a directory"},
       {"--soundfont", dir.Path("text.sf2"), ": not a SoundFont"},
       {"--soundfont", dir.Path("broken.sf2"), ": cannot load SoundFont"},
+      {"", dir.Path("fifo.sf2"), ": cannot read SoundFont: not a regular file"},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.soundfont);
@@ -288,8 +289,9 @@ TEST(T2mfWavTest, ABadSoundFontStopsTheRunBeforeAnythingIsWritten) {
     unsetenv("MUS_SOUNDFONT");
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.out, "");
-    EXPECT_EQ(result.err, "t2mf: " + c.soundfont + c.message + install);
-    EXPECT_EQ(dir.List(), (std::vector<std::string>{"broken.sf2", "text.sf2"}));
+    // A SoundFont the user named gets no hint to install the default one.
+    EXPECT_EQ(result.err, "t2mf: " + c.soundfont + c.message + "\n");
+    EXPECT_EQ(dir.List(), (std::vector<std::string>{"broken.sf2", "fifo.sf2", "text.sf2"}));
   }
 }
 
