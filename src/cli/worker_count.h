@@ -1,11 +1,12 @@
 // How many threads convert the pieces of --each: as many as asked for (by
 // default one a processor), but no more than there are pieces, nor than the
-// free file descriptors allow (nor than kMaxWorkers), so that no good score
-// fails for want of a descriptor.
-// Requires getrlimit and /proc/self/fd (without it, the limit is taken whole).
+// free file descriptors and address space allow (nor than kMaxWorkers), so
+// that no good score fails for want of a descriptor or of memory.
+// Requires getrlimit and /proc/self (without it, the limits are taken whole).
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 namespace mus {
 
@@ -16,6 +17,10 @@ inline constexpr size_t kDescriptorsPerWorker = 3;
 // FluidSynth's own, the progress bar.
 inline constexpr size_t kDescriptorsKept = 16;
 
+// The address space one worker may take: its stack, and room for the pieces
+// it converts and the files it writes.
+inline constexpr size_t kBytesPerWorker = size_t{32} << 20;
+
 // The most workers at all: each holds one temporary name at a time, and the
 // signal handlers know of output::kMaxFilesRemovedOnSignal at once.
 inline constexpr size_t kMaxWorkers = 1024;
@@ -24,7 +29,8 @@ inline constexpr size_t kMaxWorkers = 1024;
 size_t WorkerCount(size_t requested, size_t pieces);
 
 // WorkerCount's arithmetic: `free_descriptors` the ones not yet open under
-// the limit.
-size_t WorkerCount(size_t requested, size_t pieces, size_t processors, size_t free_descriptors);
+// the limit, `free_address_space` the bytes not yet mapped under its limit.
+size_t WorkerCount(size_t requested, size_t pieces, size_t processors, size_t free_descriptors,
+                   size_t free_address_space = SIZE_MAX);
 
 }  // namespace mus
