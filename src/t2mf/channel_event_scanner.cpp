@@ -27,6 +27,21 @@ bool IsDigit(char c) { return static_cast<uint8_t>(c - '0') <= 9; }
   return index < 7 ? kPitchClass[index] : -1;
 }
 
+// Reads the accidentals after a note letter ("#" or "+" up, "-" or "b"
+// down), moving `next` past them; their sum in semitones.
+[[gnu::always_inline]] inline int64_t ReadAccidentals(const char*& next) {
+  int64_t accidentals = 0;
+  for (;; ++next) {
+    if (*next == '#' || *next == '+') {
+      ++accidentals;
+    } else if (*next == '-' || *next == 'b') {
+      --accidentals;
+    } else {
+      return accidentals;
+    }
+  }
+}
+
 // A word and the byte after it as eight bytes read at once see them: the
 // bytes to compare, the case bits to set first, the bytes that count.
 struct WideWord {
@@ -169,16 +184,7 @@ class Scanner {
       return false;
     }
     ++next_;
-    int64_t accidentals = 0;
-    for (;; ++next_) {
-      if (*next_ == '#' || *next_ == '+') {
-        ++accidentals;
-      } else if (*next_ == '-' || *next_ == 'b') {
-        --accidentals;
-      } else {
-        break;
-      }
-    }
+    const int64_t accidentals = ReadAccidentals(next_);
     uint32_t octave = 0;
     if (!Digits(octave)) {
       return false;
@@ -307,16 +313,7 @@ class NoteOnForm {
     if (*next_ < 'A' || *next_ > 'G') return false;
     const int pitch_class = kPitchClass[*next_ - 'A'];
     ++next_;
-    int accidentals = 0;
-    for (;; ++next_) {
-      if (*next_ == '#' || *next_ == '+') {
-        ++accidentals;
-      } else if (*next_ == '-' || *next_ == 'b') {
-        --accidentals;
-      } else {
-        break;
-      }
-    }
+    const int64_t accidentals = ReadAccidentals(next_);
     uint32_t octave = 0;
     if (!Digits(octave)) return false;
     const int64_t note = int64_t{12} * octave + pitch_class + accidentals;
