@@ -17,17 +17,7 @@ namespace sound_test {
 
 using test_support::ProgramResult;
 using test_support::RunProgram;
-
-std::string Which(const std::string& name) {
-  const char* path = std::getenv("PATH");
-  std::stringstream folders(path != nullptr ? path : "");
-  std::string folder;
-  while (std::getline(folders, folder, ':')) {
-    std::string candidate = (folder.empty() ? "." : folder) + "/" + name;
-    if (access(candidate.c_str(), X_OK) == 0) return candidate;
-  }
-  return "";
-}
+using test_support::Which;
 
 std::map<std::string, std::string> Probe(const std::string& path) {
   const ProgramResult result =
@@ -42,20 +32,6 @@ std::map<std::string, std::string> Probe(const std::string& path) {
     if (equals != std::string::npos) fields[line.substr(0, equals)] = line.substr(equals + 1);
   }
   return fields;
-}
-
-std::map<std::string, double> SoxStat(const std::string& path) {
-  const ProgramResult result = RunProgram({Which("sox"), path, "-n", "stat"});
-  std::map<std::string, double> figures;
-  std::stringstream lines(result.err);
-  std::string line;
-  while (std::getline(lines, line)) {
-    const size_t colon = line.find(':');
-    if (colon != std::string::npos) {
-      figures[line.substr(0, colon)] = std::strtod(line.c_str() + colon + 1, nullptr);
-    }
-  }
-  return figures;
 }
 
 Loudness MeasureLoudness(const std::string& path) {

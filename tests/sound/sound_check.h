@@ -6,20 +6,19 @@
 #include <map>
 #include <string>
 
+#include "support/sound_tools.h"
+
 namespace sound_test {
+
+using test_support::SoxStat;
+using test_support::Which;
 
 // The General MIDI SoundFont that scripts/install-deps installs.
 inline const std::string kSoundFont = "/usr/share/sounds/sf2/TimGM6mb.sf2";
 
-// The program `name` as the shell would find it on PATH; empty when absent.
-std::string Which(const std::string& name);
-
 // The first audio stream's fields (codec_name, sample_rate, channels,
 // duration) and the format's (format_name), as ffprobe reads them.
 std::map<std::string, std::string> Probe(const std::string& path);
-
-// The figures of `sox FILE -n stat`, by name ("Length (seconds)", ...).
-std::map<std::string, double> SoxStat(const std::string& path);
 
 struct Loudness {
   double integrated_lufs = 0;

@@ -18,28 +18,18 @@
 
 #include "png_image.h"
 #include "support/directory_events.h"
+#include "support/sound_tools.h"
 #include "t2mf_run.h"
 
 namespace t2mf_test {
 namespace {
 
+using test_support::SoxStat;
+using test_support::Which;
+
 const std::string kFixtures = T2MF_FIXTURES_DIR;
 // The small General MIDI SoundFont that scripts/install-deps installs.
 const std::string kSoundFont = "/usr/share/sounds/sf2/TimGM6mb.sf2";
-
-// The program `name` as the shell would find it on PATH; empty when absent.
-std::string Which(const std::string& name) {
-  const char* path = std::getenv("PATH");
-  std::stringstream folders(path != nullptr ? path : "");
-  std::string folder;
-  while (std::getline(folders, folder, ':')) {
-    std::string candidate = (folder.empty() ? "." : folder) + "/" + name;
-    if (access(candidate.c_str(), X_OK) == 0) {
-      return candidate;
-    }
-  }
-  return "";
-}
 
 // Track, time and key of every note on with a velocity above 0, as
 // midicsv counts tracks (from 1), sorted.
@@ -77,21 +67,6 @@ int SvgDimension(const std::string& svg, const std::string& name) {
 }
 
 // The figures of `sox FILE -n stat`, by name.
-std::map<std::string, double> SoxStat(const std::string& path) {
-  const ProgramResult result = RunProgram({Which("sox"), path, "-n", "stat"});
-  EXPECT_EQ(result.status, 0) << result.err;
-  std::map<std::string, double> figures;
-  std::stringstream lines(result.err);
-  std::string line;
-  while (std::getline(lines, line)) {
-    const size_t colon = line.find(':');
-    if (colon != std::string::npos) {
-      figures[line.substr(0, colon)] = std::strtod(line.c_str() + colon + 1, nullptr);
-    }
-  }
-  return figures;
-}
-
 std::string SoxInfo(const std::string& option, const std::string& path) {
   return RunProgram({Which("sox"), "--i", option, path}).out;
 }
