@@ -91,6 +91,18 @@ output::Status Play(SoundRenderer& renderer, std::string_view midi, const MidiPi
   fluid_synth_t* synth = renderer.synth();
   library.synth_system_reset(synth);
   library.synth_set_gain(synth, static_cast<float>(kSynthGain * gain));
+  // The player is made before the audio driver and so outlives it: the
+  // driver's thread runs the player until the driver is deleted.
+  const auto player_deleter = [&library](fluid_player_t* player) {
+    library.player_stop(player);
+    library.delete_player(player);
+  };
+  std::unique_ptr<fluid_player_t, decltype(player_deleter)> player(library.new_player(synth),
+                                                                   player_deleter);
+  if (player == nullptr ||
+      library.player_add_mem(player.get(), midi.data(), midi.size()) != FLUID_OK) {
+    return output::Status::Failure("FluidSynth cannot read the MIDI file");
+  }
   // The player keeps following the samples made, now by the audio driver:
   // however late the sound server starts to take them, no note is lost.
   const auto driver_deleter = [&library](fluid_audio_driver_t* driver) {
@@ -102,16 +114,6 @@ output::Status Play(SoundRenderer& renderer, std::string_view midi, const MidiPi
     return output::Status::Failure(
         "no sound device: FluidSynth opens no audio output (tried the default, PipeWire, "
         "PulseAudio and ALSA)");
-  }
-  const auto player_deleter = [&library](fluid_player_t* player) {
-    library.player_stop(player);
-    library.delete_player(player);
-  };
-  std::unique_ptr<fluid_player_t, decltype(player_deleter)> player(library.new_player(synth),
-                                                                   player_deleter);
-  if (player == nullptr ||
-      library.player_add_mem(player.get(), midi.data(), midi.size()) != FLUID_OK) {
-    return output::Status::Failure("FluidSynth cannot read the MIDI file");
   }
   const long double length = SecondsAt(piece, piece.end);
   library.player_play(player.get());
