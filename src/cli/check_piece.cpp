@@ -54,21 +54,17 @@ class PieceScan {
 
   std::vector<Diagnostic> Scan() {
     TrackSettings settings;
-    const auto track_count = static_cast<float>(piece_.tracks.size());
     for (size_t i = 0; i < piece_.tracks.size(); ++i) {
-      const TrackPlan& track = piece_.tracks[i];
-      const auto track_number = static_cast<float>(i + 1);
-      ApplyTrackAnswers(track_number, track.answers, settings);
+      const TrackJob job = TakeOnTrack(piece_, i, tempo_multiplier_, settings);
       std::unique_ptr<RecordFile> score;
       try {
-        score = OpenScore(track.score_path);
+        score = OpenScore(job.score_path);
       } catch (RunTimeError& error) {
         if (error.is_break()) throw;
-        error.set_location({track.score_path, 0, std::nullopt});
-        failures_.push_back(DiagnoseFailure(error, track.score_path));
+        error.set_location({job.score_path, 0, std::nullopt});
+        failures_.push_back(DiagnoseFailure(error, job.score_path));
         continue;
       }
-      TrackJob job{track_number, track_count, track.name, track.score_path, tempo_multiplier_};
       ScanTrack(job, *score, settings);
     }
     return std::move(failures_);

@@ -298,14 +298,10 @@ void ConvertScores(const PiecePlan& piece, float tempo_multiplier, EventLineSink
   CarriedNoteState carried;
   TrackSettings settings;
   TrackConverter tracks(carried, event_text, echo, notes);
-  const auto track_count = static_cast<float>(piece.tracks.size());
   for (size_t i = 0; i < piece.tracks.size(); ++i) {
-    const TrackPlan& track = piece.tracks[i];
-    const auto track_number = static_cast<float>(i + 1);
-    ApplyTrackAnswers(track_number, track.answers, settings);
+    const TrackJob job = TakeOnTrack(piece, i, tempo_multiplier, settings);
     std::unique_ptr<RecordFile> score =
-        AtFile(track.score_path, [&track] { return OpenScore(track.score_path); });
-    TrackJob job{track_number, track_count, track.name, track.score_path, tempo_multiplier};
+        AtFile(job.score_path, [&job] { return OpenScore(job.score_path); });
     tracks.ConvertTrack(job, *score, settings);
     echo.EndTrack();
   }
@@ -376,6 +372,15 @@ std::optional<PieceMidi> ConvertSideBySide(const PiecePlan& piece, float tempo_m
 }
 
 }  // namespace
+
+TrackJob TakeOnTrack(const PiecePlan& piece, size_t index, float tempo_multiplier,
+                     TrackSettings& settings) {
+  const TrackPlan& track = piece.tracks[index];
+  const auto track_number = static_cast<float>(index + 1);
+  ApplyTrackAnswers(track_number, track.answers, settings);
+  return {track_number, static_cast<float>(piece.tracks.size()), track.name, track.score_path,
+          tempo_multiplier};
+}
 
 PieceMidi ConvertPiece(const PiecePlan& piece, float tempo_multiplier, Console* transcript,
                        TrackObserver* notes, unsigned voice_threads, SplitObserver* split) {

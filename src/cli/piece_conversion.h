@@ -24,6 +24,12 @@ struct PieceMidi {
   uint16_t division = 0;
 };
 
+// Track `index` (from 0) of `piece` as the conversion in order takes it
+// on: `settings`, carried from the track before, changed by the track's
+// answers (which may raise, as the dialogue's answers do), and its job.
+TrackJob TakeOnTrack(const PiecePlan& piece, size_t index, float tempo_multiplier,
+                     TrackSettings& settings);
+
 // Converts the scores of `piece` as tracks 1, 2, ... of one piece and
 // shows their echo on `transcript` when it is given. Failures raise
 // RunTimeError: in a score with its ScoreLocation (an event line that the

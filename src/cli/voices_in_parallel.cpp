@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "cli/interrupt.h"
+#include "cli/piece_conversion.h"
 #include "cli/stdin_score.h"
 #include "driver/track_conversion.h"
 #include "runtime/run_time_error.h"
@@ -80,13 +81,9 @@ struct TrackInput {
 std::vector<TrackInput> TrackInputs(const PiecePlan& piece, float tempo_multiplier) {
   std::vector<TrackInput> inputs;
   TrackSettings settings;
-  const auto track_count = static_cast<float>(piece.tracks.size());
   for (size_t i = 0; i < piece.tracks.size(); ++i) {
-    const TrackPlan& track = piece.tracks[i];
-    const auto track_number = static_cast<float>(i + 1);
-    ApplyTrackAnswers(track_number, track.answers, settings);
-    inputs.push_back(
-        {{track_number, track_count, track.name, track.score_path, tempo_multiplier}, settings});
+    TrackJob job = TakeOnTrack(piece, i, tempo_multiplier, settings);
+    inputs.push_back({std::move(job), settings});
     ApplyVolumeRule(settings);
   }
   return inputs;

@@ -71,19 +71,19 @@ std::vector<std::string> BashOffers(const std::string& program,
   return offers;
 }
 
-// The option names in the specifications the zsh completion of `program`
-// hands to _arguments (replaced by one that prints them).
+// The option names in the option descriptions that the zsh completion of
+// `program` hands to _arguments (replaced by one that prints them).
 std::set<std::string> ZshOptions(const std::string& program) {
   ProgramResult run =
       RunProgram({"/usr/bin/zsh", "-f", "-c",
                   "_arguments() { printf '%s\\n' \"$@\" }; words=(" + program + "); source \"$1\"",
                   "zsh", kCompletions + "/_" + program});
   EXPECT_EQ(run.status, 0) << run.err;
-  const std::regex spec(R"(^(\([^)]*\))?\*?(--?[a-zA-Z][-a-zA-Z]*))");
+  const std::regex described(R"(^(\([^)]*\))?\*?(--?[a-zA-Z][-a-zA-Z]*))");
   std::set<std::string> options;
   for (const std::string& line : Lines(run.out)) {
     std::smatch match;
-    if (std::regex_search(line, match, spec)) options.insert(match[2]);
+    if (std::regex_search(line, match, described)) options.insert(match[2]);
   }
   return options;
 }
