@@ -34,18 +34,19 @@ void XmlWriter::Close() {
 }
 
 void XmlWriter::Leaf(std::string_view tag, std::string_view text, const XmlAttributes& attributes) {
-  StartTag(tag, attributes);
-  buffer_ += '>';
-  buffer_ += XmlEscaped(text);
-  buffer_ += "</";
-  buffer_ += tag;
-  buffer_ += ">\n";
+  WriteLeaf(tag, "", text, attributes);
 }
 
 void XmlWriter::LineLeaf(std::string_view tag, std::string_view text,
                          const XmlAttributes& attributes) {
+  WriteLeaf(tag, "&#10;", text, attributes);
+}
+
+void XmlWriter::WriteLeaf(std::string_view tag, std::string_view lead, std::string_view text,
+                          const XmlAttributes& attributes) {
   StartTag(tag, attributes);
-  buffer_ += ">&#10;";
+  buffer_ += '>';
+  buffer_ += lead;
   buffer_ += XmlEscaped(text);
   buffer_ += "</";
   buffer_ += tag;

@@ -38,6 +38,9 @@ class XmlWriter {
 
  private:
   void StartTag(std::string_view tag, const XmlAttributes& attributes);
+  // <tag attributes>, `lead` as it stands, `text` escaped, </tag>.
+  void WriteLeaf(std::string_view tag, std::string_view lead, std::string_view text,
+                 const XmlAttributes& attributes);
   void Indent();
   void FlushWhenFull();
 
