@@ -192,18 +192,10 @@ void MoveBeforeOtherErrors(const Diagnostic& failure, std::vector<Diagnostic>& p
   if (found != problems.end()) std::rotate(first_error, found, found + 1);
 }
 
-}  // namespace
-
-std::vector<bool> ExplicitChannels(const PiecePlan& piece) {
-  std::vector<bool> explicit_channel;
-  explicit_channel.reserve(piece.tracks.size());
-  for (const TrackPlan& track : piece.tracks)
-    explicit_channel.push_back(!track.answers.channel.empty());
-  return explicit_channel;
-}
-
-std::vector<Diagnostic> CheckPiece(const PiecePlan& piece, float tempo_multiplier) {
-  std::optional<Diagnostic> failure = ConversionFailure(piece, tempo_multiplier);
+// The problems of `piece` when its conversion stops at `failure`, or
+// converts when there is none.
+std::vector<Diagnostic> ProblemsBeside(const PiecePlan& piece, float tempo_multiplier,
+                                       const std::optional<Diagnostic>& failure) {
   ScoreWarnings warnings(ExplicitChannels(piece), true);
   std::vector<Diagnostic> problems = PieceScan(piece, tempo_multiplier, warnings).Scan();
   if (failure) {
@@ -215,6 +207,24 @@ std::vector<Diagnostic> CheckPiece(const PiecePlan& piece, float tempo_multiplie
   SortByPlace(piece, problems);
   if (failure) MoveBeforeOtherErrors(*failure, problems);
   return problems;
+}
+
+}  // namespace
+
+std::vector<bool> ExplicitChannels(const PiecePlan& piece) {
+  std::vector<bool> explicit_channel;
+  explicit_channel.reserve(piece.tracks.size());
+  for (const TrackPlan& track : piece.tracks)
+    explicit_channel.push_back(!track.answers.channel.empty());
+  return explicit_channel;
+}
+
+std::vector<Diagnostic> CheckPiece(const PiecePlan& piece, float tempo_multiplier) {
+  return ProblemsBeside(piece, tempo_multiplier, ConversionFailure(piece, tempo_multiplier));
+}
+
+std::vector<Diagnostic> CheckConvertedPiece(const PiecePlan& piece, float tempo_multiplier) {
+  return ProblemsBeside(piece, tempo_multiplier, std::nullopt);
 }
 
 }  // namespace mus

@@ -17,6 +17,10 @@ namespace mus {
 // Raises RunTimeError::Break() once interrupted.
 std::vector<Diagnostic> CheckPiece(const PiecePlan& piece, float tempo_multiplier);
 
+// CheckPiece for a piece whose conversion is known to succeed (it has just
+// converted): the conversion is not run again.
+std::vector<Diagnostic> CheckConvertedPiece(const PiecePlan& piece, float tempo_multiplier);
+
 // Whether track i + 1 of `piece` was given its channel, for the warnings.
 std::vector<bool> ExplicitChannels(const PiecePlan& piece);
 

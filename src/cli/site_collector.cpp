@@ -118,7 +118,10 @@ std::vector<pages::SiteMessage> SiteCollector::CheckedMessages(size_t index,
                                                                const Diagnostic* failure) const {
   std::vector<Diagnostic> problems;
   try {
-    problems = CheckPiece(pieces_[index], tempo_multiplier_);
+    // A piece with no failure has just converted: its conversion need not
+    // run again to say so.
+    problems = failure == nullptr ? CheckConvertedPiece(pieces_[index], tempo_multiplier_)
+                                  : CheckPiece(pieces_[index], tempo_multiplier_);
   } catch (const RunTimeError& error) {
     // Interrupted: the run writes no index.
     if (error.is_break()) return {};
