@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "notation/key_signature.h"
+#include "previews/sound_program.h"
 #include "runtime/number.h"
 #include "runtime/run_time_error.h"
 #include "runtime/text_to_number.h"
@@ -325,6 +326,10 @@ class Parser {
 
 CommandLineOptions ParseCommandLine(int argc, const char* const* argv) {
   return Parser().Parse(argc, argv);
+}
+
+std::string ChosenSoundFont(const CommandLineOptions& options) {
+  return previews::ChooseSoundFont(options.soundfont.empty() ? nullptr : options.soundfont.c_str());
 }
 
 }  // namespace mus

@@ -70,4 +70,8 @@ struct CommandLineOptions {
 // input.
 CommandLineOptions ParseCommandLine(int argc, const char* const* argv);
 
+// The SoundFont the run uses: --soundfont, else $MUS_SOUNDFONT, else the
+// default (previews::ChooseSoundFont).
+std::string ChosenSoundFont(const CommandLineOptions& options);
+
 }  // namespace mus

@@ -12,7 +12,7 @@
 #include "cli/stdin_score.h"
 #include "output/file_identity.h"
 #include "output/shown_name.h"
-#include "previews/sound_program.h"
+#include "previews/sound_types.h"
 
 namespace mus {
 
@@ -245,11 +245,7 @@ std::vector<PiecePlan> PlanPieces(const CommandLineOptions& options) {
   if (!options.html.empty()) PlanSite(options, pieces);
   const bool sound = std::any_of(pieces.begin(), pieces.end(),
                                  [](const PiecePlan& piece) { return !piece.wav_path.empty(); });
-  const std::string soundfont =
-      !sound && !options.play
-          ? std::string()
-          : previews::ChooseSoundFont(options.soundfont.empty() ? nullptr
-                                                                : options.soundfont.c_str());
+  const std::string soundfont = !sound && !options.play ? std::string() : ChosenSoundFont(options);
   CheckOutputs(pieces, soundfont);
   return pieces;
 }

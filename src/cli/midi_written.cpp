@@ -5,13 +5,12 @@
 #include "cli/interrupt.h"
 #include "cli/located_report.h"
 #include "cli/notation_output.h"
-#include "previews/sound_program.h"
+#include "previews/sound_types.h"
 
 namespace mus {
 
 output::Status FurtherOutputs::Prepare(bool sound) {
-  request_.soundfont =
-      previews::ChooseSoundFont(options_.soundfont.empty() ? nullptr : options_.soundfont.c_str());
+  request_.soundfont = ChosenSoundFont(options_);
   request_.quiet = options_.quiet || options_.each;
   request_.gain_db = options_.gain_db;
   request_.sound = sound || options_.play;

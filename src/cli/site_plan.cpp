@@ -26,8 +26,7 @@ std::string SafeName(const std::string& midi_path) {
 }
 
 bool CanRenderSound(const CommandLineOptions& options) {
-  const std::string soundfont =
-      previews::ChooseSoundFont(options.soundfont.empty() ? nullptr : options.soundfont.c_str());
+  const std::string soundfont = ChosenSoundFont(options);
   if (access(soundfont.c_str(), R_OK) != 0) return false;
   previews::SoundJob job;
   job.soundfont = soundfont;
