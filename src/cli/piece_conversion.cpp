@@ -330,7 +330,10 @@ PieceMidi ConvertInOrder(const PiecePlan& piece, float tempo_multiplier, Console
   TranscriptEcho echo(transcript, 0);
   InOrderWatch watch(split);
   BothObservers observers(notes, &watch);
-  TrackObserver* observer = split != nullptr ? &observers : notes;
+  // Without notes the watch is called directly: one call less a note line.
+  TrackObserver* observer = notes;
+  if (split != nullptr && notes != nullptr) observer = &observers;
+  if (split != nullptr && notes == nullptr) observer = &watch;
   try {
     ConvertScores(piece, tempo_multiplier, midi, echo, observer);
     watch.Finish();

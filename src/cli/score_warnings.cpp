@@ -46,6 +46,13 @@ bool HasNoteValue(int code, bool dotted) {
   return kValued[static_cast<size_t>(code)][dotted ? 1 : 0];
 }
 
+// Whether the length code and dot of `fields` make a note value.
+bool HasNoteValue(const NoteFields& fields) {
+  const float code = fields.length_code;
+  return code > 0 && code <= kLargestCode && code == static_cast<float>(static_cast<int>(code)) &&
+         HasNoteValue(static_cast<int>(code), fields.dot_factor != 1);
+}
+
 // The columns of a field, from 1, or none when the line ends before it.
 struct Field {
   int column = 0;
@@ -72,6 +79,25 @@ std::string NoteText(std::string_view pitch_text, float octave_number) {
 std::string_view WithoutDollar(std::string_view line) {
   if (!line.empty() && line.back() == '$') line.remove_suffix(1);
   return line;
+}
+
+// Whether `line` (without its "$"), a line of `kind`, has digits in every
+// column where its kind reads digits, and an M line its closing "MN": so
+// that no field of it warns. The columns are those AddFieldWarnings and
+// AddLegatoWarnings read.
+bool PlainFields(NoteKind kind, std::string_view line) {
+  const size_t size = line.size();
+  switch (kind) {
+    case NoteKind::kNote:
+      return size >= 5 && IsDigit(line[1]) && IsDigit(line[2]) && IsDigit(line[4]);
+    case NoteKind::kLegato:
+      return size >= 7 && IsDigit(line[3]) && IsDigit(line[4]) && IsDigit(line[6]) &&
+             line.substr(size - 2) == kLegatoClose;
+    case NoteKind::kRest:
+      return size >= 2 && IsDigit(line[size - 2]) && IsDigit(line[size - 1]);
+    default:
+      return false;
+  }
 }
 
 bool IsPreludeLike(std::string_view line) {
@@ -109,13 +135,27 @@ void TrackWarnings::TrackStarted(const TrackStart& track) {
 }
 
 void TrackWarnings::NoteConverted(const ConvertedNote& note) {
+  if (!NothingToWarn(note)) AddNoteWarnings(note);
+  previous_octave_ = note.octave_number;
+  has_notes_ = true;
+}
+
+void TrackWarnings::AddNoteWarnings(const ConvertedNote& note) {
   AddFieldWarnings(note);
   AddLegatoWarnings(note);
   AddTieWarnings(note);
   AddKindWarning(note);
   if (length_codes_) AddLengthCodeWarning(note);
-  previous_octave_ = note.octave_number;
-  has_notes_ = true;
+}
+
+bool TrackWarnings::NothingToWarn(const ConvertedNote& note) const {
+  const NoteKind kind = note.fields.line_kind;
+  const std::string_view line = WithoutDollar(note.line_text);
+  if (!PlainFields(kind, line)) return false;
+  if (note.tie && (kind == NoteKind::kRest || note.octave_number != previous_octave_)) {
+    return false;
+  }
+  return !length_codes_ || HasNoteValue(note.fields);
 }
 
 void TrackWarnings::TrackEnded(int64_t end_line, float end_time) { end_ = End{end_line, end_time}; }
@@ -281,15 +321,9 @@ void TrackWarnings::AddKindWarning(const ConvertedNote& note) {
 }
 
 void TrackWarnings::AddLengthCodeWarning(const ConvertedNote& note) {
-  if (note.fields.line_kind == NoteKind::kOther) return;
-  const float code = note.fields.length_code;
-  const bool dotted = note.fields.dot_factor != 1;
-  if (code > 0 && code <= kLargestCode && code == static_cast<float>(static_cast<int>(code)) &&
-      HasNoteValue(static_cast<int>(code), dotted)) {
-    return;
-  }
+  if (note.fields.line_kind == NoteKind::kOther || HasNoteValue(note.fields)) return;
   Warn(note.score_line, note.line_text, 1, static_cast<int>(note.line_text.size()), "no-note-value",
-       "length code " + NumberText(code) +
+       "length code " + NumberText(note.fields.length_code) +
            " has no note value in notation (1 to 64, or a tuplet "
            "such as 3, 5, 6, 7)");
 }

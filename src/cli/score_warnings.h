@@ -18,7 +18,7 @@ namespace mus {
 
 // The warnings of one track, watched on its own, and what the checks that
 // compare the voices need of it.
-class TrackWarnings : public TrackObserver {
+class TrackWarnings final : public TrackObserver {
  public:
   // `explicit_channel[i]` tells whether track i + 1 was given its channel;
   // it must outlive the watch. `previous_octave` is the octave of the note
@@ -29,8 +29,14 @@ class TrackWarnings : public TrackObserver {
         previous_octave_(previous_octave) {}
 
   void TrackStarted(const TrackStart& track) override;
+  // A line whose fields are plainly as meant is passed at once; any other
+  // has every check of AddNoteWarnings.
   void NoteConverted(const ConvertedNote& note) override;
   void TrackEnded(int64_t end_line, float end_time) override;
+
+  // Every check of one note line, in the order its warnings are told,
+  // whatever the line: what NoteConverted does with a line it cannot pass.
+  void AddNoteWarnings(const ConvertedNote& note);
 
   // The octave of the track's last note line, none when it has none.
   std::optional<float> LastOctave() const;
@@ -62,6 +68,10 @@ class TrackWarnings : public TrackObserver {
     float time = 0;
   };
 
+  // True when no check of the line can warn: its fields are digits where
+  // digits belong, and it is neither a tie that warns nor a length code
+  // without a note value.
+  bool NothingToWarn(const ConvertedNote& note) const;
   void AddFieldWarnings(const ConvertedNote& note);
   void AddLegatoWarnings(const ConvertedNote& note);
   void AddTieWarnings(const ConvertedNote& note);
