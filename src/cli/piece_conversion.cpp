@@ -78,6 +78,13 @@ class InMemoryMidi : public VoiceSink, public t2mf::SmfOutput {
     return converter_.JoinTrack(track, chunk);
   }
 
+  // The room made after the tracks already taken, so that no track joined
+  // later moves the file's bytes.
+  void ExpectTrackBytes(size_t bytes) override {
+    if (batch_size_ != 0) FlushLines();
+    bytes_.reserve(bytes_.size() + bytes);
+  }
+
   // Hands the lines taken so far to the converter.
   void FlushLines() {
     StopIfInterrupted();

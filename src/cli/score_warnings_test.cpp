@@ -18,14 +18,14 @@ std::vector<std::string> Told(const TrackWarnings& watch) {
   std::vector<std::string> told;
   for (const Diagnostic& warning : warnings) {
     told.push_back(std::to_string(warning.line) + ":" + std::to_string(warning.column) + "-" +
-                   std::to_string(warning.end_column) + " " + warning.code + " " +
-                   warning.message + " [" + warning.line_text.value_or("-") + "]");
+                   std::to_string(warning.end_column) + " " + warning.code + " " + warning.message +
+                   " [" + warning.line_text.value_or("-") + "]");
   }
   return told;
 }
 
 struct Watched {
-  std::vector<std::string> passed;  // by NoteConverted, which may pass the line at once
+  std::vector<std::string> passed;   // by NoteConverted, which may pass the line at once
   std::vector<std::string> checked;  // by every check
 };
 
@@ -48,14 +48,27 @@ Watched Watch(std::string_view line, bool tie, float previous_octave, bool lengt
 // here, plain or faulty in one field, tied or not, after a note of the
 // same octave or another, with length codes told or not.
 TEST(ScoreWarningsTest, LinesPassedAtOnceAreThoseNoCheckWarnsOf) {
-  const std::vector<std::string> lines = {
-      "L04O4C",      "L04O4C$",     "L04O4C.",      "L16O3F#",     "L4O4C",      "L 4O4C",
-      "L04OxC",      "L04O4",       "L0 O4C",       "L040C",       "L0A4C",      "LA4O4C",
-      "L00O4C",      "L65O4C",      "L03O4C",       "L99O4C",      "L01O4C.",    "L64O4C.",
-      "MLL04O5EMN",  "MLL04O5E.MN", "MLL04O5EMN$",  "MLL04O5EMX",  "MLL4 O5EMN", "MLL04OxEMN",
-      "MLL0AO5EMN",  "MLL04O5E$MN", "MLL00O5EMN",   "MLL04O5EMN$$", "P04",        "P04$",
-      "P4",          "P",           "PX4",          "P00",         "P4 ",        "X04O4C",
-      "l04O4C",      "",            "-04",          "MLL04O5EM",   "P$",         "L04O4C$$"};
+  const std::vector<std::string> lines = {"L04O4C",      "L04O4C$",
+                                          "L04O4C.",     "L16O3F#",
+                                          "L4O4C",       "L 4O4C",
+                                          "L04OxC",      "L04O4",
+                                          "L0 O4C",      "L040C",
+                                          "L0A4C",       "LA4O4C",
+                                          "L00O4C",      "L65O4C",
+                                          "L03O4C",      "L99O4C",
+                                          "L01O4C.",     "L64O4C.",
+                                          "MLL04O5EMN",  "MLL04O5E.MN",
+                                          "MLL04O5EMN$", "MLL04O5EMX",
+                                          "MLL4 O5EMN",  "MLL04OxEMN",
+                                          "MLL0AO5EMN",  "MLL04O5E$MN",
+                                          "MLL00O5EMN",  "MLL04O5EMN$$",
+                                          "P04",         "P04$",
+                                          "P4",          "P",
+                                          "PX4",         "P00",
+                                          "P4 ",         "X04O4C",
+                                          "l04O4C",      "",
+                                          "-04",         "MLL04O5EM",
+                                          "P$",          "L04O4C$$"};
   for (const std::string& line : lines) {
     for (bool tie : {false, true}) {
       for (float previous_octave : {5.0F, 4.0F}) {
