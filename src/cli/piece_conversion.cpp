@@ -249,6 +249,10 @@ class TranscriptEcho : public Echo {
       : transcript_(transcript), to_pass_over_(already_shown) {}
 
   void Show(std::span<const ShownText> texts) override {
+    if (transcript_ == nullptr) {  // every note line comes here: counting is all
+      shown_ += static_cast<int64_t>(texts.size());
+      return;
+    }
     const size_t passed_over = Take(texts.size());
     if (passed_over < texts.size()) transcript_->Show(texts.subspan(passed_over));
   }

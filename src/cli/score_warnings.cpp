@@ -16,8 +16,6 @@ namespace {
 
 constexpr std::string_view kLegatoClose = "MN";
 constexpr int kDrumChannel = 10;
-// A 64th, the shortest note value.
-constexpr int kLargestCode = 64;
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -29,13 +27,11 @@ bool AllDigits(std::string_view text) {
   return true;
 }
 
-// Whether length code `code` (1 to 64) has a note value, looked up in a
-// table made once: every note line asks.
-bool HasNoteValue(int code, bool dotted) {
-  using Row = std::array<bool, 2>;
-  static const std::array<Row, kLargestCode + 1> kValued = [] {
-    std::array<Row, kLargestCode + 1> valued{};
-    for (int c = 1; c <= kLargestCode; ++c) {
+// Whether each length code has a note value, plain and dotted.
+const TrackWarnings::NoteValues& NoteValuesOfCodes() {
+  static const TrackWarnings::NoteValues kValued = [] {
+    TrackWarnings::NoteValues valued{};
+    for (int c = 1; c <= TrackWarnings::kLargestCode; ++c) {
       for (bool d : {false, true}) {
         valued[static_cast<size_t>(c)][d ? 1 : 0] =
             notation::NoteValueOfLengthCode(c, d).has_value();
@@ -43,14 +39,7 @@ bool HasNoteValue(int code, bool dotted) {
     }
     return valued;
   }();
-  return kValued[static_cast<size_t>(code)][dotted ? 1 : 0];
-}
-
-// Whether the length code and dot of `fields` make a note value.
-bool HasNoteValue(const NoteFields& fields) {
-  const float code = fields.length_code;
-  return code > 0 && code <= kLargestCode && code == static_cast<float>(static_cast<int>(code)) &&
-         HasNoteValue(static_cast<int>(code), fields.dot_factor != 1);
+  return kValued;
 }
 
 // The columns of a field, from 1, or none when the line ends before it.
@@ -117,6 +106,20 @@ std::optional<std::string> HeaderLine(const std::string& path) {
 }
 
 }  // namespace
+
+TrackWarnings::TrackWarnings(const std::vector<bool>& explicit_channel, bool length_codes,
+                             float previous_octave)
+    : explicit_channel_(explicit_channel),
+      length_codes_(length_codes),
+      note_values_(NoteValuesOfCodes()),
+      previous_octave_(previous_octave) {}
+
+// Looked up in a table made once: every note line asks.
+bool TrackWarnings::HasNoteValue(const NoteFields& fields) const {
+  const float code = fields.length_code;
+  return code > 0 && code <= kLargestCode && code == static_cast<float>(static_cast<int>(code)) &&
+         note_values_[static_cast<size_t>(code)][fields.dot_factor != 1 ? 1 : 0];
+}
 
 void TrackWarnings::TrackStarted(const TrackStart& track) {
   started_ = true;
