@@ -1,5 +1,7 @@
 #include "cli/voices_in_parallel.h"
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <atomic>
 #include <exception>
@@ -127,6 +129,15 @@ void RunTrack(const TrackInput& input, const CarriedNoteState& start, TrackRun& 
   }
 }
 
+// Makes every heap grow in steps of many megabytes. Growing a heap changes
+// the process's mappings, which holds up the page faults of every other
+// thread; with a thread a track, small steps made the tracks wait on each
+// other. Memory is only taken up as it is used, so the peak grows little.
+void GrowHeapsInLargeSteps() {
+  constexpr int kHeapStep = 16 << 20;
+  mallopt(M_TOP_PAD, kHeapStep);
+}
+
 // Runs `job(i)` for every i in `indexes` on up to `threads` threads, and
 // `alongside()` on this one meanwhile, before it joins in.
 template <typename Job, typename Alongside>
@@ -243,6 +254,7 @@ bool ConvertVoicesInParallel(const PiecePlan& piece, float tempo_multiplier, uns
   } catch (const RunTimeError&) {
     return false;
   }
+  GrowHeapsInLargeSteps();
   // The first track, which holds the header track, goes straight to the
   // sink; the others meanwhile from a fresh start on their own threads.
   std::vector<TrackRun> runs(inputs.size());
