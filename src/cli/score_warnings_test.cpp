@@ -16,6 +16,7 @@ std::vector<std::string> Told(const TrackWarnings& watch) {
   std::vector<Diagnostic> warnings;
   watch.AppendTo(std::nullopt, warnings);
   std::vector<std::string> told;
+  told.reserve(warnings.size());
   for (const Diagnostic& warning : warnings) {
     told.push_back(std::to_string(warning.line) + ":" + std::to_string(warning.column) + "-" +
                    std::to_string(warning.end_column) + " " + warning.code + " " + warning.message +
