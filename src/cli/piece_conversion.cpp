@@ -50,7 +50,11 @@ class EventLineRefused : public RunTimeError {
 // line that made it (that one may lie behind): ConvertPiece finds that.
 class InMemoryMidi : public VoiceSink, public t2mf::SmfOutput {
  public:
-  InMemoryMidi() : converter_(*this) {}
+  // Room is made at once for `expected_track_bytes` of tracks: growing the
+  // file step by step would copy it onto fresh pages each time.
+  explicit InMemoryMidi(size_t expected_track_bytes) : converter_(*this) {
+    bytes_.reserve(bytes_.size() + expected_track_bytes);
+  }
 
   void TakeEventLine(std::string_view line_text) override {
     if (line_text.size() >= kBatchRoom || !FitsBatch(line_text)) {
@@ -282,6 +286,24 @@ class TranscriptEcho : public Echo {
   int64_t shown_ = 0;
 };
 
+// What the tracks of `piece` are expected to take in the MIDI file: as
+// many bytes as its score files, whose note lines become fewer bytes of
+// events, up to a bound; none for a score that is no regular file. Only
+// room made ahead, so a wrong guess costs no more than a copy.
+size_t ExpectedTrackBytes(const PiecePlan& piece) {
+  constexpr size_t kMostExpected = size_t{64} << 20;
+  size_t bytes = 0;
+  for (const TrackPlan& track : piece.tracks) {
+    struct stat status {};
+    if (IsStandardInput(track.score_path) || stat(track.score_path.c_str(), &status) != 0 ||
+        !S_ISREG(status.st_mode)) {
+      continue;
+    }
+    bytes += static_cast<size_t>(status.st_size);
+  }
+  return std::min(bytes, kMostExpected);
+}
+
 // Runs `open` and names `path` in what it raises.
 template <typename Open>
 auto AtFile(const std::string& path, Open open) {
@@ -337,7 +359,7 @@ RunTimeError LocatedRefusal(const PiecePlan& piece, float tempo_multiplier,
 // its tracks in order.
 PieceMidi ConvertInOrder(const PiecePlan& piece, float tempo_multiplier, Console* transcript,
                          TrackObserver* notes, SplitObserver* split) {
-  InMemoryMidi midi;
+  InMemoryMidi midi(ExpectedTrackBytes(piece));
   TranscriptEcho echo(transcript, 0);
   InOrderWatch watch(split);
   BothObservers observers(notes, &watch);
@@ -372,7 +394,7 @@ PieceMidi ConvertInOrder(const PiecePlan& piece, float tempo_multiplier, Console
 // before it stops).
 std::optional<PieceMidi> ConvertSideBySide(const PiecePlan& piece, float tempo_multiplier,
                                            unsigned voice_threads, SplitObserver* split) {
-  InMemoryMidi midi;
+  InMemoryMidi midi(ExpectedTrackBytes(piece));
   try {
     if (!ConvertVoicesInParallel(piece, tempo_multiplier, voice_threads, midi, split)) {
       return std::nullopt;
