@@ -44,13 +44,32 @@ class EventLineRefused : public RunTimeError {
   size_t event_line_;
 };
 
+// What the tracks of `piece` are expected to take in the MIDI file: as
+// many bytes as its score files, whose note lines become fewer bytes of
+// events, up to a bound; none for a score that is no regular file. Only
+// room made ahead, so a wrong guess costs no more than a copy.
+size_t ExpectedTrackBytes(const PiecePlan& piece) {
+  constexpr size_t kMostExpected = size_t{64} << 20;
+  size_t bytes = 0;
+  for (const TrackPlan& track : piece.tracks) {
+    struct stat status {};
+    if (IsStandardInput(track.score_path) || stat(track.score_path.c_str(), &status) != 0 ||
+        !S_ISREG(status.st_mode)) {
+      continue;
+    }
+    bytes += static_cast<size_t>(status.st_size);
+  }
+  return std::min(bytes, kMostExpected);
+}
+
 // The converter fed whole lines in batches, its MIDI file kept in memory.
 // The batch is the converter's fast path: it reads many LF-ended lines in
 // one call. A refusal found in a batch names its event line, not the score
 // line that made it (that one may lie behind): ConvertPiece finds that.
 class InMemoryMidi : public VoiceSink, public t2mf::SmfOutput {
  public:
-  InMemoryMidi() : converter_(*this) {}
+  // `piece` must outlive the converter.
+  explicit InMemoryMidi(const PiecePlan& piece) : converter_(*this), piece_(piece) {}
 
   void TakeEventLine(std::string_view line_text) override {
     if (line_text.size() >= kBatchRoom || !FitsBatch(line_text)) {
@@ -78,6 +97,13 @@ class InMemoryMidi : public VoiceSink, public t2mf::SmfOutput {
     return converter_.JoinTrack(track, chunk);
   }
 
+  // The room made after the tracks already taken, so that no track joined
+  // later moves the file's bytes.
+  void ExpectTrackBytes(size_t bytes) override {
+    if (batch_size_ != 0) FlushLines();
+    bytes_.reserve(bytes_.size() + bytes);
+  }
+
   // Hands the lines taken so far to the converter.
   void FlushLines() {
     StopIfInterrupted();
@@ -95,6 +121,7 @@ class InMemoryMidi : public VoiceSink, public t2mf::SmfOutput {
   }
 
   [[nodiscard]] bool AppendTrack(std::string_view chunk) override {
+    if (!room_made_ && bytes_.size() + chunk.size() > kSmallFile) MakeRoom();
     bytes_.append(chunk);
     return true;
   }
@@ -114,6 +141,9 @@ class InMemoryMidi : public VoiceSink, public t2mf::SmfOutput {
   // Enough lines per batch to make the call's cost small, few enough that
   // the batch stays in the first-level cache while it is read.
   static constexpr size_t kBatchRoom = size_t{16} * 1024;
+  // Up to this size the file grows in steps that cost little, and the
+  // scores' sizes are not asked for.
+  static constexpr size_t kSmallFile = size_t{64} * 1024;
 
   // A line with an LF inside, or one ending in CR (the batch would read
   // that CR as part of the line end), is read as the one line it is.
@@ -140,6 +170,14 @@ class InMemoryMidi : public VoiceSink, public t2mf::SmfOutput {
     return false;
   }
 
+  // Once the file outgrows a small one, room is made at once for every
+  // track the piece is expected to have: growing a long file step by step
+  // would copy it onto fresh pages each time.
+  void MakeRoom() {
+    room_made_ = true;
+    bytes_.reserve(bytes_.size() + ExpectedTrackBytes(piece_));
+  }
+
   void ReadAlone(std::string_view line_text) {
     FlushLines();
     if (!converter_.ReadLine(line_text)) Refuse();
@@ -154,6 +192,8 @@ class InMemoryMidi : public VoiceSink, public t2mf::SmfOutput {
   size_t batch_size_ = 0;
   std::string bytes_ = std::string(t2mf::kHeaderChunkSize, '\0');
   size_t header_size_ = t2mf::kHeaderChunkSize;
+  const PiecePlan& piece_;
+  bool room_made_ = false;
 };
 
 // The event text file kept by --events: each line with CR LF, as the
@@ -242,6 +282,10 @@ class TranscriptEcho : public Echo {
       : transcript_(transcript), to_pass_over_(already_shown) {}
 
   void Show(std::span<const ShownText> texts) override {
+    if (transcript_ == nullptr) {  // every note line comes here: counting is all
+      shown_ += static_cast<int64_t>(texts.size());
+      return;
+    }
     const size_t passed_over = Take(texts.size());
     if (passed_over < texts.size()) transcript_->Show(texts.subspan(passed_over));
   }
@@ -326,11 +370,14 @@ RunTimeError LocatedRefusal(const PiecePlan& piece, float tempo_multiplier,
 // its tracks in order.
 PieceMidi ConvertInOrder(const PiecePlan& piece, float tempo_multiplier, Console* transcript,
                          TrackObserver* notes, SplitObserver* split) {
-  InMemoryMidi midi;
+  InMemoryMidi midi(piece);
   TranscriptEcho echo(transcript, 0);
   InOrderWatch watch(split);
   BothObservers observers(notes, &watch);
-  TrackObserver* observer = split != nullptr ? &observers : notes;
+  // Without notes the watch is called directly: one call less a note line.
+  TrackObserver* observer = notes;
+  if (split != nullptr && notes != nullptr) observer = &observers;
+  if (split != nullptr && notes == nullptr) observer = &watch;
   try {
     ConvertScores(piece, tempo_multiplier, midi, echo, observer);
     watch.Finish();
@@ -358,7 +405,7 @@ PieceMidi ConvertInOrder(const PiecePlan& piece, float tempo_multiplier, Console
 // before it stops).
 std::optional<PieceMidi> ConvertSideBySide(const PiecePlan& piece, float tempo_multiplier,
                                            unsigned voice_threads, SplitObserver* split) {
-  InMemoryMidi midi;
+  InMemoryMidi midi(piece);
   try {
     if (!ConvertVoicesInParallel(piece, tempo_multiplier, voice_threads, midi, split)) {
       return std::nullopt;

@@ -5,7 +5,7 @@ namespace mus {
 namespace {
 
 // Both watches of one track.
-class PieceTrackWatch : public TrackWatch {
+class PieceTrackWatch final : public TrackWatch {
  public:
   PieceTrackWatch(std::unique_ptr<TrackWarnings> score_warnings,
                   std::optional<ShortNoteWatch> short_notes)

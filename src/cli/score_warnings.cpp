@@ -16,8 +16,6 @@ namespace {
 
 constexpr std::string_view kLegatoClose = "MN";
 constexpr int kDrumChannel = 10;
-// A 64th, the shortest note value.
-constexpr int kLargestCode = 64;
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -29,13 +27,11 @@ bool AllDigits(std::string_view text) {
   return true;
 }
 
-// Whether length code `code` (1 to 64) has a note value, looked up in a
-// table made once: every note line asks.
-bool HasNoteValue(int code, bool dotted) {
-  using Row = std::array<bool, 2>;
-  static const std::array<Row, kLargestCode + 1> kValued = [] {
-    std::array<Row, kLargestCode + 1> valued{};
-    for (int c = 1; c <= kLargestCode; ++c) {
+// Whether each length code has a note value, plain and dotted.
+const TrackWarnings::NoteValues& NoteValuesOfCodes() {
+  static const TrackWarnings::NoteValues kValued = [] {
+    TrackWarnings::NoteValues valued{};
+    for (int c = 1; c <= TrackWarnings::kLargestCode; ++c) {
       for (bool d : {false, true}) {
         valued[static_cast<size_t>(c)][d ? 1 : 0] =
             notation::NoteValueOfLengthCode(c, d).has_value();
@@ -43,7 +39,7 @@ bool HasNoteValue(int code, bool dotted) {
     }
     return valued;
   }();
-  return kValued[static_cast<size_t>(code)][dotted ? 1 : 0];
+  return kValued;
 }
 
 // The columns of a field, from 1, or none when the line ends before it.
@@ -74,6 +70,25 @@ std::string_view WithoutDollar(std::string_view line) {
   return line;
 }
 
+// Whether `line` (without its "$"), a line of `kind`, has digits in every
+// column where its kind reads digits, and an M line its closing "MN": so
+// that no field of it warns. The columns are those AddFieldWarnings and
+// AddLegatoWarnings read.
+bool PlainFields(NoteKind kind, std::string_view line) {
+  const size_t size = line.size();
+  switch (kind) {
+    case NoteKind::kNote:
+      return size >= 5 && IsDigit(line[1]) && IsDigit(line[2]) && IsDigit(line[4]);
+    case NoteKind::kLegato:
+      return size >= 7 && IsDigit(line[3]) && IsDigit(line[4]) && IsDigit(line[6]) &&
+             line.substr(size - 2) == kLegatoClose;
+    case NoteKind::kRest:
+      return size >= 2 && IsDigit(line[size - 2]) && IsDigit(line[size - 1]);
+    default:
+      return false;
+  }
+}
+
 bool IsPreludeLike(std::string_view line) {
   return line.empty() || line.front() == '-' || line.front() == '+' || line.front() == '#' ||
          line.front() == 'b';
@@ -92,6 +107,20 @@ std::optional<std::string> HeaderLine(const std::string& path) {
 
 }  // namespace
 
+TrackWarnings::TrackWarnings(const std::vector<bool>& explicit_channel, bool length_codes,
+                             float previous_octave)
+    : explicit_channel_(explicit_channel),
+      length_codes_(length_codes),
+      note_values_(NoteValuesOfCodes()),
+      previous_octave_(previous_octave) {}
+
+// Looked up in a table made once: every note line asks.
+bool TrackWarnings::HasNoteValue(const NoteFields& fields) const {
+  const float code = fields.length_code;
+  return code > 0 && code <= kLargestCode && code == static_cast<float>(static_cast<int>(code)) &&
+         note_values_[static_cast<size_t>(code)][fields.dot_factor != 1 ? 1 : 0];
+}
+
 void TrackWarnings::TrackStarted(const TrackStart& track) {
   started_ = true;
   track_ = {track.job.score_path, track.job.track_number, track.header.bar_length,
@@ -109,13 +138,27 @@ void TrackWarnings::TrackStarted(const TrackStart& track) {
 }
 
 void TrackWarnings::NoteConverted(const ConvertedNote& note) {
+  if (!NothingToWarn(note)) AddNoteWarnings(note);
+  previous_octave_ = note.octave_number;
+  has_notes_ = true;
+}
+
+void TrackWarnings::AddNoteWarnings(const ConvertedNote& note) {
   AddFieldWarnings(note);
   AddLegatoWarnings(note);
   AddTieWarnings(note);
   AddKindWarning(note);
   if (length_codes_) AddLengthCodeWarning(note);
-  previous_octave_ = note.octave_number;
-  has_notes_ = true;
+}
+
+bool TrackWarnings::NothingToWarn(const ConvertedNote& note) const {
+  const NoteKind kind = note.fields.line_kind;
+  const std::string_view line = WithoutDollar(note.line_text);
+  if (!PlainFields(kind, line)) return false;
+  if (note.tie && (kind == NoteKind::kRest || note.octave_number != previous_octave_)) {
+    return false;
+  }
+  return !length_codes_ || HasNoteValue(note.fields);
 }
 
 void TrackWarnings::TrackEnded(int64_t end_line, float end_time) { end_ = End{end_line, end_time}; }
@@ -281,15 +324,9 @@ void TrackWarnings::AddKindWarning(const ConvertedNote& note) {
 }
 
 void TrackWarnings::AddLengthCodeWarning(const ConvertedNote& note) {
-  if (note.fields.line_kind == NoteKind::kOther) return;
-  const float code = note.fields.length_code;
-  const bool dotted = note.fields.dot_factor != 1;
-  if (code > 0 && code <= kLargestCode && code == static_cast<float>(static_cast<int>(code)) &&
-      HasNoteValue(static_cast<int>(code), dotted)) {
-    return;
-  }
+  if (note.fields.line_kind == NoteKind::kOther || HasNoteValue(note.fields)) return;
   Warn(note.score_line, note.line_text, 1, static_cast<int>(note.line_text.size()), "no-note-value",
-       "length code " + NumberText(code) +
+       "length code " + NumberText(note.fields.length_code) +
            " has no note value in notation (1 to 64, or a tuplet "
            "such as 3, 5, 6, 7)");
 }

@@ -6,6 +6,7 @@
 // tracks in their order, or each track watched on its own and joined in it.
 #pragma once
 
+#include <array>
 #include <memory>
 #include <optional>
 #include <string>
@@ -18,24 +19,34 @@ namespace mus {
 
 // The warnings of one track, watched on its own, and what the checks that
 // compare the voices need of it.
-class TrackWarnings : public TrackObserver {
+class TrackWarnings final : public TrackObserver {
  public:
   // `explicit_channel[i]` tells whether track i + 1 was given its channel;
   // it must outlive the watch. `previous_octave` is the octave of the note
   // line before the track, which a tie into it continues.
-  TrackWarnings(const std::vector<bool>& explicit_channel, bool length_codes, float previous_octave)
-      : explicit_channel_(explicit_channel),
-        length_codes_(length_codes),
-        previous_octave_(previous_octave) {}
+  TrackWarnings(const std::vector<bool>& explicit_channel, bool length_codes,
+                float previous_octave);
 
   void TrackStarted(const TrackStart& track) override;
+  // A line whose fields are plainly as meant is passed at once; any other
+  // has every check of AddNoteWarnings.
   void NoteConverted(const ConvertedNote& note) override;
   void TrackEnded(int64_t end_line, float end_time) override;
+
+  // Every check of one note line, in the order its warnings are told,
+  // whatever the line: what NoteConverted does with a line it cannot pass.
+  void AddNoteWarnings(const ConvertedNote& note);
 
   // The octave of the track's last note line, none when it has none.
   std::optional<float> LastOctave() const;
   // The octave of the note line the next track follows.
   float OctaveAfter() const { return previous_octave_; }
+
+  // A 64th, the shortest note value.
+  static constexpr int kLargestCode = 64;
+  // For each length code up to the largest, plain and dotted: whether it
+  // has a note value.
+  using NoteValues = std::array<std::array<bool, 2>, kLargestCode + 1>;
 
   // What the other voices are compared with.
   struct VoiceFacts {
@@ -62,6 +73,12 @@ class TrackWarnings : public TrackObserver {
     float time = 0;
   };
 
+  // True when no check of the line can warn: its fields are digits where
+  // digits belong, and it is neither a tie that warns nor a length code
+  // without a note value.
+  bool NothingToWarn(const ConvertedNote& note) const;
+  // Whether the length code and dot of `fields` make a note value.
+  bool HasNoteValue(const NoteFields& fields) const;
   void AddFieldWarnings(const ConvertedNote& note);
   void AddLegatoWarnings(const ConvertedNote& note);
   void AddTieWarnings(const ConvertedNote& note);
@@ -76,6 +93,7 @@ class TrackWarnings : public TrackObserver {
 
   const std::vector<bool>& explicit_channel_;
   bool length_codes_;
+  const NoteValues& note_values_;
   float previous_octave_;  // of the last note line, which a tie continues
   bool started_ = false;
   bool has_notes_ = false;

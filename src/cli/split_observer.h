@@ -32,7 +32,7 @@ class SplitObserver {
 
 // The tracks converted in order, each given a watch of `split` as it starts
 // and joined when the next starts or Finish() is called.
-class InOrderWatch : public TrackObserver {
+class InOrderWatch final : public TrackObserver {
  public:
   // `split` may be null (nothing watched); it must outlive this watch.
   explicit InOrderWatch(SplitObserver* split) : split_(split) {}

@@ -1,17 +1,20 @@
 #include "cli/voices_in_parallel.h"
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <atomic>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "cli/interrupt.h"
 #include "cli/piece_conversion.h"
 #include "cli/stdin_score.h"
+#include "cli/worker_tree.h"
 #include "driver/track_conversion.h"
 #include "runtime/run_time_error.h"
 
@@ -48,6 +51,9 @@ class ConvertedTrack : public EventLineSink, public t2mf::SmfOutput {
     return true;
   }
   [[nodiscard]] bool WriteHeader(std::string_view) override { return true; }
+
+  // The size of the track's chunk, 0 when it failed.
+  size_t chunk_size() const { return failed_ ? 0 : chunk_.size(); }
 
   // Hands the track to `sink`; false when it must come as lines.
   bool HandTo(VoiceSink& sink) const {
@@ -123,6 +129,15 @@ void RunTrack(const TrackInput& input, const CarriedNoteState& start, TrackRun& 
   }
 }
 
+// Makes every heap grow in steps of many megabytes. Growing a heap changes
+// the process's mappings, which holds up the page faults of every other
+// thread; with a thread a track, small steps made the tracks wait on each
+// other. Memory is only taken up as it is used, so the peak grows little.
+void GrowHeapsInLargeSteps() {
+  constexpr int kHeapStep = 16 << 20;
+  mallopt(M_TOP_PAD, kHeapStep);
+}
+
 // Runs `job(i)` for every i in `indexes` on up to `threads` threads, and
 // `alongside()` on this one meanwhile, before it joins in.
 template <typename Job, typename Alongside>
@@ -132,9 +147,9 @@ void OnThreads(const std::vector<size_t>& indexes, unsigned threads, const Job& 
   auto work = [&] {
     for (size_t i; (i = next.fetch_add(1)) < indexes.size();) job(indexes[i]);
   };
-  std::vector<std::thread> workers;
   const size_t worker_count = std::min<size_t>(std::max(threads, 2u) - 1, indexes.size());
-  for (size_t i = 0; i < worker_count; ++i) workers.emplace_back(work);
+  const std::function<void()> worker_work = work;
+  WorkerTree workers(worker_count, worker_work);
   std::exception_ptr failure;
   try {
     alongside();
@@ -142,7 +157,7 @@ void OnThreads(const std::vector<size_t>& indexes, unsigned threads, const Job& 
     failure = std::current_exception();
   }
   work();
-  for (std::thread& worker : workers) worker.join();
+  workers.Join();
   if (failure) std::rethrow_exception(failure);
 }
 
@@ -218,6 +233,16 @@ void ConvertInOrder(const std::vector<TrackInput>& inputs, size_t first, Carried
   }
 }
 
+// The bytes of the chunks that the runs before `end` made, as far as they
+// did not fail.
+size_t TrackBytes(const std::vector<TrackRun>& runs, size_t end) {
+  size_t bytes = 0;
+  for (size_t i = 1; i < end; ++i) {
+    if (runs[i].converted) bytes += runs[i].converted->chunk_size();
+  }
+  return bytes;
+}
+
 }  // namespace
 
 bool ConvertVoicesInParallel(const PiecePlan& piece, float tempo_multiplier, unsigned threads,
@@ -229,6 +254,7 @@ bool ConvertVoicesInParallel(const PiecePlan& piece, float tempo_multiplier, uns
   } catch (const RunTimeError&) {
     return false;
   }
+  GrowHeapsInLargeSteps();
   // The first track, which holds the header track, goes straight to the
   // sink; the others meanwhile from a fresh start on their own threads.
   std::vector<TrackRun> runs(inputs.size());
@@ -263,6 +289,7 @@ bool ConvertVoicesInParallel(const PiecePlan& piece, float tempo_multiplier, uns
   for (size_t i : again) runs[i].watch = WatchOf(split, octaves_before[i]);
   OnThreads(
       again, threads, [&](size_t i) { RunTrack(inputs[i], starts[i], runs[i]); }, [] {});
+  sink.ExpectTrackBytes(TrackBytes(runs, failed));
   for (size_t i = 1; i < failed; ++i) {
     if (runs[i].failure) {
       // Only a track converted again can fail here: from here on in order.

@@ -28,6 +28,9 @@ class VoiceSink : public EventLineSink {
   // must come as lines instead.
   [[nodiscard]] virtual bool TakeConvertedTrack(const t2mf::Converter& track,
                                                 std::string_view chunk) = 0;
+  // Told, before the tracks are handed on, how many bytes of tracks are to
+  // come at most, so that room for them can be made at once.
+  virtual void ExpectTrackBytes(size_t bytes) = 0;
 };
 
 // Converts the tracks of `piece` on up to `threads` threads and hands them

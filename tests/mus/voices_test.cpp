@@ -128,6 +128,38 @@ TEST_F(VoicesTest, SideBySideIsTheConversionInOrder) {
   }
 }
 
+// Voices long enough that the MIDI file outgrows a small one, so that its
+// room is made ahead: side by side, in order and from the event text by
+// the converter program, the same bytes.
+TEST_F(VoicesTest, LongVoicesGiveTheSameFileEveryWay) {
+  const std::vector<std::string> lines = {"L04O4C", "MLL04O4CMN", "MLL08O4DMN",
+                                          "P04",    "L08O4D.",    "L16O5E"};
+  std::mt19937 random(7);
+  std::vector<std::string> scores;
+  for (int v = 1; v <= 4; ++v) {
+    std::string score = "1       120\r\n";
+    for (int i = 0; i < 6000; ++i) score += lines[random() % lines.size()] + "\r\n";
+    const std::string name = "V" + std::to_string(v) + ".MUS";
+    dir_.WriteFile(name, score + "END\r\n");
+    scores.push_back(dir_.path() + "/" + name);
+  }
+  const ProgramResult side_by_side = Mus(scores, {});
+  ASSERT_EQ(side_by_side.status, 0) << side_by_side.err;
+  const std::string midi = Midi();
+  EXPECT_GT(midi.size(), size_t{64} * 1024);
+  {
+    const OneProcessor one_processor;
+    EXPECT_EQ(Mus(scores, {}).status, 0);
+  }
+  EXPECT_EQ(Midi(), midi);
+  const std::string events = dir_.path() + "/p.txt";
+  EXPECT_EQ(Mus(scores, {"--events", events}).status, 0);
+  EXPECT_EQ(Midi(), midi);
+  const std::string converted = dir_.path() + "/q.mid";
+  EXPECT_EQ(RunProgram({BuiltProgram("t2mf"), events, converted}, "").status, 0);
+  EXPECT_EQ(dir_.ReadFile("q.mid"), midi);
+}
+
 // A score on standard input ("-") is read side by side as in order, here
 // tied into from the voice before.
 TEST_F(VoicesTest, ScoreFromStandardInput) {
