@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "runtime/copy_bytes.h"
 #include "runtime/number.h"
 #include "runtime/number_text.h"
 #include "runtime/run_time_error.h"
@@ -88,7 +89,27 @@ void Console::ShowFitted(std::string_view text, bool line_end) {
   if (line_end) NewLine();
 }
 
+bool Console::ShowInBuffer(std::span<const ShownText> texts) {
+  size_t size = 0;
+  int used = used_columns_;
+  for (const ShownText& shown : texts) {
+    if (shown.text.size() > static_cast<size_t>(kWidth - used)) return false;
+    used = shown.line_end ? 0 : used + static_cast<int>(shown.text.size());
+    size += shown.text.size() + (shown.line_end ? 1 : 0);
+  }
+  char* out = output_.TextRoom(size);
+  if (out == nullptr) return false;
+  for (const ShownText& shown : texts) {
+    out = CopyText(out, shown.text);
+    if (shown.line_end) *out++ = '\n';
+  }
+  output_.EndText(out);
+  used_columns_ = used;
+  return true;
+}
+
 void Console::Show(std::span<const ShownText> texts) {
+  if (ShowInBuffer(texts)) return;
   for (const ShownText& shown : texts) ShowFitted(shown.text, shown.line_end);
 }
 
