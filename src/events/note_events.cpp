@@ -63,11 +63,10 @@ void NoteConverter::ShowEcho() { echo_.Show({echo_line_, echo_size_}); }
 
 const NoteLineEnds::Ends& NoteConverter::LineEnds(std::string_view pitch_text,
                                                    float octave_number) {
-  if (!note_ends_found_) {
-    note_ends_ = line_ends_.For(pitch_text, octave_number, carried_.fields.note_velocity);
-    note_ends_found_ = true;
+  if (note_ends_ == nullptr) {
+    note_ends_ = &line_ends_.For(pitch_text, octave_number, carried_.fields.note_velocity);
   }
-  return note_ends_;
+  return *note_ends_;
 }
 
 std::optional<NoteEventValues> NoteConverter::PlainLine(float time, uint8_t velocity) const {
@@ -101,7 +100,7 @@ void NoteConverter::WritePendingNoteOff() {
 void NoteConverter::WriteNoteEvents(std::string_view pitch_text) {
   const NoteFields& fields = carried_.fields;
   float octave_number = Store(fields.octave_digit + 1.0L + settings_.octave_shift);
-  note_ends_found_ = false;
+  note_ends_ = nullptr;
   plain_note_.reset();
   if (event_text_.note_values && plain_status_) {
     const std::optional<uint8_t> key = PlainNoteKey(pitch_text, octave_number);

@@ -116,8 +116,7 @@ class NoteConverter {
   // event text takes values.
   std::optional<NoteEventValues> plain_note_;
   NoteLineEnds line_ends_;
-  NoteLineEnds::Ends note_ends_;
-  bool note_ends_found_ = false;
+  const NoteLineEnds::Ends* note_ends_ = nullptr;  // this note's, once looked up
   // Formed anew for every line; kept to build each line in place.
   LineBuffer note_on_line_;
   LineBuffer note_off_line_;

@@ -53,7 +53,7 @@ TEST(NoteLineEndsTest, EveryNoteGetsItsOwnTexts) {
         const std::string& pitch = pitches[n % pitches.size()];
         const float octave = octaves[(n / pitches.size()) % octaves.size()];
         const float velocity = velocities[n / (pitches.size() * octaves.size())];
-        const NoteLineEnds::Ends found = ends.For(pitch, octave, velocity);
+        const NoteLineEnds::Ends& found = ends.For(pitch, octave, velocity);
         EXPECT_EQ(Timed(480, found.note_on), NoteOnLine(480, channel, pitch, octave, velocity))
             << pitch << octave << " " << velocity;
         EXPECT_EQ(Timed(-7.5f, found.note_off), NoteOffLine(-7.5f, channel, pitch, octave))
@@ -65,7 +65,7 @@ TEST(NoteLineEndsTest, EveryNoteGetsItsOwnTexts) {
 
 TEST(NoteLineEndsTest, TimedLinesKeepTheTimeRules) {
   NoteLineEnds ends("1");
-  const NoteLineEnds::Ends found = ends.For("C#", 5, 100);
+  const NoteLineEnds::Ends& found = ends.For("C#", 5, 100);
   EXPECT_EQ(Timed(0, found.note_on), "0 On ch=1 note=C#5 vol=100\r\n");
   EXPECT_EQ(Timed(9999999, found.note_off), "9999999 On ch=1 note=C#5 vol=0\r\n");
   EXPECT_EQ(Timed(0.25f, found.note_off), ".25 On ch=1 note=C#5 vol=0\r\n");
