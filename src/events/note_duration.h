@@ -1,8 +1,9 @@
 // The note durations of one track: floor(floor(floor(u) x (4 / length code))
 // x dot factor), u being the number value of the track's note-unit text, the
-// quotient and products in extended precision. A duration depends on the
-// length code and the dot factor alone, and scores use few of them: each one
-// is worked out once and then looked up.
+// quotient and products in extended precision, and where an L note's
+// note-off falls, floor(duration x 0.9). A duration depends on the length
+// code and the dot factor alone, and scores use few of them: each one is
+// worked out once and then looked up.
 #pragma once
 
 #include <array>
@@ -25,6 +26,14 @@ class NoteDurations {
     return WorkOutDuration(length_code, dot_factor);
   }
 
+  // floor(duration x 0.9) for the same pair, still as an extended value.
+  // REQUIRES: Duration of the pair has returned.
+  Extended NoteOffOffset(float length_code, float dot_factor) {
+    size_t slot = KnownSlot(length_code, dot_factor);
+    if (slot < known_.size()) return offsets_[slot];
+    return OffsetOf(Duration(length_code, dot_factor));
+  }
+
  private:
   // Whole length codes from 1 to 99 (two columns of digits), plain or dotted.
   static constexpr int kKnownCodes = 100;
@@ -40,11 +49,16 @@ class NoteDurations {
     return kNotKept;
   }
   float WorkOutDuration(float length_code, float dot_factor);
+  static Extended OffsetOf(float duration) {
+    constexpr float kNoteOffFraction = 0.9f;  // the single-precision 0.9, as the timing has it
+    return Floor(static_cast<Extended>(duration) * kNoteOffFraction);
+  }
 
   static constexpr size_t kNotKept = size_t{2} * kKnownCodes;
   Extended unit_;
   // NaN: not worked out yet (a duration is never NaN).
   std::array<float, size_t{2} * kKnownCodes> known_;
+  std::array<Extended, size_t{2} * kKnownCodes> offsets_;  // set with known_
 };
 
 }  // namespace mus

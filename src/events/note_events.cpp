@@ -1,5 +1,7 @@
 #include "events/note_events.h"
 
+#include <limits>
+
 #include "eventtext/event_lines.h"
 #include "runtime/number.h"
 
@@ -9,7 +11,6 @@ namespace {
 
 constexpr std::string_view kLineArrow = "   ----->   ";
 constexpr std::string_view kOffArrow = "        ----->";
-constexpr float kNoteOffFraction = 0.9f;  // the single-precision 0.9, as the timing has it
 
 }  // namespace
 
@@ -24,7 +25,9 @@ NoteConverter::NoteConverter(const VoiceSettings& settings, std::string_view not
       observer_(observer),
       open_start_(open_start),
       plain_status_(PlainNoteStatus(settings.channel_text)),
-      line_ends_(settings.channel_text) {}
+      line_ends_(settings.channel_text) {
+  octave_numbers_.fill(std::numeric_limits<float>::quiet_NaN());
+}
 
 float NoteConverter::ConvertNoteLines(ScoreReader& score) {
   // The prelude scan leaves the length code at 0 for every track.
@@ -57,6 +60,16 @@ float NoteConverter::ConvertNoteLines(ScoreReader& score) {
     // then ends the track as well.
     if (pitch_text == "END") return running_time_;
   }
+}
+
+float NoteConverter::OctaveNumber(float octave_digit) {
+  const auto digit = static_cast<size_t>(octave_digit);
+  const bool keeps = octave_digit >= 0 && digit < octave_numbers_.size() &&
+                     static_cast<float>(digit) == octave_digit;
+  if (keeps && octave_numbers_[digit] == octave_numbers_[digit]) return octave_numbers_[digit];
+  const float number = Store(octave_digit + 1.0L + settings_.octave_shift);
+  if (keeps) octave_numbers_[digit] = number;
+  return number;
 }
 
 void NoteConverter::ShowEcho() { echo_.Show({echo_line_, echo_size_}); }
@@ -99,7 +112,7 @@ void NoteConverter::WritePendingNoteOff() {
 
 void NoteConverter::WriteNoteEvents(std::string_view pitch_text) {
   const NoteFields& fields = carried_.fields;
-  float octave_number = Store(fields.octave_digit + 1.0L + settings_.octave_shift);
+  const float octave_number = OctaveNumber(fields.octave_digit);
   note_ends_ = nullptr;
   plain_note_.reset();
   if (event_text_.note_values && plain_status_) {
@@ -141,7 +154,7 @@ void NoteConverter::WriteNoteEvents(std::string_view pitch_text) {
     }
     carried_.pending = true;
   } else if (fields.note_kind == NoteKind::kNote) {
-    Extended offset = Floor(static_cast<Extended>(duration) * kNoteOffFraction);
+    const Extended offset = durations_.NoteOffOffset(fields.length_code, fields.dot_factor);
     const float off_time = Store(running_time_ + offset);
     const std::optional<NoteEventValues> note_off = PlainLine(off_time, 0);
     if (note_off) {

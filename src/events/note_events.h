@@ -3,6 +3,7 @@
 // note-offs held back until the next sounding line, ties; echoed line by line.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -94,6 +95,9 @@ class NoteConverter {
   // The texts that end this note's lines, looked up the first time they
   // are needed.
   const NoteLineEnds::Ends& LineEnds(std::string_view pitch_text, float octave_number);
+  // The octave digit plus 1 plus the octave shift. The digit is one of ten
+  // and the shift the track's, so each octave number is worked out once.
+  float OctaveNumber(float octave_digit);
   void WritePendingNoteOff();
   void NoteWhatIsTaken(std::string_view pitch_text);
   // A text of the line's echo, shown with the rest of it once the line is done.
@@ -110,6 +114,7 @@ class NoteConverter {
   NoteObserver* observer_;
   OpenStart* open_start_;
   std::optional<uint8_t> plain_status_;
+  std::array<float, 10> octave_numbers_;  // NaN: not worked out yet
   int64_t score_line_ = 0;
   float running_time_ = 0;
   // The status, key and velocity of this note's lines, when plain and the
