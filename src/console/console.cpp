@@ -90,18 +90,19 @@ void Console::ShowFitted(std::string_view text, bool line_end) {
 }
 
 bool Console::ShowInBuffer(std::span<const ShownText> texts) {
-  size_t size = 0;
+  // Texts that fit take at most a whole line each, and a line end.
+  char* out = output_.TextRoom(texts.size() * (kWidth + 1));
+  if (out == nullptr) return false;
   int used = used_columns_;
   for (const ShownText& shown : texts) {
+    // What is copied so far counts only once all of it is shown.
     if (shown.text.size() > static_cast<size_t>(kWidth - used)) return false;
-    used = shown.line_end ? 0 : used + static_cast<int>(shown.text.size());
-    size += shown.text.size() + (shown.line_end ? 1 : 0);
-  }
-  char* out = output_.TextRoom(size);
-  if (out == nullptr) return false;
-  for (const ShownText& shown : texts) {
     out = CopyText(out, shown.text);
-    if (shown.line_end) *out++ = '\n';
+    used += static_cast<int>(shown.text.size());
+    if (shown.line_end) {
+      *out++ = '\n';
+      used = 0;
+    }
   }
   output_.EndText(out);
   used_columns_ = used;
