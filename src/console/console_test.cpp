@@ -143,8 +143,11 @@ TEST_F(ConsoleFixture, BufferedEchoShowsAsOneByOne) {
   Answer("");
   const std::string long_line(70, 'L');
   const std::vector<std::vector<ShownText>> lines = {
-      {{"L16O3C", false}, {"   ----->   ", false}, {"0 On ch=1 note=C4 vol=100", true},
-       {"        ----->", false}, {"26 On ch=1 note=C4 vol=0", true}},
+      {{"L16O3C", false},
+       {"   ----->   ", false},
+       {"0 On ch=1 note=C4 vol=100", true},
+       {"        ----->", false},
+       {"26 On ch=1 note=C4 vol=0", true}},
       {{long_line, false}, {"   ----->   ", false}, {"30 On ch=1 note=F#4 vol=100", true}},
       {{"MLL04O5EMN", false}, {"   ----->   ", false}},
       {{"", true}},

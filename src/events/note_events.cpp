@@ -75,7 +75,7 @@ float NoteConverter::OctaveNumber(float octave_digit) {
 void NoteConverter::ShowEcho() { echo_.Show({echo_line_, echo_size_}); }
 
 const NoteLineEnds::Ends& NoteConverter::LineEnds(std::string_view pitch_text,
-                                                   float octave_number) {
+                                                  float octave_number) {
   if (note_ends_ == nullptr) {
     note_ends_ = &line_ends_.For(pitch_text, octave_number, carried_.fields.note_velocity);
   }

@@ -51,8 +51,8 @@ NoteLineEnds::Key NoteLineEnds::KeyOf(std::string_view pitch_text) {
 
 size_t NoteLineEnds::SlotOf(const Key& key) {
   constexpr uint64_t kMix = 0x9E3779B97F4A7C15;
-  uint64_t mixed = (key.pitch_front ^ (key.pitch_back * kMix) ^
-                    (uint64_t{key.octave_bits} << 32) ^ key.velocity_bits ^ key.pitch_size) *
+  uint64_t mixed = (key.pitch_front ^ (key.pitch_back * kMix) ^ (uint64_t{key.octave_bits} << 32) ^
+                    key.velocity_bits ^ key.pitch_size) *
                    kMix;
   // The top bits of the product depend on every bit of the key.
   return static_cast<size_t>(mixed >> (64 - kSlotBits));
@@ -70,7 +70,7 @@ void NoteLineEnds::Form(Ends& texts, std::string_view pitch_text, float octave_n
 }
 
 const NoteLineEnds::Ends& NoteLineEnds::For(std::string_view pitch_text, float octave_number,
-                                     float velocity) {
+                                            float velocity) {
   if (pitch_text.size() > kLongestKeptPitch) {
     Form(unkept_, pitch_text, octave_number, velocity);
     return unkept_;

@@ -35,7 +35,7 @@ class NoteLineEnds {
   static constexpr size_t kMostKept = 128;
   static constexpr int kSlotBits = 8;
   static constexpr size_t kSlots = size_t{1} << kSlotBits;  // twice kMostKept
-  static constexpr uint32_t kNoPitch = 0xFFFFFFFF;  // the size of a free slot's key
+  static constexpr uint32_t kNoPitch = 0xFFFFFFFF;          // the size of a free slot's key
 
   // What a note's texts are formed from: the pitch text's size and bytes
   // (see KeyOf), the bits of the numbers.

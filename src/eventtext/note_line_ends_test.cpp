@@ -39,8 +39,8 @@ std::string Timed(float time, std::string_view line_end) {
 // Far more notes than are kept, asked for again and again in changing
 // orders: every answer is the note's own, whichever notes it displaced.
 TEST(NoteLineEndsTest, EveryNoteGetsItsOwnTexts) {
-  const std::vector<std::string> pitches = {"C",  "C#", "D-", "A", "B", "",
-                                            "E.", "F##", std::string(40, 'G')};
+  const std::vector<std::string> pitches = {
+      "C", "C#", "D-", "A", "B", "", "E.", "F##", std::string(40, 'G')};
   const std::vector<float> octaves = {0, 1, 5, 9, -0.0f, 10, 1.5f, 1e7f};
   const std::vector<float> velocities = {0, 100, 127, 64.5f, -1, 3.4028235e38f};
   for (std::string_view channel : {"1", "16", "x"}) {
@@ -48,8 +48,8 @@ TEST(NoteLineEndsTest, EveryNoteGetsItsOwnTexts) {
     for (int round = 0; round < 3; ++round) {
       for (size_t i = 0; i < pitches.size() * octaves.size() * velocities.size(); ++i) {
         // Each round walks the notes with a different stride.
-        const size_t n = (i * (2 * round + 1)) % (pitches.size() * octaves.size() *
-                                                  velocities.size());
+        const size_t n =
+            (i * (2 * round + 1)) % (pitches.size() * octaves.size() * velocities.size());
         const std::string& pitch = pitches[n % pitches.size()];
         const float octave = octaves[(n / pitches.size()) % octaves.size()];
         const float velocity = velocities[n / (pitches.size() * octaves.size())];
