@@ -142,6 +142,7 @@ TEST(ConsoleOutputTest, KeepsBytesUntilFlushOrAFullBuffer) {
 TEST_F(ConsoleFixture, BufferedEchoShowsAsOneByOne) {
   Answer("");
   const std::string long_line(70, 'L');
+  const std::string filling_line(68, 'M');
   const std::vector<std::vector<ShownText>> lines = {
       {{"L16O3C", false},
        {"   ----->   ", false},
@@ -151,7 +152,7 @@ TEST_F(ConsoleFixture, BufferedEchoShowsAsOneByOne) {
       {{long_line, false}, {"   ----->   ", false}, {"30 On ch=1 note=F#4 vol=100", true}},
       {{"MLL04O5EMN", false}, {"   ----->   ", false}},
       {{"", true}},
-      {{std::string(68, 'M'), false}, {"   ----->   ", false}, {"", true}},
+      {{filling_line, false}, {"   ----->   ", false}, {"", true}},
   };
   for (size_t buffer_size : {size_t{4096}, size_t{500}, size_t{100}}) {
     CountingOutput buffered(buffer_size);
