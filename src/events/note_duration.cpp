@@ -23,6 +23,8 @@ float NoteDurations::WorkOutDuration(float length_code, float dot_factor) {
   if (slot < known_.size()) {
     known_[slot] = duration;
     offsets_[slot] = OffsetOf(duration);
+  } else {
+    last_unkept_duration_ = duration;
   }
   return duration;
 }

@@ -22,16 +22,16 @@ class NoteDurations {
   // "Division by zero" for length code 0, however often it comes.
   float Duration(float length_code, float dot_factor) {
     size_t slot = KnownSlot(length_code, dot_factor);
+    last_slot_ = slot;
     if (slot < known_.size() && known_[slot] == known_[slot]) return known_[slot];
     return WorkOutDuration(length_code, dot_factor);
   }
 
-  // floor(duration x 0.9) for the same pair, still as an extended value.
-  // REQUIRES: Duration of the pair has returned.
-  Extended NoteOffOffset(float length_code, float dot_factor) {
-    size_t slot = KnownSlot(length_code, dot_factor);
-    if (slot < known_.size()) return offsets_[slot];
-    return OffsetOf(Duration(length_code, dot_factor));
+  // floor(duration x 0.9), still as an extended value, for the duration
+  // that Duration returned last. REQUIRES: Duration has returned.
+  Extended LastNoteOffOffset() const {
+    if (last_slot_ < known_.size()) return offsets_[last_slot_];
+    return OffsetOf(last_unkept_duration_);
   }
 
  private:
@@ -59,6 +59,8 @@ class NoteDurations {
   // NaN: not worked out yet (a duration is never NaN).
   std::array<float, size_t{2} * kKnownCodes> known_;
   std::array<Extended, size_t{2} * kKnownCodes> offsets_;  // set with known_
+  size_t last_slot_ = kNotKept;
+  float last_unkept_duration_ = 0;
 };
 
 }  // namespace mus

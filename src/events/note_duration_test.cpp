@@ -45,8 +45,7 @@ TEST(NoteDurationsTest, LookedUpDurationsAreTheWorkedOutOnes) {
           const float duration = durations.Duration(code, dot_factor);
           EXPECT_EQ(duration, NoteDurations(unit).Duration(code, dot_factor))
               << unit << " " << code << " " << dot_factor;
-          EXPECT_EQ(durations.NoteOffOffset(code, dot_factor),
-                    Floor(static_cast<Extended>(duration) * 0.9f))
+          EXPECT_EQ(durations.LastNoteOffOffset(), Floor(static_cast<Extended>(duration) * 0.9f))
               << unit << " " << code << " " << dot_factor;
         }
       }

@@ -154,7 +154,7 @@ void NoteConverter::WriteNoteEvents(std::string_view pitch_text) {
     }
     carried_.pending = true;
   } else if (fields.note_kind == NoteKind::kNote) {
-    const Extended offset = durations_.NoteOffOffset(fields.length_code, fields.dot_factor);
+    const Extended offset = durations_.LastNoteOffOffset();
     const float off_time = Store(running_time_ + offset);
     const std::optional<NoteEventValues> note_off = PlainLine(off_time, 0);
     if (note_off) {
