@@ -63,12 +63,14 @@ float NoteConverter::ConvertNoteLines(ScoreReader& score) {
 }
 
 float NoteConverter::OctaveNumber(float octave_digit) {
-  const auto digit = static_cast<size_t>(octave_digit);
-  const bool keeps = octave_digit >= 0 && digit < octave_numbers_.size() &&
-                     static_cast<float>(digit) == octave_digit;
-  if (keeps && octave_numbers_[digit] == octave_numbers_[digit]) return octave_numbers_[digit];
+  // The range is tested before the conversion, which is defined only inside it.
+  const bool in_range = octave_digit >= 0 && octave_digit < kOctaveDigits;
+  const int digit = in_range ? static_cast<int>(octave_digit) : 0;
+  const bool keeps = in_range && static_cast<float>(digit) == octave_digit;
+  float& kept = octave_numbers_[static_cast<size_t>(digit)];
+  if (keeps && kept == kept) return kept;
   const float number = Store(octave_digit + 1.0L + settings_.octave_shift);
-  if (keeps) octave_numbers_[digit] = number;
+  if (keeps) kept = number;
   return number;
 }
 

@@ -114,7 +114,8 @@ class NoteConverter {
   NoteObserver* observer_;
   OpenStart* open_start_;
   std::optional<uint8_t> plain_status_;
-  std::array<float, 10> octave_numbers_;  // NaN: not worked out yet
+  static constexpr int kOctaveDigits = 10;
+  std::array<float, kOctaveDigits> octave_numbers_;  // NaN: not worked out yet
   int64_t score_line_ = 0;
   float running_time_ = 0;
   // The status, key and velocity of this note's lines, when plain and the
