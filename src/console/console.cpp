@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "runtime/copy_bytes.h"
 #include "runtime/number.h"
 #include "runtime/number_text.h"
 #include "runtime/run_time_error.h"
@@ -88,7 +89,28 @@ void Console::ShowFitted(std::string_view text, bool line_end) {
   if (line_end) NewLine();
 }
 
+bool Console::ShowInBuffer(std::span<const ShownText> texts) {
+  // Texts that fit take at most a whole line each, and a line end.
+  char* out = output_.TextRoom(texts.size() * (kWidth + 1));
+  if (out == nullptr) return false;
+  int used = used_columns_;
+  for (const ShownText& shown : texts) {
+    // What is copied so far counts only once all of it is shown.
+    if (shown.text.size() > static_cast<size_t>(kWidth - used)) return false;
+    out = CopyText(out, shown.text);
+    used += static_cast<int>(shown.text.size());
+    if (shown.line_end) {
+      *out++ = '\n';
+      used = 0;
+    }
+  }
+  output_.EndText(out);
+  used_columns_ = used;
+  return true;
+}
+
 void Console::Show(std::span<const ShownText> texts) {
+  if (ShowInBuffer(texts)) return;
   for (const ShownText& shown : texts) ShowFitted(shown.text, shown.line_end);
 }
 

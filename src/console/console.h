@@ -61,6 +61,9 @@ class Console : public Echo {
 
  private:
   void ShowFitted(std::string_view text, bool line_end);
+  // Shows `texts` straight into the output's buffer when each one fits where
+  // it comes, as nearly every echo does; false, with nothing shown, if not.
+  bool ShowInBuffer(std::span<const ShownText> texts);
   // What every question does before it takes the answer apart: the prompt,
   // "? ", the answer line as typed, and the line end.
   std::string ReadAnswerLine(std::string_view prompt);

@@ -48,6 +48,17 @@ class ConsoleOutput {
   }
   bool IsTerminal() const { return is_terminal_; }
 
+  // Room in the buffer for `size` bytes of text, the buffer sent first when
+  // they would not fit after what it holds; null where text must go through
+  // WriteText (a terminal, or more than the buffer holds). What is put there
+  // counts as written once EndText is called with its end.
+  char* TextRoom(size_t size) {
+    if (is_terminal_ || size > buffer_size_) return nullptr;
+    if (size > buffer_size_ - used_) Flush();
+    return buffer_.get() + used_;
+  }
+  void EndText(const char* end) { used_ = static_cast<size_t>(end - buffer_.get()); }
+
  protected:
   // Keeps up to `buffer_size` bytes before it sends them; 0 sends every
   // write at once.

@@ -135,6 +135,42 @@ TEST(ConsoleOutputTest, KeepsBytesUntilFlushOrAFullBuffer) {
   EXPECT_EQ(output.sent, "abcdefghi0123456789end");
 }
 
+// The echo of score lines goes straight into a buffer when each text fits:
+// the bytes and the cursor are those of texts shown one by one, whether the
+// buffer holds the whole echo, fills up in the middle of it, or is too small
+// to take a line's echo at all.
+TEST_F(ConsoleFixture, BufferedEchoShowsAsOneByOne) {
+  Answer("");
+  const std::string long_line(70, 'L');
+  const std::string filling_line(68, 'M');
+  const std::vector<std::vector<ShownText>> lines = {
+      {{"L16O3C", false},
+       {"   ----->   ", false},
+       {"0 On ch=1 note=C4 vol=100", true},
+       {"        ----->", false},
+       {"26 On ch=1 note=C4 vol=0", true}},
+      {{long_line, false}, {"   ----->   ", false}, {"30 On ch=1 note=F#4 vol=100", true}},
+      {{"MLL04O5EMN", false}, {"   ----->   ", false}},
+      {{"", true}},
+      {{filling_line, false}, {"   ----->   ", false}, {"", true}},
+  };
+  for (size_t buffer_size : {size_t{4096}, size_t{500}, size_t{100}}) {
+    CountingOutput buffered(buffer_size);
+    Console echo(buffered, *answers_);
+    StringOutput one_by_one_output;
+    Console one_by_one(one_by_one_output, *answers_);
+    for (int round = 0; round < 20; ++round) {
+      for (const std::vector<ShownText>& line : lines) {
+        echo.Show(line);
+        for (const ShownText& shown : line) one_by_one.ShowText(shown.text, shown.line_end);
+        ASSERT_EQ(echo.used_columns(), one_by_one.used_columns()) << buffer_size;
+      }
+    }
+    buffered.Flush();
+    EXPECT_EQ(buffered.sent, one_by_one_output.text()) << buffer_size;
+  }
+}
+
 TEST_F(ConsoleFixture, TextAnswers) {
   struct Case {
     const char* typed;

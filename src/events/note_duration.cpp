@@ -20,7 +20,12 @@ float NoteDurations::WorkOutDuration(float length_code, float dot_factor) {
   }
   float duration = Store(Floor(plain_duration * dot_factor));
   size_t slot = KnownSlot(length_code, dot_factor);
-  if (slot < known_.size()) known_[slot] = duration;
+  if (slot < known_.size()) {
+    known_[slot] = duration;
+    offsets_[slot] = OffsetOf(duration);
+  } else {
+    last_unkept_duration_ = duration;
+  }
   return duration;
 }
 

@@ -1,8 +1,9 @@
 // The note durations of one track: floor(floor(floor(u) x (4 / length code))
 // x dot factor), u being the number value of the track's note-unit text, the
-// quotient and products in extended precision. A duration depends on the
-// length code and the dot factor alone, and scores use few of them: each one
-// is worked out once and then looked up.
+// quotient and products in extended precision, and where an L note's
+// note-off falls, floor(duration x 0.9). A duration depends on the length
+// code and the dot factor alone, and scores use few of them: each one is
+// worked out once and then looked up.
 #pragma once
 
 #include <array>
@@ -21,8 +22,16 @@ class NoteDurations {
   // "Division by zero" for length code 0, however often it comes.
   float Duration(float length_code, float dot_factor) {
     size_t slot = KnownSlot(length_code, dot_factor);
+    last_slot_ = slot;
     if (slot < known_.size() && known_[slot] == known_[slot]) return known_[slot];
     return WorkOutDuration(length_code, dot_factor);
+  }
+
+  // floor(duration x 0.9), still as an extended value, for the duration
+  // that Duration returned last. REQUIRES: Duration has returned.
+  Extended LastNoteOffOffset() const {
+    if (last_slot_ < known_.size()) return offsets_[last_slot_];
+    return OffsetOf(last_unkept_duration_);
   }
 
  private:
@@ -40,11 +49,18 @@ class NoteDurations {
     return kNotKept;
   }
   float WorkOutDuration(float length_code, float dot_factor);
+  static Extended OffsetOf(float duration) {
+    constexpr float kNoteOffFraction = 0.9f;  // the single-precision 0.9, as the timing has it
+    return Floor(static_cast<Extended>(duration) * kNoteOffFraction);
+  }
 
   static constexpr size_t kNotKept = size_t{2} * kKnownCodes;
   Extended unit_;
   // NaN: not worked out yet (a duration is never NaN).
   std::array<float, size_t{2} * kKnownCodes> known_;
+  std::array<Extended, size_t{2} * kKnownCodes> offsets_;  // set with known_
+  size_t last_slot_ = kNotKept;
+  float last_unkept_duration_ = 0;
 };
 
 }  // namespace mus

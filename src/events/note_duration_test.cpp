@@ -42,8 +42,10 @@ TEST(NoteDurationsTest, LookedUpDurationsAreTheWorkedOutOnes) {
       for (float code = -3; code <= 120; code += 0.5f) {
         if (code == 0) continue;
         for (float dot_factor : {1.0f, 1.5f}) {
-          EXPECT_EQ(durations.Duration(code, dot_factor),
-                    NoteDurations(unit).Duration(code, dot_factor))
+          const float duration = durations.Duration(code, dot_factor);
+          EXPECT_EQ(duration, NoteDurations(unit).Duration(code, dot_factor))
+              << unit << " " << code << " " << dot_factor;
+          EXPECT_EQ(durations.LastNoteOffOffset(), Floor(static_cast<Extended>(duration) * 0.9f))
               << unit << " " << code << " " << dot_factor;
         }
       }

@@ -1,5 +1,7 @@
 #include "events/note_events.h"
 
+#include <limits>
+
 #include "eventtext/event_lines.h"
 #include "runtime/number.h"
 
@@ -9,7 +11,6 @@ namespace {
 
 constexpr std::string_view kLineArrow = "   ----->   ";
 constexpr std::string_view kOffArrow = "        ----->";
-constexpr float kNoteOffFraction = 0.9f;  // the single-precision 0.9, as the timing has it
 
 }  // namespace
 
@@ -23,7 +24,10 @@ NoteConverter::NoteConverter(const VoiceSettings& settings, std::string_view not
       echo_(echo),
       observer_(observer),
       open_start_(open_start),
-      plain_status_(PlainNoteStatus(settings.channel_text)) {}
+      plain_status_(PlainNoteStatus(settings.channel_text)),
+      line_ends_(settings.channel_text) {
+  octave_numbers_.fill(std::numeric_limits<float>::quiet_NaN());
+}
 
 float NoteConverter::ConvertNoteLines(ScoreReader& score) {
   // The prelude scan leaves the length code at 0 for every track.
@@ -58,14 +62,26 @@ float NoteConverter::ConvertNoteLines(ScoreReader& score) {
   }
 }
 
+float NoteConverter::OctaveNumber(float octave_digit) {
+  // The range is tested before the conversion, which is defined only inside it.
+  const bool in_range = octave_digit >= 0 && octave_digit < kOctaveDigits;
+  const int digit = in_range ? static_cast<int>(octave_digit) : 0;
+  const bool keeps = in_range && static_cast<float>(digit) == octave_digit;
+  float& kept = octave_numbers_[static_cast<size_t>(digit)];
+  if (keeps && kept == kept) return kept;
+  const float number = Store(octave_digit + 1.0L + settings_.octave_shift);
+  if (keeps) kept = number;
+  return number;
+}
+
 void NoteConverter::ShowEcho() { echo_.Show({echo_line_, echo_size_}); }
 
-std::string_view NoteConverter::NoteText(std::string_view pitch_text, float octave_number) {
-  if (!note_text_formed_) {
-    FormNoteText(note_text_, settings_.channel_text, pitch_text, octave_number);
-    note_text_formed_ = true;
+const NoteLineEnds::Ends& NoteConverter::LineEnds(std::string_view pitch_text,
+                                                  float octave_number) {
+  if (note_ends_ == nullptr) {
+    note_ends_ = &line_ends_.For(pitch_text, octave_number, carried_.fields.note_velocity);
   }
-  return note_text_.text();
+  return *note_ends_;
 }
 
 std::optional<NoteEventValues> NoteConverter::PlainLine(float time, uint8_t velocity) const {
@@ -98,8 +114,8 @@ void NoteConverter::WritePendingNoteOff() {
 
 void NoteConverter::WriteNoteEvents(std::string_view pitch_text) {
   const NoteFields& fields = carried_.fields;
-  float octave_number = Store(fields.octave_digit + 1.0L + settings_.octave_shift);
-  note_text_formed_ = false;
+  const float octave_number = OctaveNumber(fields.octave_digit);
+  note_ends_ = nullptr;
   plain_note_.reset();
   if (event_text_.note_values && plain_status_) {
     const std::optional<uint8_t> key = PlainNoteKey(pitch_text, octave_number);
@@ -112,8 +128,7 @@ void NoteConverter::WriteNoteEvents(std::string_view pitch_text) {
   const std::optional<NoteEventValues> note_on =
       PlainLine(running_time_, plain_note_ ? plain_note_->velocity : 0);
   if (!note_on) {
-    FormNoteLine(note_on_line_, running_time_, NoteText(pitch_text, octave_number),
-                 fields.note_velocity);
+    FormTimedLine(note_on_line_, running_time_, LineEnds(pitch_text, octave_number).note_on);
   }
   float duration = durations_.Duration(fields.length_code, fields.dot_factor);
   bool tie =
@@ -136,12 +151,12 @@ void NoteConverter::WriteNoteEvents(std::string_view pitch_text) {
     const float off_time = Store(running_time_ + static_cast<Extended>(duration) - 1);
     carried_.pending_values = PlainLine(off_time, 0);
     if (!carried_.pending_values) {
-      FormNoteOffLine(note_off_line_, off_time, NoteText(pitch_text, octave_number));
+      FormTimedLine(note_off_line_, off_time, LineEnds(pitch_text, octave_number).note_off);
       carried_.pending_note_off = WithoutLineEnd(note_off_line_.text());
     }
     carried_.pending = true;
   } else if (fields.note_kind == NoteKind::kNote) {
-    Extended offset = Floor(static_cast<Extended>(duration) * kNoteOffFraction);
+    const Extended offset = durations_.LastNoteOffOffset();
     const float off_time = Store(running_time_ + offset);
     const std::optional<NoteEventValues> note_off = PlainLine(off_time, 0);
     if (note_off) {
@@ -149,7 +164,7 @@ void NoteConverter::WriteNoteEvents(std::string_view pitch_text) {
       AddToEcho({}, true);
       WriteNoteEvent(event_text_, *note_off);
     } else {
-      FormNoteOffLine(note_off_line_, off_time, NoteText(pitch_text, octave_number));
+      FormTimedLine(note_off_line_, off_time, LineEnds(pitch_text, octave_number).note_off);
       AddToEcho(kOffArrow, false);
       AddToEcho(WithoutLineEnd(note_off_line_.text()), true);
       WriteEndedEventLine(event_text_, note_off_line_.text());

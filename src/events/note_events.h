@@ -3,6 +3,7 @@
 // note-offs held back until the next sounding line, ties; echoed line by line.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -11,6 +12,7 @@
 #include "events/note_duration.h"
 #include "eventtext/event_line_writer.h"
 #include "eventtext/line_buffer.h"
+#include "eventtext/note_line_ends.h"
 #include "runtime/echo.h"
 #include "score/note_line.h"
 #include "score/score_line_reader.h"
@@ -90,8 +92,12 @@ class NoteConverter {
   // The values of this note's line at `time` with `velocity`, when the
   // event text takes values and every one of them is plain.
   std::optional<NoteEventValues> PlainLine(float time, uint8_t velocity) const;
-  // The note text of this note, formed the first time it is needed.
-  std::string_view NoteText(std::string_view pitch_text, float octave_number);
+  // The texts that end this note's lines, looked up the first time they
+  // are needed.
+  const NoteLineEnds::Ends& LineEnds(std::string_view pitch_text, float octave_number);
+  // The octave digit plus 1 plus the octave shift. The digit is one of ten
+  // and the shift the track's, so each octave number is worked out once.
+  float OctaveNumber(float octave_digit);
   void WritePendingNoteOff();
   void NoteWhatIsTaken(std::string_view pitch_text);
   // A text of the line's echo, shown with the rest of it once the line is done.
@@ -108,14 +114,16 @@ class NoteConverter {
   NoteObserver* observer_;
   OpenStart* open_start_;
   std::optional<uint8_t> plain_status_;
+  static constexpr int kOctaveDigits = 10;
+  std::array<float, kOctaveDigits> octave_numbers_;  // NaN: not worked out yet
   int64_t score_line_ = 0;
   float running_time_ = 0;
   // The status, key and velocity of this note's lines, when plain and the
   // event text takes values.
   std::optional<NoteEventValues> plain_note_;
-  bool note_text_formed_ = false;
+  NoteLineEnds line_ends_;
+  const NoteLineEnds::Ends* note_ends_ = nullptr;  // this note's, once looked up
   // Formed anew for every line; kept to build each line in place.
-  LineBuffer note_text_;
   LineBuffer note_on_line_;
   LineBuffer note_off_line_;
   // A line's echo: the line, the arrow, the note-on, the note-off arrow and

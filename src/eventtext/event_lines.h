@@ -33,6 +33,11 @@ void FormNoteLine(LineBuffer& line, float time, std::string_view note_text, floa
 void FormNoteOffLine(LineBuffer& line, float time, std::string_view note_text,
                      std::source_location where = std::source_location::current());
 
+// Sets `line` to the event time text of `time` followed by `line_end`: a
+// note line from the texts of NoteLineEnds.
+void FormTimedLine(LineBuffer& line, float time, std::string_view line_end,
+                   std::source_location where = std::source_location::current());
+
 // The text of an ended line without its CR LF, as the echo shows it.
 inline std::string_view WithoutLineEnd(std::string_view ended_line) {
   return ended_line.substr(0, ended_line.size() - 2);

@@ -28,8 +28,12 @@ inline void CopyBytes(char* to, const char* from, size_t size) {
   } else if (size >= 4) {
     std::memcpy(to, from, 4);
     std::memcpy(to + size - 4, from + size - 4, 4);
-  } else {
-    for (size_t i = 0; i < size; ++i) to[i] = from[i];
+  } else if (size > 0) {
+    // 1 to 3 bytes: the first, the middle and the last one, some of them
+    // the same byte (a loop here would be turned into a call of memcpy).
+    to[0] = from[0];
+    to[size / 2] = from[size / 2];
+    to[size - 1] = from[size - 1];
   }
 }
 

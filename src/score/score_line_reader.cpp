@@ -1,5 +1,9 @@
 #include "score/score_line_reader.h"
 
+#include <emmintrin.h>
+
+#include <bit>
+
 #include "runtime/run_time_error.h"
 
 namespace mus {
@@ -21,9 +25,22 @@ bool EndsContent(char c) {
 }
 
 // The length of the run of content bytes (not CR, Ctrl-Z or LF) at the
-// front of `bytes`.
+// front of `bytes`. Sixteen bytes are tested at once while as many remain,
+// so that a usual score line takes one or two tests; the rest one by one.
 size_t ContentRun(std::string_view bytes) {
+  constexpr size_t kBlock = sizeof(__m128i);
+  const __m128i carriage_return = _mm_set1_epi8(static_cast<char>(kCarriageReturn));
+  const __m128i line_feed = _mm_set1_epi8(static_cast<char>(kLineFeed));
+  const __m128i ctrl_z = _mm_set1_epi8(static_cast<char>(kCtrlZ));
   size_t n = 0;
+  for (; n + kBlock <= bytes.size(); n += kBlock) {
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes.data() + n));
+    const __m128i ends = _mm_or_si128(
+        _mm_or_si128(_mm_cmpeq_epi8(block, carriage_return), _mm_cmpeq_epi8(block, line_feed)),
+        _mm_cmpeq_epi8(block, ctrl_z));
+    const auto end_bits = static_cast<unsigned>(_mm_movemask_epi8(ends));
+    if (end_bits != 0) return n + static_cast<size_t>(std::countr_zero(end_bits));
+  }
   while (n < bytes.size() && !EndsContent(bytes[n])) ++n;
   return n;
 }
