@@ -17,7 +17,7 @@ static_assert(std::endian::native == std::endian::little,
               "the line is read as little-endian words, its first byte lowest");
 
 // How many bytes from its start ScanNoteOnLine() may read: the longest line
-// it takes, "9999999 On ch=16 note=G#10 vol=127\r\n", fits in them.
+// it takes, "9999999 On ch=16 note=G#9 vol=127\r\n", fits in them.
 inline constexpr std::ptrdiff_t kNoteOnLineReach = 48;
 
 namespace note_on_line {
@@ -64,16 +64,6 @@ inline constexpr uint32_t kMostTimeDigits = 7;
   return value <= 99 && DigitValue(*next) > 9;
 }
 
-// How many bytes of `word` are digits before the first other byte; 8 when
-// all are. Digits become 0 to 9; adding 0x76 sets the top bit of every
-// byte from 10 up, and a carry out of a byte only changes the bytes after
-// it, which the count no longer looks at.
-[[gnu::always_inline]] inline uint32_t DigitsAtFront(uint64_t word) {
-  const uint64_t values = word ^ 0x3030303030303030;
-  const uint64_t others = ((values + 0x7676767676767676) | values) & 0x8080808080808080;
-  return static_cast<uint32_t>(std::countr_zero(others)) / 8;
-}
-
 // The number that the first `count` bytes of `word`, digits, make.
 // REQUIRES: count from 1 to 8.
 [[gnu::always_inline]] inline uint32_t ValueOfLongDigits(uint64_t word, uint32_t count) {
@@ -107,6 +97,14 @@ inline constexpr uint32_t kMostTimeDigits = 7;
                                ((digits >> 16) & 0xFF));
 }
 
+// `first` when `which` holds, else `second`, chosen by masks: the choice
+// changes from line to line, where a branch would be guessed wrong half the
+// time.
+[[gnu::always_inline]] inline uint64_t Either(bool which, uint64_t first, uint64_t second) {
+  const uint64_t mask = uint64_t{0} - static_cast<uint64_t>(which);
+  return (first & mask) | (second & ~mask);
+}
+
 // The semitones above C of a note letter 'A' to 'G' minus 'A'; 8 entries,
 // the last one unused, so that any index masked by 7 is in range.
 inline constexpr int kPitchClassOfLetter[8] = {9, 11, 0, 2, 4, 5, 7, 0};
@@ -122,61 +120,63 @@ inline constexpr int kPitchClassOfLetter[8] = {9, 11, 0, 2, 4, 5, 7, 0};
 // Takes the line that starts at `line` when it is exactly of the form mus
 // writes: a time of one to seven digits, " On ch=", a channel of one or two
 // digits, " note=", an upper-case note letter, at most one accidental, an
-// octave of one or two digits, " vol=", a velocity of one to three digits,
-// then CR LF or LF; every value within its range. Stores the time and the
-// note on in `time` and `event`, as the general parser reads them, and
-// returns the byte after the LF. Returns nullptr, storing nothing, for any
-// other line, which the general scanner then reads.
+// octave of one digit, " vol=", a velocity of one to three digits, then
+// CR LF or LF; every value within its range. Stores the time and the note
+// on in `time` and `event`, as the general parser reads them, and returns
+// the byte after the LF. Returns nullptr, storing nothing, for any other
+// line, which the general scanner then reads.
 //
-// The lengths that stay the same from line to line (time, channel, octave)
-// are read digit by digit, so the processor guesses them right; those that
-// change from one line to the next (the accidental, the velocity) are
-// counted without a branch.
-// REQUIRES: kNoteOnLineReach bytes readable from `line`.
+// Where the next line starts depends on every length in this one, so the
+// lengths are found in as few steps as can be. Those that stay the same
+// from line to line (time, channel) are read in loops and branches that the
+// processor guesses right; those that change (the accidental, the velocity)
+// without a branch, the bytes after the accidental read both ways at once.
+// REQUIRES: kNoteOnLineReach bytes readable from `line`, and an LF after it
+// within the bytes readable.
 [[gnu::always_inline]] inline const char* ScanNoteOnLine(const char* line, uint32_t& time,
                                                          ChannelEvent& event) {
   using namespace note_on_line;
-  const uint64_t time_word = WordAt(line);
-  const uint32_t time_digits = DigitsAtFront(time_word);
-  if (time_digits - 1 >= kMostTimeDigits) {
-    return nullptr;
+  const char* next = line;
+  while (DigitValue(*next) <= 9) {
+    ++next;
   }
-  const char* next = line + time_digits;
+  const auto time_digits = static_cast<uint32_t>(next - line);
   uint32_t channel = 0;
-  if (Front(WordAt(next), 7) != Spelt(" On ch=", 7) || !OneOrTwoDigits(next += 7, channel) ||
-      channel - 1 >= 16) {
+  if (time_digits - 1 >= kMostTimeDigits || Front(WordAt(next), 7) != Spelt(" On ch=", 7) ||
+      !OneOrTwoDigits(next += 7, channel) || channel - 1 >= 16) {
     return nullptr;
   }
-
   const uint64_t note_word = WordAt(next);
   const auto letter_index = static_cast<uint8_t>((note_word >> 48) - 'A');
   if (Front(note_word, 6) != Spelt(" note=", 6) || letter_index >= 7) {
     return nullptr;
   }
-  const int accidental = AccidentalOf(static_cast<uint8_t>(note_word >> 56));
-  next += 7 + (accidental != 0 ? 1 : 0);
-  uint32_t octave = 0;
-  if (!OneOrTwoDigits(next, octave)) {
-    return nullptr;
-  }
-  const int note = 12 * static_cast<int>(octave) + kPitchClassOfLetter[letter_index] + accidental;
 
-  const uint64_t velocity_word = WordAt(next);
-  const uint32_t velocity_digits = DigitsUpToThree(velocity_word >> 40);
-  const uint32_t velocity = ValueOfDigits(velocity_word >> 40, velocity_digits);
-  const auto ending = static_cast<uint16_t>(WordAt(next + 5) >> (8 * velocity_digits));
+  // From the byte after the letter: the octave, " vol=" and the velocity,
+  // one byte further on after an accidental.
+  next += 7;
+  const uint64_t plain = WordAt(next);
+  const int accidental = AccidentalOf(static_cast<uint8_t>(plain));
+  const bool sharp_or_flat = accidental != 0;
+  const uint64_t octave_word = Either(sharp_or_flat, WordAt(next + 1), plain);
+  const uint64_t velocity_word = Either(sharp_or_flat, WordAt(next + 7), WordAt(next + 6));
+  const uint32_t octave = DigitValue(static_cast<char>(octave_word));
+  const int note = 12 * static_cast<int>(octave) + kPitchClassOfLetter[letter_index] + accidental;
+  const uint32_t velocity_digits = DigitsUpToThree(velocity_word);
+  const uint32_t velocity = ValueOfDigits(velocity_word, velocity_digits);
+  const auto ending = static_cast<uint16_t>(velocity_word >> (8 * velocity_digits));
   const bool cr_lf = ending == Spelt("\r\n", 2);
-  const bool taken = (Front(velocity_word, 5) == Spelt(" vol=", 5)) & (velocity_digits != 0) &
-                     (velocity <= 127) & (static_cast<unsigned>(note) <= 127) &
-                     (cr_lf | ((ending & 0xFF) == '\n'));
+  const bool taken = (octave <= 9) & (Front(octave_word >> 8, 5) == Spelt(" vol=", 5)) &
+                     (static_cast<unsigned>(note) <= 127) & (velocity_digits != 0) &
+                     (velocity <= 127) & (cr_lf | ((ending & 0xFF) == '\n'));
   if (!taken) {
     return nullptr;
   }
-  time = ValueOfLongDigits(time_word, time_digits);
+  time = ValueOfLongDigits(WordAt(line), time_digits);
   event = {{static_cast<char>(0x90 | (channel - 1)), static_cast<char>(note),
             static_cast<char>(velocity)},
            3};
-  return next + 5 + velocity_digits + (cr_lf ? 2 : 1);
+  return next + (sharp_or_flat ? 7 : 6) + velocity_digits + (cr_lf ? 2 : 1);
 }
 
 }  // namespace t2mf

@@ -18,9 +18,9 @@ std::string InBlock(std::string_view line, std::string_view end) {
 
 // The lines of mus's form at the edges of every field.
 constexpr std::string_view kTakenLines[] = {
-    "0 On ch=1 note=C0 vol=0",         "9999999 On ch=16 note=G10 vol=127",
+    "0 On ch=1 note=C0 vol=0",         "9999999 On ch=16 note=G9 vol=127",
     "0000007 On ch=01 note=B#9 vol=1", "5 On ch=9 note=C-1 vol=100",
-    "5 On ch=9 note=D+5 vol=64",       "5 On ch=9 note=Eb05 vol=099",
+    "5 On ch=9 note=D+5 vol=64",       "5 On ch=9 note=Eb5 vol=099",
     "5 On ch=10 note=A9 vol=12",       "12345 On ch=2 note=F#4 vol=0",
 };
 
@@ -49,7 +49,7 @@ TEST(NoteOnLineTest, LeavesEveryOtherLineToTheGeneralScanner) {
   for (std::string_view line : {
            "10000000 On ch=1 note=C5 vol=1", "0 On ch=0 note=C5 vol=1",
            "0 On ch=17 note=C5 vol=1",       "0 On ch=100 note=C5 vol=1",
-           "0 On ch=1 note=G#10 vol=1",      "0 On ch=1 note=Cb0 vol=1",
+           "0 On ch=1 note=G10 vol=1",      "0 On ch=1 note=Cb0 vol=1",
            "0 On ch=1 note=C100 vol=1",      "0 On ch=1 note=C##5 vol=1",
            "0 On ch=1 note=H5 vol=1",        "0 On ch=1 note=c5 vol=1",
            "0 On ch=1 note=60 vol=1",        "0 On ch=1 note=C vol=1",
