@@ -56,12 +56,15 @@ inline constexpr uint32_t kMostTimeDigits = 7;
 // as on the lines before, as a track's channel and nearly every octave are.
 [[gnu::always_inline]] inline bool OneOrTwoDigits(const char*& next, uint32_t& value) {
   value = DigitValue(next[0]);
+  if (value > 9) {
+    return false;
+  }
   if (DigitValue(next[1]) <= 9) {
     value = value * 10 + DigitValue(next[1]);
     ++next;
   }
   ++next;
-  return value <= 99 && DigitValue(*next) > 9;
+  return DigitValue(*next) > 9;
 }
 
 // The number that the first `count` bytes of `word`, digits, make.

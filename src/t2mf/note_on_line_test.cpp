@@ -59,6 +59,10 @@ TEST(NoteOnLineTest, LeavesEveryOtherLineToTheGeneralScanner) {
            " 0 On ch=1 note=C5 vol=1",       "0  On ch=1 note=C5 vol=1",
            "0 On ch=1 note=C5  vol=1",       "0 Off ch=1 note=C5 vol=1",
            "On ch=1 note=C5 vol=1",          "0 On ch=1 note=C5",
+           // Bytes just past '9' are no digits, though they count as 10 on.
+           "0 On ch=; note=C5 vol=1",        "0 On ch=1: note=C5 vol=1",
+           "0 On ch=1 note=C: vol=1",        "0 On ch=1 note=C5 vol=:",
+           ":0 On ch=1 note=C5 vol=1",
        }) {
     const std::string block = InBlock(line, "\n");
     uint32_t time = 7;
