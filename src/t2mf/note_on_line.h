@@ -115,7 +115,8 @@ inline constexpr int kPitchClassOfLetter[8] = {9, 11, 0, 2, 4, 5, 7, 0};
 // One accidental ("#" or "+" up, "-" or "b" down) as +1 or -1; 0 for any
 // other byte.
 [[gnu::always_inline]] inline int AccidentalOf(uint8_t byte) {
-  return static_cast<int>(byte == '#' || byte == '+') - static_cast<int>(byte == '-' || byte == 'b');
+  return static_cast<int>(byte == '#' || byte == '+') -
+         static_cast<int>(byte == '-' || byte == 'b');
 }
 
 }  // namespace note_on_line
@@ -144,9 +145,12 @@ inline constexpr int kPitchClassOfLetter[8] = {9, 11, 0, 2, 4, 5, 7, 0};
     ++next;
   }
   const auto time_digits = static_cast<uint32_t>(next - line);
+  if (time_digits - 1 >= kMostTimeDigits || Front(WordAt(next), 7) != Spelt(" On ch=", 7)) {
+    return nullptr;
+  }
+  next += 7;
   uint32_t channel = 0;
-  if (time_digits - 1 >= kMostTimeDigits || Front(WordAt(next), 7) != Spelt(" On ch=", 7) ||
-      !OneOrTwoDigits(next += 7, channel) || channel - 1 >= 16) {
+  if (!OneOrTwoDigits(next, channel) || channel - 1 >= 16) {
     return nullptr;
   }
   const uint64_t note_word = WordAt(next);
