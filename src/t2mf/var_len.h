@@ -24,14 +24,21 @@ inline constexpr size_t kMaxVarLenSize = 4;
 // kMaxVarLenSize are left undefined. The track writer calls this for every
 // event, hence inline. REQUIRES: value <= kMaxVarLen.
 inline char* PutVarLen(uint32_t value, char* out) {
+  if (value < (uint32_t{1} << 14)) {
+    // One or two bytes, as nearly every delta time takes, chosen by a mask:
+    // which of the two changes from one event to the next.
+    const uint32_t two = value >> 7 != 0 ? 1 : 0;
+    const uint32_t mask = 0 - two;
+    const uint32_t pair = ((value >> 7) | 0x80) | ((value & 0x7F) << 8);
+    const uint32_t bytes = (pair & mask) | (value & ~mask);
+    std::memcpy(out, &bytes, sizeof(bytes));
+    return out + 1 + two;
+  }
   // All four bytes at once, the last one at the top, then as many of them
-  // as the value needs: no branch on the value, whose size changes from
-  // one event to the next.
+  // as the value needs.
   const uint32_t bytes = ((value >> 21) & 0x7F) | 0x80 | ((((value >> 14) & 0x7F) | 0x80) << 8) |
                          ((((value >> 7) & 0x7F) | 0x80) << 16) | ((value & 0x7F) << 24);
-  const int size = 1 + static_cast<int>(value >= (uint32_t{1} << 7)) +
-                   static_cast<int>(value >= (uint32_t{1} << 14)) +
-                   static_cast<int>(value >= (uint32_t{1} << 21));
+  const int size = 3 + static_cast<int>(value >= (uint32_t{1} << 21));
   const uint32_t front = bytes >> (8 * (4 - size));
   std::memcpy(out, &front, sizeof(front));
   return out + size;
