@@ -135,16 +135,15 @@ inline constexpr int kPitchClassOfLetter[8] = {9, 11, 0, 2, 4, 5, 7, 0};
 // from line to line (time, channel) are read in loops and branches that the
 // processor guesses right; those that change (the accidental, the velocity)
 // without a branch, the bytes after the accidental read both ways at once.
-// REQUIRES: kNoteOnLineReach bytes readable from `line`, and an LF after it
-// within the bytes readable.
+// REQUIRES: kNoteOnLineReach bytes readable from `line`.
 [[gnu::always_inline]] inline const char* ScanNoteOnLine(const char* line, uint32_t& time,
                                                          ChannelEvent& event) {
   using namespace note_on_line;
-  const char* next = line;
-  while (DigitValue(*next) <= 9) {
-    ++next;
+  uint32_t time_digits = 0;
+  while (time_digits <= kMostTimeDigits && DigitValue(line[time_digits]) <= 9) {
+    ++time_digits;
   }
-  const auto time_digits = static_cast<uint32_t>(next - line);
+  const char* next = line + time_digits;
   if (time_digits - 1 >= kMostTimeDigits || Front(WordAt(next), 7) != Spelt(" On ch=", 7)) {
     return nullptr;
   }
