@@ -1,6 +1,7 @@
 // Reads the one line form that makes up nearly all of mus's event text,
-// "480 On ch=1 note=C5 vol=100" ended by CR LF or LF, eight bytes at a time
-// and without a branch on its bytes, so no guess about them can go wrong.
+// "480 On ch=1 note=C5 vol=100" ended by CR LF or LF: its fixed words and
+// the parts that change from line to line eight bytes at a time, with no
+// branch whose guess could go wrong on them.
 // REQUIRES: kNoteOnLineReach bytes readable from the line's start.
 #pragma once
 
@@ -53,7 +54,7 @@ inline constexpr uint32_t kMostTimeDigits = 7;
 
 // One or two digits at `next` as `value`, moving `next` past them. The
 // branch on the second digit is guessed right where the count is the same
-// as on the lines before, as a track's channel and nearly every octave are.
+// as on the lines before, as a track's channel is.
 [[gnu::always_inline]] inline bool OneOrTwoDigits(const char*& next, uint32_t& value) {
   value = DigitValue(next[0]);
   if (value > 9) {
@@ -108,9 +109,9 @@ inline constexpr uint32_t kMostTimeDigits = 7;
   return (first & mask) | (second & ~mask);
 }
 
-// The semitones above C of a note letter 'A' to 'G' minus 'A'; 8 entries,
-// the last one unused, so that any index masked by 7 is in range.
-inline constexpr int kPitchClassOfLetter[8] = {9, 11, 0, 2, 4, 5, 7, 0};
+// The semitones above C of the note letters 'A' to 'G', by the letter
+// minus 'A'.
+inline constexpr int kPitchClassOfLetter[7] = {9, 11, 0, 2, 4, 5, 7};
 
 // One accidental ("#" or "+" up, "-" or "b" down) as +1 or -1; 0 for any
 // other byte.
