@@ -300,13 +300,14 @@ bool ScanChannelEventLine(std::string_view line, uint32_t& time, ChannelEvent& e
   if (line.size() >= kMaxCopiedLine || (!line.empty() && line.back() == '\r')) {
     return false;
   }
-  // Zeros after the LF, so that the scanner may read as far ahead of the
-  // line as it reads ahead of a line in a block of text.
-  char copy[kMaxCopiedLine + kNoteOnLineReach] = {};
+  char copy[kMaxCopiedLine + kNoteOnLineReach];
   std::memcpy(copy, line.data(), line.size());
   copy[line.size()] = '\n';
-  const char* line_end = copy + line.size() + 1;
-  return ScanChannelEventAt(copy, std::end(copy), time, event) == line_end;
+  char* const line_end = copy + line.size() + 1;
+  // Zeros after the LF, so that the scanner may read as far ahead of the
+  // line as it reads ahead of a line in a block of text.
+  std::memset(line_end, 0, kNoteOnLineReach);
+  return ScanChannelEventAt(copy, line_end + kNoteOnLineReach, time, event) == line_end;
 }
 
 }  // namespace t2mf
