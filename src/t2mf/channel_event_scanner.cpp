@@ -7,6 +7,7 @@
 
 #include "t2mf/event_text_parser.h"
 #include "t2mf/fields.h"
+#include "t2mf/note_on_line.h"
 
 namespace t2mf {
 namespace {
@@ -256,79 +257,15 @@ static_assert(kChannelForms[0].keyword == "On" && kChannelForms[1].keyword == "O
               kChannelForms[4].keyword == "ProgCh" && kChannelForms[5].keyword == "ChPr" &&
               kChannelForms[6].keyword == "Pb" && std::size(kChannelForms) == 7);
 
-// The form mus writes, such as "480 On ch=1 note=C5 vol=100": single
-// blanks, the keyword and keys as spelt here, up to seven digits a number,
-// an upper-case note letter; ended by CR LF or LF. Read with no choices to
-// make, it is nearly every line of mus's event text. Every line it takes,
-// Scanner takes the same; any other it leaves to Scanner.
-class NoteOnForm {
- public:
-  explicit NoteOnForm(const char* line) : next_(line) {}
-
-  const char* Scan(uint32_t& time, ChannelEvent& event) {
-    uint32_t event_time = 0;
-    uint32_t channel = 0;
-    uint32_t key = 0;
-    uint32_t velocity = 0;
-    if (!Digits(event_time) || !Text(" On ch=") || !Digits(channel) || channel < 1 ||
-        channel > 16 || !Text(" note=") || !Note(key) || !Text(" vol=") || !Digits(velocity) ||
-        velocity > 127) {
-      return nullptr;
-    }
-    const char* after = next_[0] == '\n' ? next_ + 1 : nullptr;
-    if (next_[0] == '\r' && next_[1] == '\n') after = next_ + 2;
-    if (after == nullptr) return nullptr;
-    time = event_time;
-    event = {{static_cast<char>(0x90 | (channel - 1)), static_cast<char>(key),
-              static_cast<char>(velocity)},
-             3};
-    return after;
-  }
-
- private:
-  static constexpr int kMostDigits = 7;
-
-  // Stops at the first byte that differs, so never past the line's LF.
-  bool Text(std::string_view text) {
-    for (char c : text) {
-      if (*next_ != c) return false;
-      ++next_;
-    }
-    return true;
-  }
-
-  bool Digits(uint32_t& value) {
-    const char* start = next_;
-    uint32_t number = 0;
-    while (IsDigit(*next_) && next_ - start < kMostDigits) {
-      number = number * 10 + static_cast<uint32_t>(*next_ - '0');
-      ++next_;
-    }
-    value = number;
-    return next_ != start && !IsDigit(*next_);
-  }
-
-  // A letter A to G, accidentals, the octave: within 0 to 127.
-  bool Note(uint32_t& key) {
-    if (*next_ < 'A' || *next_ > 'G') return false;
-    const int pitch_class = kPitchClass[*next_ - 'A'];
-    ++next_;
-    const int64_t accidentals = ReadAccidentals(next_);
-    uint32_t octave = 0;
-    if (!Digits(octave)) return false;
-    const int64_t note = int64_t{12} * octave + pitch_class + accidentals;
-    key = static_cast<uint32_t>(note);
-    return note >= 0 && note <= 127;
-  }
-
-  const char* next_;
-};
-
 }  // namespace
 
 const char* ScanChannelEventAt(const char* line, const char* end, uint32_t& time,
                                ChannelEvent& event) {
-  if (const char* after = NoteOnForm(line).Scan(time, event)) return after;
+  if (end - line >= kNoteOnLineReach) {
+    if (const char* after = ScanNoteOnLine(line, time, event)) {
+      return after;
+    }
+  }
   Scanner scanner(line, end - std::min<std::ptrdiff_t>(end - line, 8));
   scanner.SkipSeparators();
   uint32_t event_time = 0;
@@ -363,11 +300,14 @@ bool ScanChannelEventLine(std::string_view line, uint32_t& time, ChannelEvent& e
   if (line.size() >= kMaxCopiedLine || (!line.empty() && line.back() == '\r')) {
     return false;
   }
-  char copy[kMaxCopiedLine + 1];
+  char copy[kMaxCopiedLine + kNoteOnLineReach];
   std::memcpy(copy, line.data(), line.size());
   copy[line.size()] = '\n';
-  const char* end = copy + line.size() + 1;
-  return ScanChannelEventAt(copy, end, time, event) == end;
+  char* const line_end = copy + line.size() + 1;
+  // Zeros after the LF, so that the scanner may read as far ahead of the
+  // line as it reads ahead of a line in a block of text.
+  std::memset(line_end, 0, kNoteOnLineReach);
+  return ScanChannelEventAt(copy, line_end + kNoteOnLineReach, time, event) == line_end;
 }
 
 }  // namespace t2mf

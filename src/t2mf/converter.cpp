@@ -4,6 +4,7 @@
 
 #include "t2mf/channel_event_scanner.h"
 #include "t2mf/fields.h"
+#include "t2mf/note_on_line.h"
 #include "t2mf/quoted_field.h"
 #include "t2mf/smf_writer.h"
 
@@ -11,6 +12,19 @@ namespace t2mf {
 namespace {
 
 constexpr uint32_t kMaxTracks = 65535;
+
+// ScanChannelEventAt() with the form mus writes read inline, as the hot
+// loop of the conversion wants it.
+[[gnu::always_inline]] inline const char* ScanChannelEventInBlock(const char* line, const char* end,
+                                                                  uint32_t& time,
+                                                                  ChannelEvent& event) {
+  if (end - line >= kNoteOnLineReach) {
+    if (const char* after = ScanNoteOnLine(line, time, event)) {
+      return after;
+    }
+  }
+  return ScanChannelEventAt(line, end, time, event);
+}
 
 }  // namespace
 
@@ -31,14 +45,8 @@ bool Converter::ReadLines(std::string_view lines) {
   const char* next = lines.data();
   const char* const end = next + lines.size();
   while (next != end) {
-    uint32_t time = 0;
-    ChannelEvent event;
-    const char* after = nullptr;
-    // The scanner finds the end of a channel event line as it reads it.
-    while (state_ == State::kInTrack && (after = ScanChannelEventAt(next, end, time, event))) {
-      ++line_number_;
-      AddChannelEvent(time, event);
-      next = after;
+    if (state_ == State::kInTrack) {
+      next = ReadChannelEventLines(next, end);
       if (next == end) {
         return true;
       }
@@ -56,6 +64,25 @@ bool Converter::ReadLines(std::string_view lines) {
     next = line_feed + 1;
   }
   return true;
+}
+
+const char* Converter::ReadChannelEventLines(const char* next, const char* end) {
+  size_t lines = 0;
+  uint64_t notes = 0;
+  // The scanners find the end of a channel event line as they read it.
+  track_.AddChannelEvents([&](uint32_t& time, ChannelEvent& event) {
+    const char* after = next != end ? ScanChannelEventInBlock(next, end, time, event) : nullptr;
+    if (after == nullptr) {
+      return false;
+    }
+    next = after;
+    ++lines;
+    notes += PieceSummary::IsNote(event.view()) ? 1 : 0;
+    return true;
+  });
+  line_number_ += lines;
+  summary_.CountNotes(notes);
+  return next;
 }
 
 bool Converter::ReadOtherLine(std::string_view line) {

@@ -77,6 +77,10 @@ class Converter {
  private:
   enum class State { kExpectHeader, kBetweenTracks, kInTrack, kAfterTrackEndMeta };
 
+  // Takes the channel event lines inside a track from `next` on, up to the
+  // first other line or `end`, and returns where they end.
+  // REQUIRES: `next` == `end`, or an LF in [next, end).
+  const char* ReadChannelEventLines(const char* next, const char* end);
   // A line that is not a channel event inside a track, or a faulty one.
   bool ReadOtherLine(std::string_view line);
   bool TakeLine(const ParsedLine& parsed, std::string_view line);

@@ -25,11 +25,11 @@ bool LineReader::NextAfterReading(std::string_view& line) {
 
 bool LineReader::NextLines(std::string_view& lines) {
   for (;;) {
-    const void* last = memrchr(buffer_.data() + scanned_, '\n', end_ - scanned_);
+    const void* last = memrchr(buffer_.get() + scanned_, '\n', end_ - scanned_);
     if (last != nullptr) {
       const auto next_begin =
-          static_cast<size_t>(static_cast<const char*>(last) - buffer_.data()) + 1;
-      lines = std::string_view(buffer_.data() + begin_, next_begin - begin_);
+          static_cast<size_t>(static_cast<const char*>(last) - buffer_.get()) + 1;
+      lines = std::string_view(buffer_.get() + begin_, next_begin - begin_);
       begin_ = next_begin;
       scanned_ = next_begin;
       return true;
@@ -45,16 +45,19 @@ bool LineReader::ReadBlock() {
   // Keep the unfinished line at the front; grow only for a line longer
   // than the buffer.
   if (begin_ > 0) {
-    std::memmove(buffer_.data(), buffer_.data() + begin_, end_ - begin_);
+    std::memmove(buffer_.get(), buffer_.get() + begin_, end_ - begin_);
     end_ -= begin_;
     scanned_ -= begin_;
     begin_ = 0;
   }
-  if (buffer_.size() - end_ < kBlockSize / 2) {
-    buffer_.resize(buffer_.size() * 2);
+  if (capacity_ - end_ < kBlockSize / 2) {
+    std::unique_ptr<char[]> larger(new char[capacity_ * 2]);
+    std::memcpy(larger.get(), buffer_.get(), end_);
+    buffer_ = std::move(larger);
+    capacity_ *= 2;
   }
   for (;;) {
-    const ssize_t count = read(fd_, buffer_.data() + end_, buffer_.size() - end_);
+    const ssize_t count = read(fd_, buffer_.get() + end_, capacity_ - end_);
     if (count > 0) {
       end_ += static_cast<size_t>(count);
       return true;

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -13,7 +14,9 @@ class LineReader {
  public:
   // `fd` must remain open while the reader is in use; the reader does not
   // close it.
-  explicit LineReader(int fd) : fd_(fd), buffer_(kBlockSize, '\0') {}
+  // The buffer is left as it comes, not zeroed, so that a short input
+  // touches only the pages it fills.
+  explicit LineReader(int fd) : fd_(fd), buffer_(new char[kBlockSize]), capacity_(kBlockSize) {}
 
   // Stores the next line in `line`, valid until the next call. Returns false
   // at the end of the input and when reading failed, see error_number().
@@ -35,11 +38,11 @@ class LineReader {
   // Hands out the line that ends at the first LF after scanned_; false when
   // the buffer holds none.
   bool TakeBufferedLine(std::string_view& line) {
-    const void* newline = std::memchr(buffer_.data() + scanned_, '\n', end_ - scanned_);
+    const void* newline = std::memchr(buffer_.get() + scanned_, '\n', end_ - scanned_);
     if (newline == nullptr) {
       return false;
     }
-    const auto position = static_cast<size_t>(static_cast<const char*>(newline) - buffer_.data());
+    const auto position = static_cast<size_t>(static_cast<const char*>(newline) - buffer_.get());
     line = TakeLine(position, position + 1);
     return true;
   }
@@ -53,7 +56,7 @@ class LineReader {
   // The line from begin_ to `end`, without a CR at its end; the next one
   // starts at `next_begin`.
   std::string_view TakeLine(size_t end, size_t next_begin) {
-    std::string_view line(buffer_.data() + begin_, end - begin_);
+    std::string_view line(buffer_.get() + begin_, end - begin_);
     if (!line.empty() && line.back() == '\r') {
       line.remove_suffix(1);
     }
@@ -63,7 +66,8 @@ class LineReader {
   }
 
   int fd_;
-  std::string buffer_;
+  std::unique_ptr<char[]> buffer_;
+  size_t capacity_;
   size_t begin_ = 0;    // start of the unread bytes
   size_t scanned_ = 0;  // no LF in [begin_, scanned_)
   size_t end_ = 0;      // end of the bytes read

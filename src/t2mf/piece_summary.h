@@ -23,6 +23,16 @@ class PieceSummary {
     }
   }
 
+  // True for the events that count as notes: note ons with a velocity
+  // above 0. REQUIRES: `bytes` is a channel event.
+  static bool IsNote(std::string_view bytes) {
+    return (static_cast<uint8_t>(bytes[0]) & 0xF0) == 0x90 && static_cast<uint8_t>(bytes[2]) > 0;
+  }
+
+  // CountEvent() for a run of channel events at once, which hold `notes`
+  // notes.
+  void CountNotes(uint64_t notes) { notes_ += notes; }
+
   // Counts a finished track that ends at `end_time`.
   void CountTrack(uint32_t end_time);
 

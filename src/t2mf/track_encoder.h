@@ -57,17 +57,48 @@ class TrackEncoder {
       AddOutOfOrder(time, event.view());
       return;
     }
-    Reserve(kMaxVarLenSize + sizeof(event.bytes));
-    char* out = PutVarLen(time - last_time_, data_.get() + size_);
+    Reserve(kChannelEventRoom);
+    char* const data = data_.get();
+    size_ = static_cast<size_t>(
+        PutChannelEvent(time - last_time_, event, running_status_, data + size_) - data);
     last_time_ = time;
-    const bool skipped = event.bytes[0] == running_status_;
     running_status_ = event.bytes[0];
-    // Three bytes whatever the size; those past it are written over next.
-    out[0] = skipped ? event.bytes[1] : event.bytes[0];
-    out[1] = skipped ? event.bytes[2] : event.bytes[1];
-    out[2] = event.bytes[2];
-    size_ = static_cast<size_t>(out - data_.get()) + event.size - (skipped ? 1 : 0);
     TrackNote(event.view());
+  }
+
+  // Adds the channel events that `scan` hands out, one a call, until it
+  // returns false: as AddChannelEvent() would add each, only faster, since
+  // the state of the track stays in registers while events come in time
+  // order with room to write them. `scan` is a callable taking (uint32_t&
+  // time, ChannelEvent& event) that stores the next event and returns true,
+  // or returns false when there is none.
+  template <typename Scan>
+  void AddChannelEvents(Scan&& scan) {
+    uint32_t time = 0;
+    ChannelEvent event{};
+    bool pending = scan(time, event);
+    while (pending) {
+      if (sorting_ || time < last_time_ || size_ + kChannelEventRoom > capacity_) {
+        AddChannelEvent(time, event);
+        pending = scan(time, event);
+        continue;
+      }
+      char* const data = data_.get();
+      const size_t last_start = capacity_ - kChannelEventRoom;
+      size_t size = size_;
+      uint32_t last_time = last_time_;
+      char running_status = running_status_;
+      do {
+        size = PutChannelEvent(time - last_time, event, running_status, data + size) - data;
+        last_time = time;
+        running_status = event.bytes[0];
+        TrackNote(event.view());
+        pending = scan(time, event);
+      } while (pending && time >= last_time && size <= last_start);
+      size_ = size;
+      last_time_ = last_time;
+      running_status_ = running_status;
+    }
   }
 
   // Records the time of the track's Meta TrkEnd.
@@ -87,6 +118,24 @@ class TrackEncoder {
   static constexpr size_t kChunkHeaderSize = 8;
   static constexpr uint8_t kNoteOff = 0x80;
   static constexpr uint8_t kNoteOn = 0x90;
+
+  // The room a channel event takes while it is written: the delta time and
+  // the event, whose bytes go as one word of four.
+  static constexpr size_t kChannelEventRoom = kMaxVarLenSize + 4;
+
+  // Writes `event` at `out` after its delta time, without its status when
+  // that is `running_status`, and returns the end of what it wrote.
+  // REQUIRES: kChannelEventRoom bytes of room at `out`.
+  static char* PutChannelEvent(uint32_t delta, const ChannelEvent& event, char running_status,
+                               char* out) {
+    out = PutVarLen(delta, out);
+    const bool skipped = event.bytes[0] == running_status;
+    uint32_t bytes = 0;
+    std::memcpy(&bytes, event.bytes, sizeof(event.bytes));
+    bytes >>= 8 * static_cast<unsigned>(skipped);
+    std::memcpy(out, &bytes, sizeof(bytes));
+    return out + event.size - (skipped ? 1 : 0);
+  }
 
   // Makes room for `more` bytes after the written ones.
   void Reserve(size_t more) {

@@ -2,12 +2,17 @@
 // significant group first, the top bit set on every byte but the last.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
 namespace t2mf {
+
+static_assert(std::endian::native == std::endian::little,
+              "quantities are put together as little-endian words");
 
 // The largest value a variable-length quantity may hold (four bytes).
 inline constexpr uint32_t kMaxVarLen = 0x0FFFFFFF;
@@ -15,18 +20,28 @@ inline constexpr uint32_t kMaxVarLen = 0x0FFFFFFF;
 inline constexpr size_t kMaxVarLenSize = 4;
 
 // Writes `value` to `out`, which has room for kMaxVarLenSize bytes, and
-// returns the end of what it wrote. The track writer calls this for every
+// returns the end of what it wrote; the bytes after that end up to
+// kMaxVarLenSize are left undefined. The track writer calls this for every
 // event, hence inline. REQUIRES: value <= kMaxVarLen.
 inline char* PutVarLen(uint32_t value, char* out) {
-  int shift = 0;
-  while (shift < 21 && (value >> (shift + 7)) != 0) {
-    shift += 7;
+  if (value < (uint32_t{1} << 14)) {
+    // One or two bytes, as nearly every delta time takes, chosen by a mask:
+    // which of the two changes from one event to the next.
+    const uint32_t two = value >> 7 != 0 ? 1 : 0;
+    const uint32_t mask = 0 - two;
+    const uint32_t pair = ((value >> 7) | 0x80) | ((value & 0x7F) << 8);
+    const uint32_t bytes = (pair & mask) | (value & ~mask);
+    std::memcpy(out, &bytes, sizeof(bytes));
+    return out + 1 + two;
   }
-  for (; shift > 0; shift -= 7) {
-    *out++ = static_cast<char>(((value >> shift) & 0x7F) | 0x80);
-  }
-  *out++ = static_cast<char>(value & 0x7F);
-  return out;
+  // All four bytes at once, the last one at the top, then as many of them
+  // as the value needs.
+  const uint32_t bytes = ((value >> 21) & 0x7F) | 0x80 | ((((value >> 14) & 0x7F) | 0x80) << 8) |
+                         ((((value >> 7) & 0x7F) | 0x80) << 16) | ((value & 0x7F) << 24);
+  const int size = 3 + static_cast<int>(value >= (uint32_t{1} << 21));
+  const uint32_t front = bytes >> (8 * (4 - size));
+  std::memcpy(out, &front, sizeof(front));
+  return out + size;
 }
 
 // Appends `value` to `out`. Returns false, appending nothing, when `value`
