@@ -35,7 +35,6 @@
 #include "cli/worker_count.h"
 #include "console/console.h"
 #include "console/console_output.h"
-#include "output/file_identity.h"
 #include "previews/progress_bar.h"
 #include "runtime/run_time_error.h"
 #include "t2mf/piece_summary.h"
@@ -119,9 +118,9 @@ struct SiteSlot {
 };
 
 // One piece alone has its voices converted on every processor; the pieces
-// of --each already keep them busy.
-unsigned VoiceThreads(const CommandLineOptions& options) {
-  if (options.each) return 1;
+// of --each already keep them busy, and one voice has no other to share with.
+unsigned VoiceThreads(const CommandLineOptions& options, const PiecePlan& piece) {
+  if (options.each || piece.tracks.size() < 2) return 1;
   // The processors this process may run on: one when pinned to one.
   cpu_set_t allowed;
   if (sched_getaffinity(0, sizeof allowed, &allowed) == 0) {
@@ -148,7 +147,7 @@ PieceReport RunPiece(const PiecePlan& piece, const CommandLineOptions& options,
     // -q drops the warnings, so they need not be gathered.
     PieceMidi midi =
         ConvertPiece(piece, options.tempo_multiplier, transcript ? &*transcript : nullptr,
-                     notation ? &*notation : nullptr, VoiceThreads(options),
+                     notation ? &*notation : nullptr, VoiceThreads(options, piece),
                      options.quiet ? nullptr : &warnings);
     report.warnings = ScoreWarningLines(warnings.score_warnings());
     std::string failure = WriteMidiFile(piece.midi_path, midi);
@@ -229,30 +228,18 @@ std::string UnusableDirectory(const std::string& directory) {
 
 int InterruptedStatus() { return 128 + InterruptSignal(); }
 
-// True when an output of `piece` goes to standard output: "-", or a path of
-// the file standard output writes to, as with "-o /dev/stdout | player".
-// Those bytes must come through alone; the summary goes to standard error.
-bool WritesStandardOutput(const PiecePlan& piece) {
-  const output::FileIdentity standard_output = output::IdentityOf("-");
-  for (const std::string* path : {&piece.midi_path, &piece.events_path, &piece.roll_path,
-                                  &piece.wav_path, &piece.musicxml_path}) {
-    if (*path == "-") return true;
-    if (path->empty() || standard_output.device) continue;
-    if (output::IdentityOf(*path).SameFileAs(standard_output)) return true;
-  }
-  return false;
-}
-
 int RunOnePiece(const CommandLineOptions& options, const PiecePlan& piece,
                 const PieceDecision& decision, FurtherOutputs& outputs, SiteCollector* site) {
-  const bool midi_to_stdout = WritesStandardOutput(piece);
-  StdoutOutput output;
-  bool transcript = WantsTranscript(options) && !midi_to_stdout;
+  // Those bytes must come through alone; the summary goes to standard error.
+  const bool midi_to_stdout = piece.writes_standard_output;
+  // The transcript's buffer is made only for a transcript.
+  std::optional<StdoutOutput> output;
+  if (WantsTranscript(options) && !midi_to_stdout) output.emplace();
   PieceReport report =
       decision.action == PieceAction::kConvert
-          ? RunPiece(piece, options, outputs, transcript ? &output : nullptr, {site, 0})
+          ? RunPiece(piece, options, outputs, output ? &*output : nullptr, {site, 0})
           : NotConverted(piece, decision, options);
-  output.Flush();
+  if (output) output->Flush();
   if (report.interrupted) return InterruptedStatus();
   if (report.action != PieceAction::kConvert) {
     Print(STDOUT_FILENO, report.out);
