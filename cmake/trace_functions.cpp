@@ -44,6 +44,7 @@ int Trace(pid_t child, FILE* out) {
         order.push_back(registers.rip);
       }
     }
+    // NOLINTNEXTLINE(performance-no-int-to-ptr): ptrace takes the signal as its data.
     ptrace(PTRACE_SINGLESTEP, thread, nullptr, reinterpret_cast<void*>(intptr_t{signal_number}));
   }
   for (uint64_t address : order) std::fprintf(out, "%lx\n", static_cast<unsigned long>(address));

@@ -317,21 +317,34 @@ class EachRun {
       } else {
         report = NotConverted(pieces_[i], decisions_[i], options_);
       }
-      bool awaited = false;
+      bool wake = false;
       {
         std::lock_guard<std::mutex> lock(mutex_);
         reports_[i] = std::move(report);
         done_[i] = true;
         ++finished_;
-        awaited = i == awaited_;
+        wake = ReporterHasWork();
       }
-      if (awaited) ready_.notify_one();
+      if (wake) ready_.notify_one();
     }
     {
       std::lock_guard<std::mutex> lock(mutex_);
       ++workers_finished_;
     }
     ready_.notify_all();
+  }
+
+  // Whether the reporter, waiting for the piece `awaited_`, must be woken
+  // now: that piece is done and has something to show, or a batch of reports
+  // waits, or the last piece is done. A report with nothing to show waits
+  // for others, so that a run of many small quiet pieces wakes the reporter
+  // seldom. REQUIRES: mutex_ held.
+  bool ReporterHasWork() const {
+    if (!done_[awaited_]) return false;
+    const PieceReport& next = reports_[awaited_];
+    const bool shows = !next.out.empty() || !next.err.empty() || !next.warnings.empty() ||
+                       (next.transcript != nullptr && !next.transcript->empty());
+    return shows || finished_ - awaited_ >= kReportBatch || finished_ == pieces_.size();
   }
 
   void ReportInOrder(size_t workers) {
@@ -381,6 +394,9 @@ class EachRun {
       ++(report.written && report.err.empty() ? converted_ : failed_);
     }
   }
+
+  // The reports with nothing to show that may wait for the reporter.
+  static constexpr size_t kReportBatch = 64;
 
   const CommandLineOptions& options_;
   const std::vector<PiecePlan>& pieces_;
