@@ -9,8 +9,10 @@
 # BUILD_DIR holds bin/mus, bin/t2mf and bin/generate_score (a -DMUS_BENCH=ON
 # build). Runs each program one instruction at a time (trace_functions.cpp),
 # which tells every function a run enters, in the order it first does.
+# It takes several minutes and needs python3, a C++ compiler and ptrace.
 # Rerun it when the code of a start or of a small conversion changes much;
-# a name that is gone is ignored by the linker.
+# a name that is gone is ignored by the linker, a new one is placed as if
+# the list did not name it (slower to start, never wrong).
 set -euo pipefail
 
 build=$(cd "$1" && pwd)
