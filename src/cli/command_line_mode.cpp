@@ -35,7 +35,6 @@
 #include "cli/worker_count.h"
 #include "console/console.h"
 #include "console/console_output.h"
-#include "output/file_identity.h"
 #include "previews/progress_bar.h"
 #include "runtime/run_time_error.h"
 #include "t2mf/piece_summary.h"
@@ -119,9 +118,9 @@ struct SiteSlot {
 };
 
 // One piece alone has its voices converted on every processor; the pieces
-// of --each already keep them busy.
-unsigned VoiceThreads(const CommandLineOptions& options) {
-  if (options.each) return 1;
+// of --each already keep them busy, and one voice has no other to share with.
+unsigned VoiceThreads(const CommandLineOptions& options, const PiecePlan& piece) {
+  if (options.each || piece.tracks.size() < 2) return 1;
   // The processors this process may run on: one when pinned to one.
   cpu_set_t allowed;
   if (sched_getaffinity(0, sizeof allowed, &allowed) == 0) {
@@ -148,7 +147,7 @@ PieceReport RunPiece(const PiecePlan& piece, const CommandLineOptions& options,
     // -q drops the warnings, so they need not be gathered.
     PieceMidi midi =
         ConvertPiece(piece, options.tempo_multiplier, transcript ? &*transcript : nullptr,
-                     notation ? &*notation : nullptr, VoiceThreads(options),
+                     notation ? &*notation : nullptr, VoiceThreads(options, piece),
                      options.quiet ? nullptr : &warnings);
     report.warnings = ScoreWarningLines(warnings.score_warnings());
     std::string failure = WriteMidiFile(piece.midi_path, midi);
@@ -229,30 +228,18 @@ std::string UnusableDirectory(const std::string& directory) {
 
 int InterruptedStatus() { return 128 + InterruptSignal(); }
 
-// True when an output of `piece` goes to standard output: "-", or a path of
-// the file standard output writes to, as with "-o /dev/stdout | player".
-// Those bytes must come through alone; the summary goes to standard error.
-bool WritesStandardOutput(const PiecePlan& piece) {
-  const output::FileIdentity standard_output = output::IdentityOf("-");
-  for (const std::string* path : {&piece.midi_path, &piece.events_path, &piece.roll_path,
-                                  &piece.wav_path, &piece.musicxml_path}) {
-    if (*path == "-") return true;
-    if (path->empty() || standard_output.device) continue;
-    if (output::IdentityOf(*path).SameFileAs(standard_output)) return true;
-  }
-  return false;
-}
-
 int RunOnePiece(const CommandLineOptions& options, const PiecePlan& piece,
                 const PieceDecision& decision, FurtherOutputs& outputs, SiteCollector* site) {
-  const bool midi_to_stdout = WritesStandardOutput(piece);
-  StdoutOutput output;
-  bool transcript = WantsTranscript(options) && !midi_to_stdout;
+  // Those bytes must come through alone; the summary goes to standard error.
+  const bool midi_to_stdout = piece.writes_standard_output;
+  // The transcript's buffer is made only for a transcript.
+  std::optional<StdoutOutput> output;
+  if (WantsTranscript(options) && !midi_to_stdout) output.emplace();
   PieceReport report =
       decision.action == PieceAction::kConvert
-          ? RunPiece(piece, options, outputs, transcript ? &output : nullptr, {site, 0})
+          ? RunPiece(piece, options, outputs, output ? &*output : nullptr, {site, 0})
           : NotConverted(piece, decision, options);
-  output.Flush();
+  if (output) output->Flush();
   if (report.interrupted) return InterruptedStatus();
   if (report.action != PieceAction::kConvert) {
     Print(STDOUT_FILENO, report.out);
@@ -330,21 +317,34 @@ class EachRun {
       } else {
         report = NotConverted(pieces_[i], decisions_[i], options_);
       }
-      bool awaited = false;
+      bool wake = false;
       {
         std::lock_guard<std::mutex> lock(mutex_);
         reports_[i] = std::move(report);
         done_[i] = true;
         ++finished_;
-        awaited = i == awaited_;
+        wake = ReporterHasWork();
       }
-      if (awaited) ready_.notify_one();
+      if (wake) ready_.notify_one();
     }
     {
       std::lock_guard<std::mutex> lock(mutex_);
       ++workers_finished_;
     }
     ready_.notify_all();
+  }
+
+  // Whether the reporter, waiting for the piece `awaited_`, must be woken
+  // now: that piece is done and has something to show, or a batch of reports
+  // waits, or the last piece is done. A report with nothing to show waits
+  // for others, so that a run of many small quiet pieces wakes the reporter
+  // seldom. REQUIRES: mutex_ held.
+  bool ReporterHasWork() const {
+    if (!done_[awaited_]) return false;
+    const PieceReport& next = reports_[awaited_];
+    const bool shows = !next.out.empty() || !next.err.empty() || !next.warnings.empty() ||
+                       (next.transcript != nullptr && !next.transcript->empty());
+    return shows || finished_ - awaited_ >= kReportBatch || finished_ == pieces_.size();
   }
 
   void ReportInOrder(size_t workers) {
@@ -394,6 +394,9 @@ class EachRun {
       ++(report.written && report.err.empty() ? converted_ : failed_);
     }
   }
+
+  // The reports with nothing to show that may wait for the reporter.
+  static constexpr size_t kReportBatch = 64;
 
   const CommandLineOptions& options_;
   const std::vector<PiecePlan>& pieces_;

@@ -193,7 +193,15 @@ std::string Shown(const std::string& path) { return output::ShownName(path); }
                    Shown(path));
 }
 
-void CheckOutputs(const std::vector<PiecePlan>& pieces, const std::string& soundfont) {
+// Whether the output at `path`, whose file is `identity`, goes where standard
+// output (`standard_output`) does. Only "-" does when that is a device: a
+// terminal or /dev/null may be written by other means too.
+bool GoesToStandardOutput(const std::string& path, const output::FileIdentity& identity,
+                          const output::FileIdentity& standard_output) {
+  return path == "-" || (!standard_output.device && identity.SameFileAs(standard_output));
+}
+
+void CheckOutputs(std::vector<PiecePlan>& pieces, const std::string& soundfont) {
   SameFileKeys keys;
   std::map<std::string, Owner> owners;  // file key to what reads or writes it
   for (const PiecePlan& piece : pieces) {
@@ -204,8 +212,7 @@ void CheckOutputs(const std::vector<PiecePlan>& pieces, const std::string& sound
   }
   if (!soundfont.empty())
     owners.emplace(keys.KeyOf(soundfont), Owner{&soundfont, nullptr, "SoundFont"});
-  auto claim = [&owners, &keys](const Owner& claimant) {
-    const output::FileIdentity identity = output::IdentityOf(*claimant.path);
+  auto claim = [&owners, &keys](const Owner& claimant, const output::FileIdentity& identity) {
     // A character device (/dev/null) is written directly and harmless to
     // share; standard output takes one output all the same.
     const bool standard_output = *claimant.path == "-";
@@ -214,9 +221,18 @@ void CheckOutputs(const std::vector<PiecePlan>& pieces, const std::string& sound
     auto [owner, added] = owners.emplace(key, claimant);
     if (!added) RefuseClash(owner->second, claimant);
   };
-  for (const PiecePlan& piece : pieces) {
+  const output::FileIdentity standard_output = output::IdentityOf("-");
+  for (PiecePlan& piece : pieces) {
     const std::string* score = &piece.tracks.front().score_path;
-    for (const PieceOutput& output : OutputsOf(piece)) claim({output.path, score, output.what});
+    for (const PieceOutput& output : OutputsOf(piece)) {
+      const output::FileIdentity identity = output::IdentityOf(*output.path);
+      claim({output.path, score, output.what}, identity);
+      // The site's page is no output of the piece's own run.
+      if (output.path != &piece.page_path &&
+          GoesToStandardOutput(*output.path, identity, standard_output)) {
+        piece.writes_standard_output = true;
+      }
+    }
   }
 }
 

@@ -30,6 +30,10 @@ struct PiecePlan {
   std::string site_name;  // with --html: the piece's name in the site
   std::string page_path;  // with --html: its page, in the site's folder
   std::vector<TrackPlan> tracks;
+  // Whether one of the outputs above goes to this program's standard output:
+  // "-", or a path of the file standard output writes to (/dev/stdout into
+  // a pipe). Found by PlanPieces with the rest of its checks.
+  bool writes_standard_output = false;
 };
 
 // One piece of all scores, or with `each` one piece per score. In one piece

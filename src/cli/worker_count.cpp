@@ -1,6 +1,7 @@
 #include "cli/worker_count.h"
 
 #include <dirent.h>
+#include <sched.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -47,11 +48,22 @@ size_t FreeAddressSpace() {
   return limit.rlim_cur > mapped ? static_cast<size_t>(limit.rlim_cur) - mapped : 0;
 }
 
+// The processors this process may run on: fewer than the machine has when
+// it is pinned (taskset), and more workers than those only wait.
+size_t Processors() {
+  cpu_set_t allowed;
+  if (sched_getaffinity(0, sizeof allowed, &allowed) == 0) {
+    return static_cast<size_t>(std::max(1, CPU_COUNT(&allowed)));
+  }
+  return std::max(1u, std::thread::hardware_concurrency());
+}
+
 }  // namespace
 
 size_t WorkerCount(size_t requested, size_t pieces) {
-  return WorkerCount(requested, pieces, std::max(1u, std::thread::hardware_concurrency()),
-                     FreeDescriptors(), FreeAddressSpace());
+  // A number asked for needs no count of the processors.
+  const size_t processors = requested > 0 ? requested : Processors();
+  return WorkerCount(requested, pieces, processors, FreeDescriptors(), FreeAddressSpace());
 }
 
 size_t WorkerCount(size_t requested, size_t pieces, size_t processors, size_t free_descriptors,

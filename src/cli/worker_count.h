@@ -1,8 +1,9 @@
 // How many threads convert the pieces of --each: as many as asked for (by
-// default one a processor), but no more than there are pieces, nor than the
-// free file descriptors and address space allow (nor than kMaxWorkers), so
-// that no good score fails for want of a descriptor or of memory.
-// Requires getrlimit and /proc/self (without it, the limits are taken whole).
+// default one for each processor the process may run on), but no more than
+// there are pieces, nor than the free file descriptors and address space
+// allow (nor than kMaxWorkers), so that no good score fails for want of a
+// descriptor or of memory. Requires getrlimit, sched_getaffinity and
+// /proc/self (without it, the limits are taken whole).
 #pragma once
 
 #include <cstddef>

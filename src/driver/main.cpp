@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <memory>
 #include <new>
@@ -120,17 +121,28 @@ constexpr const char* kShortUsage =
     "       mus --each [OPTIONS] SCORE...\n"
     "Try 'mus --help' for more.\n";
 
+// Writes all of `text` to standard output, straight: the usage and the
+// version need none of the buffered streams' setting up.
+void PrintAll(std::string_view text) {
+  while (!text.empty()) {
+    const ssize_t count = write(STDOUT_FILENO, text.data(), text.size());
+    if (count < 0 && errno == EINTR) continue;
+    if (count <= 0) return;
+    text.remove_prefix(static_cast<size_t>(count));
+  }
+}
+
 // Runs the command-line mode; returns the exit status.
 int RunWithArguments(int argc, char** argv) {
   try {
     mus::CommandLineOptions options = mus::ParseCommandLine(argc, argv);
     if (options.help) {
-      std::fputs(kUsage, stdout);
-      std::fputs(mus::kScoreFormatHelp, stdout);
+      PrintAll(kUsage);
+      PrintAll(mus::kScoreFormatHelp);
       return 0;
     }
     if (options.version) {
-      std::fputs(kVersion, stdout);
+      PrintAll(kVersion);
       return 0;
     }
     std::vector<mus::PiecePlan> pieces = mus::PlanPieces(options);

@@ -5,7 +5,8 @@
 
 #include <atomic>
 #include <cerrno>
-#include <string>
+
+#include "output/unnamed_file.h"
 
 namespace output {
 namespace {
@@ -121,10 +122,7 @@ int TemporaryName::Create(int flags, int mode) {
 }
 
 bool TemporaryName::Link(int fd) {
-  const std::string name = "/proc/self/fd/" + std::to_string(fd);
-  return Claimed([this, &name] {
-           return linkat(AT_FDCWD, name.c_str(), AT_FDCWD, path_, AT_SYMLINK_FOLLOW);
-         }) == 0;
+  return Claimed([this, fd] { return LinkUnnamedFile(fd, path_); }) == 0;
 }
 
 void TemporaryName::Forget() {

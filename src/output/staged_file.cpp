@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "output/file_identity.h"
+#include "output/unnamed_file.h"
 
 namespace output {
 namespace {
@@ -34,8 +35,9 @@ std::string TemporaryPath(const std::string& path, int attempt) {
          std::to_string(getpid()) + "-" + std::to_string(attempt) + ".tmp";
 }
 
-// A file without a name is given one through /proc; without /proc it could
-// not be, so none is made.
+// A file without a name is given one from its descriptor, or where the
+// kernel does not let this user do that, through /proc; without /proc that
+// may fail, so none is made.
 bool CanNameUnnamedFiles() {
   static const bool can = access("/proc/self/fd", X_OK) == 0;
   return can;
@@ -198,8 +200,7 @@ bool StagedFile::Commit() {
 // Gives the file without a name its name. One that has appeared there
 // meanwhile is replaced, as a file that was there from the start would be.
 bool StagedFile::LinkNewFile() {
-  const std::string name = "/proc/self/fd/" + std::to_string(fd_);
-  if (linkat(AT_FDCWD, name.c_str(), AT_FDCWD, target_.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+  if (LinkUnnamedFile(fd_, target_.c_str()) == 0) {
     return true;
   }
   if (errno != EEXIST) {
