@@ -172,7 +172,8 @@ void NoteConverter::WriteNoteEvents(std::string_view pitch_text) {
   }
   running_time_ = Store(static_cast<Extended>(running_time_) + duration);
   carried_.previous_kind = fields.note_kind;
-  carried_.previous_pitch_text = pitch_text;
+  // Read only after a legato line: other lines skip the copy.
+  if (fields.note_kind == NoteKind::kLegato) carried_.previous_pitch_text = pitch_text;
 }
 
 }  // namespace mus

@@ -24,6 +24,8 @@ namespace mus {
 struct CarriedNoteState {
   NoteFields fields;
   NoteKind previous_kind = NoteKind::kNone;
+  // The pitch text of the last note line whose note kind was legato: while
+  // the previous kind is legato, that of the line before.
   std::string previous_pitch_text;
   bool pending = false;
   std::string pending_note_off;  // its text, unless it is held as values:
