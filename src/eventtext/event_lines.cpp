@@ -31,15 +31,23 @@ namespace {
 
 constexpr std::string_view kLineEnd = "\r\n";
 
-// Writes the event time text of `time` at `out`; "Overflow" for a time that
-// would need the exponent form.
-char* WriteEventTime(char* out, float time, const std::source_location& where) {
-  if (IsPlainWholeNumber(time)) return WriteWholeNumber(out, static_cast<int32_t>(time));
+// WriteEventTime for a time that is not a plain whole number. Kept out of
+// line: its message needs a large stack frame, which would otherwise be
+// set up for every time written.
+[[gnu::noinline]] char* WriteOtherEventTime(char* out, float time,
+                                            const std::source_location& where) {
   char* end = WriteOtherNumberText(out, time);
   if (std::string_view(out, static_cast<size_t>(end - out)).find('E') != std::string_view::npos) {
     throw RunTimeError("Overflow", TimeTooLong(time), where);
   }
   return end;
+}
+
+// Writes the event time text of `time` at `out`; "Overflow" for a time that
+// would need the exponent form.
+char* WriteEventTime(char* out, float time, const std::source_location& where) {
+  if (IsPlainWholeNumber(time)) return WriteWholeNumber(out, static_cast<int32_t>(time));
+  return WriteOtherEventTime(out, time, where);
 }
 
 }  // namespace
