@@ -80,16 +80,22 @@ const NoteLineEnds::Ends& NoteLineEnds::For(std::string_view pitch_text, float o
   key.velocity_bits = std::bit_cast<uint32_t>(velocity);
   size_t slot = SlotOf(key);
   while (keys_[slot].pitch_size != kNoPitch && !(keys_[slot] == key)) slot = (slot + 1) % kSlots;
-  if (keys_[slot].pitch_size == kNoPitch) {
-    if (kept_count_ == kMostKept) {
-      keys_.assign(kSlots, Key{});
-      kept_count_ = 0;
-      slot = SlotOf(key);
-    }
-    Form(texts_[slot], pitch_text, octave_number, velocity);
-    keys_[slot] = key;
-    ++kept_count_;
+  if (keys_[slot].pitch_size == kNoPitch) return Keep(slot, key, pitch_text, octave_number, velocity);
+  return texts_[slot];
+}
+
+const NoteLineEnds::Ends& NoteLineEnds::Keep(size_t free_slot, const Key& key,
+                                             std::string_view pitch_text, float octave_number,
+                                             float velocity) {
+  size_t slot = free_slot;
+  if (kept_count_ == kMostKept) {
+    keys_.assign(kSlots, Key{});
+    kept_count_ = 0;
+    slot = SlotOf(key);
   }
+  Form(texts_[slot], pitch_text, octave_number, velocity);
+  keys_[slot] = key;
+  ++kept_count_;
   return texts_[slot];
 }
 

@@ -49,7 +49,14 @@ class NoteLineEnds {
   };
   static Key KeyOf(std::string_view pitch_text);
   static size_t SlotOf(const Key& key);
-  void Form(Ends& texts, std::string_view pitch_text, float octave_number, float velocity) const;
+  // The paths that form texts are out of line, being rare: finding a kept
+  // note then sets up no stack frame for them.
+  [[gnu::noinline]] void Form(Ends& texts, std::string_view pitch_text, float octave_number,
+                              float velocity) const;
+  // Keeps the texts of a note not kept yet in `free_slot`, or in a table
+  // started afresh when it holds kMostKept.
+  [[gnu::noinline]] const Ends& Keep(size_t free_slot, const Key& key, std::string_view pitch_text,
+                                     float octave_number, float velocity);
 
   std::string channel_text_;
   // Open addressing, at most half full: the keys apart from the texts.
