@@ -99,7 +99,7 @@ class NoteConverter {
   const NoteLineEnds::Ends& LineEnds(std::string_view pitch_text, float octave_number);
   // The octave digit plus 1 plus the octave shift. The digit is one of ten
   // and the shift the track's, so each octave number is worked out once.
-  float OctaveNumber(float octave_digit);
+  float OctaveNumber(const NoteFields& fields);
   void WritePendingNoteOff();
   void NoteWhatIsTaken(std::string_view pitch_text);
   // A text of the line's echo, shown with the rest of it once the line is done.
