@@ -10,6 +10,15 @@ namespace {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
+// SetLengthCode for columns that are not two digits, by the text-to-number
+// rule: out of line, so that the usual line sets up no frame for it. A
+// failed reading changes neither field.
+[[gnu::noinline]] void SetReadLengthCode(std::string_view columns, NoteFields& fields) {
+  const float code = Store(Floor(TextToNumber(columns)));
+  fields.length_code = code;
+  fields.plain_length_code = NoteFields::kNotPlain;
+}
+
 // Sets the length code: the floor of the number that the text-to-number
 // rule reads in `columns`. Two digits, as nearly every line has them, are
 // that number at once, and a plain length code when not 00.
@@ -20,10 +29,7 @@ void SetLengthCode(std::string_view columns, NoteFields& fields) {
     fields.plain_length_code = code >= 1 ? static_cast<int8_t>(code) : NoteFields::kNotPlain;
     return;
   }
-  // A failed reading changes neither field.
-  const float code = Store(Floor(TextToNumber(columns)));
-  fields.length_code = code;
-  fields.plain_length_code = NoteFields::kNotPlain;
+  SetReadLengthCode(columns, fields);
 }
 
 // Sets the octave digit: a digit character gives its value; anything else,
