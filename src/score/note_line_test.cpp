@@ -56,8 +56,8 @@ TEST(ParseNoteLineTest, TwoDigitLengthCodesArePlainAndOthersNot) {
   struct Case {
     std::string line;
     int plain_length_code;
-  } cases[] = {{"L08O4C", 8}, {"L99O4C", 99}, {"L01O4C", 1},         {"MLL16O4DMN", 16},
-               {"P04", 4},    {"L00O4C", -1}, {"L8O4C", -1},         {"L 8O4C", -1},
+  } cases[] = {{"L08O4C", 8}, {"L99O4C", 99}, {"L01O4C", 1},      {"MLL16O4DMN", 16},
+               {"P04", 4},    {"L00O4C", -1}, {"L8O4C", -1},      {"L 8O4C", -1},
                {"P4", -1},    {"LxxOxC", -1}, {"MLL1.5O4DMN", -1}};
   for (const Case& c : cases) {
     NoteFields fields;
