@@ -45,7 +45,8 @@ TEST(NoteDurationsTest, LookedUpDurationsAreTheWorkedOutOnes) {
           // Whole codes from 1 to 99 come as plain codes on every other
           // round, so the two ways of finding a duration share the table.
           const int whole = static_cast<int>(code);
-          const bool plain = round == 1 && whole >= 1 && whole <= 99 && whole == code;
+          const bool plain =
+              round == 1 && whole >= 1 && whole <= 99 && static_cast<float>(whole) == code;
           const float duration = durations.Duration(code, dot_factor, plain ? whole : -1);
           EXPECT_EQ(duration, NoteDurations(unit).Duration(code, dot_factor))
               << unit << " " << code << " " << dot_factor;

@@ -38,7 +38,7 @@ void SetOctaveDigit(std::string_view column, NoteFields& fields) {
   const bool is_digit = column.size() == 1 && IsDigit(column[0]);
   const int digit = is_digit ? column[0] - '0' : 0;
   fields.octave_digit = static_cast<float>(digit);
-  fields.plain_octave_digit = static_cast<int8_t>(digit);
+  fields.plain_octave_digit = static_cast<uint8_t>(digit);
 }
 
 // A pitch text that ends in "." loses that one point and makes the note dotted.

@@ -28,7 +28,7 @@ struct NoteFields {
   // that durations and octaves are looked up without float tests.
   static constexpr int8_t kNotPlain = -1;
   int8_t plain_length_code = kNotPlain;
-  int8_t plain_octave_digit = 0;
+  uint8_t plain_octave_digit = 0;
 };
 
 // Drops one trailing "$", then sets `fields` by the line kind and returns
