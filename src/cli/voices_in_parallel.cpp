@@ -179,6 +179,7 @@ CarriedNoteState EndState(const TrackRun& run, const CarriedNoteState& start) {
     end.fields.note_kind = start.fields.note_kind;
     end.fields.note_velocity = start.fields.note_velocity;
     end.fields.octave_digit = start.fields.octave_digit;
+    end.fields.plain_octave_digit = start.fields.plain_octave_digit;
     end.previous_kind = start.previous_kind;
     end.previous_pitch_text = start.previous_pitch_text;
   }

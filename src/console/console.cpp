@@ -89,7 +89,7 @@ void Console::ShowFitted(std::string_view text, bool line_end) {
   if (line_end) NewLine();
 }
 
-bool Console::ShowInBuffer(std::span<const ShownText> texts) {
+inline bool Console::ShowInBuffer(std::span<const ShownText> texts) {
   // Texts that fit take at most a whole line each, and a line end.
   char* out = output_.TextRoom(texts.size() * (kWidth + 1));
   if (out == nullptr) return false;
@@ -110,7 +110,10 @@ bool Console::ShowInBuffer(std::span<const ShownText> texts) {
 }
 
 void Console::Show(std::span<const ShownText> texts) {
-  if (ShowInBuffer(texts)) return;
+  if (!ShowInBuffer(texts)) ShowEach(texts);
+}
+
+void Console::ShowEach(std::span<const ShownText> texts) {
   for (const ShownText& shown : texts) ShowFitted(shown.text, shown.line_end);
 }
 

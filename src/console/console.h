@@ -64,6 +64,9 @@ class Console : public Echo {
   // Shows `texts` straight into the output's buffer when each one fits where
   // it comes, as nearly every echo does; false, with nothing shown, if not.
   bool ShowInBuffer(std::span<const ShownText> texts);
+  // Shows `texts` one by one with the 80-column rules: out of line, being
+  // rare, so that the usual echo sets up no frame for it.
+  [[gnu::noinline]] void ShowEach(std::span<const ShownText> texts);
   // What every question does before it takes the answer apart: the prompt,
   // "? ", the answer line as typed, and the line end.
   std::string ReadAnswerLine(std::string_view prompt);

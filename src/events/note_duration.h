@@ -21,10 +21,15 @@ class NoteDurations {
 
   // "Division by zero" for length code 0, however often it comes.
   float Duration(float length_code, float dot_factor) {
-    size_t slot = KnownSlot(length_code, dot_factor);
-    last_slot_ = slot;
-    if (slot < known_.size() && known_[slot] == known_[slot]) return known_[slot];
-    return WorkOutDuration(length_code, dot_factor);
+    return DurationIn(KnownSlot(length_code, dot_factor), length_code, dot_factor);
+  }
+
+  // The same for a length code known to be the whole number `plain_code`
+  // (1 to 99); where `plain_code` is not positive, of any value.
+  float Duration(float length_code, float dot_factor, int plain_code) {
+    const size_t slot =
+        plain_code > 0 ? PlainSlot(plain_code, dot_factor) : KnownSlot(length_code, dot_factor);
+    return DurationIn(slot, length_code, dot_factor);
   }
 
   // floor(duration x 0.9), still as an extended value, for the duration
@@ -35,6 +40,13 @@ class NoteDurations {
   }
 
  private:
+  // The duration kept in `slot`, worked out and kept the first time.
+  float DurationIn(size_t slot, float length_code, float dot_factor) {
+    last_slot_ = slot;
+    if (slot < known_.size() && known_[slot] == known_[slot]) return known_[slot];
+    return WorkOutDuration(length_code, dot_factor);
+  }
+
   // Whole length codes from 1 to 99 (two columns of digits), plain or dotted.
   static constexpr int kKnownCodes = 100;
 
@@ -44,6 +56,10 @@ class NoteDurations {
     if (!(length_code >= 1 && length_code < kKnownCodes)) return kNotKept;
     int code = static_cast<int>(length_code);
     if (static_cast<float>(code) != length_code) return kNotKept;
+    return PlainSlot(code, dot_factor);
+  }
+  // The same for the whole length code `code`, 1 to 99.
+  static size_t PlainSlot(int code, float dot_factor) {
     if (dot_factor == 1) return 2 * static_cast<size_t>(code);
     if (dot_factor == 1.5f) return 2 * static_cast<size_t>(code) + 1;
     return kNotKept;

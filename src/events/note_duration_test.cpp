@@ -42,7 +42,12 @@ TEST(NoteDurationsTest, LookedUpDurationsAreTheWorkedOutOnes) {
       for (float code = -3; code <= 120; code += 0.5f) {
         if (code == 0) continue;
         for (float dot_factor : {1.0f, 1.5f}) {
-          const float duration = durations.Duration(code, dot_factor);
+          // Whole codes from 1 to 99 come as plain codes on every other
+          // round, so the two ways of finding a duration share the table.
+          const int whole = static_cast<int>(code);
+          const bool plain =
+              round == 1 && whole >= 1 && whole <= 99 && static_cast<float>(whole) == code;
+          const float duration = durations.Duration(code, dot_factor, plain ? whole : -1);
           EXPECT_EQ(duration, NoteDurations(unit).Duration(code, dot_factor))
               << unit << " " << code << " " << dot_factor;
           EXPECT_EQ(durations.LastNoteOffOffset(), Floor(static_cast<Extended>(duration) * 0.9f))

@@ -32,6 +32,7 @@ NoteConverter::NoteConverter(const VoiceSettings& settings, std::string_view not
 float NoteConverter::ConvertNoteLines(ScoreReader& score) {
   // The prelude scan leaves the length code at 0 for every track.
   carried_.fields.length_code = 0;
+  carried_.fields.plain_length_code = NoteFields::kNotPlain;
   for (;;) {
     carried_.fields.dot_factor = 1;
     // The line stays in the score's buffer while its events are made.
@@ -62,16 +63,10 @@ float NoteConverter::ConvertNoteLines(ScoreReader& score) {
   }
 }
 
-float NoteConverter::OctaveNumber(float octave_digit) {
-  // The range is tested before the conversion, which is defined only inside it.
-  const bool in_range = octave_digit >= 0 && octave_digit < kOctaveDigits;
-  const int digit = in_range ? static_cast<int>(octave_digit) : 0;
-  const bool keeps = in_range && static_cast<float>(digit) == octave_digit;
-  float& kept = octave_numbers_[static_cast<size_t>(digit)];
-  if (keeps && kept == kept) return kept;
-  const float number = Store(octave_digit + 1.0L + settings_.octave_shift);
-  if (keeps) kept = number;
-  return number;
+float NoteConverter::OctaveNumber(const NoteFields& fields) {
+  float& kept = octave_numbers_[static_cast<size_t>(fields.plain_octave_digit)];
+  if (kept != kept) kept = Store(fields.octave_digit + 1.0L + settings_.octave_shift);
+  return kept;
 }
 
 void NoteConverter::ShowEcho() { echo_.Show({echo_line_, echo_size_}); }
@@ -114,7 +109,7 @@ void NoteConverter::WritePendingNoteOff() {
 
 void NoteConverter::WriteNoteEvents(std::string_view pitch_text) {
   const NoteFields& fields = carried_.fields;
-  const float octave_number = OctaveNumber(fields.octave_digit);
+  const float octave_number = OctaveNumber(fields);
   note_ends_ = nullptr;
   plain_note_.reset();
   if (event_text_.note_values && plain_status_) {
@@ -130,7 +125,8 @@ void NoteConverter::WriteNoteEvents(std::string_view pitch_text) {
   if (!note_on) {
     FormTimedLine(note_on_line_, running_time_, LineEnds(pitch_text, octave_number).note_on);
   }
-  float duration = durations_.Duration(fields.length_code, fields.dot_factor);
+  float duration =
+      durations_.Duration(fields.length_code, fields.dot_factor, fields.plain_length_code);
   bool tie =
       carried_.previous_kind == NoteKind::kLegato && pitch_text == carried_.previous_pitch_text;
   if (observer_ != nullptr) {
@@ -172,7 +168,8 @@ void NoteConverter::WriteNoteEvents(std::string_view pitch_text) {
   }
   running_time_ = Store(static_cast<Extended>(running_time_) + duration);
   carried_.previous_kind = fields.note_kind;
-  carried_.previous_pitch_text = pitch_text;
+  // Read only after a legato line: other lines skip the copy.
+  if (fields.note_kind == NoteKind::kLegato) carried_.previous_pitch_text = pitch_text;
 }
 
 }  // namespace mus

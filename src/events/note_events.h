@@ -24,6 +24,8 @@ namespace mus {
 struct CarriedNoteState {
   NoteFields fields;
   NoteKind previous_kind = NoteKind::kNone;
+  // The pitch text of the last note line whose note kind was legato: while
+  // the previous kind is legato, that of the line before.
   std::string previous_pitch_text;
   bool pending = false;
   std::string pending_note_off;  // its text, unless it is held as values:
@@ -97,7 +99,7 @@ class NoteConverter {
   const NoteLineEnds::Ends& LineEnds(std::string_view pitch_text, float octave_number);
   // The octave digit plus 1 plus the octave shift. The digit is one of ten
   // and the shift the track's, so each octave number is worked out once.
-  float OctaveNumber(float octave_digit);
+  float OctaveNumber(const NoteFields& fields);
   void WritePendingNoteOff();
   void NoteWhatIsTaken(std::string_view pitch_text);
   // A text of the line's echo, shown with the rest of it once the line is done.

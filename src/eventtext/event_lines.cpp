@@ -31,18 +31,15 @@ namespace {
 
 constexpr std::string_view kLineEnd = "\r\n";
 
-// Writes the event time text of `time` at `out`; "Overflow" for a time that
-// would need the exponent form.
-char* WriteEventTime(char* out, float time, const std::source_location& where) {
-  if (IsPlainWholeNumber(time)) return WriteWholeNumber(out, static_cast<int32_t>(time));
+}  // namespace
+
+char* WriteOtherEventTime(char* out, float time, const std::source_location& where) {
   char* end = WriteOtherNumberText(out, time);
   if (std::string_view(out, static_cast<size_t>(end - out)).find('E') != std::string_view::npos) {
     throw RunTimeError("Overflow", TimeTooLong(time), where);
   }
   return end;
 }
-
-}  // namespace
 
 void StartEventLine(LineBuffer& line, float time, std::source_location where) {
   line.SetEnd(WriteEventTime(line.Restart(kLongestNumberText), time, where));
@@ -79,13 +76,6 @@ void FormNoteOffLine(LineBuffer& line, float time, std::string_view note_text,
   out = WriteEventTime(out, time, where);
   out = CopyText(out, note_text);
   line.SetEnd(CopyText(out, kOffEnd));
-}
-
-void FormTimedLine(LineBuffer& line, float time, std::string_view line_end,
-                   std::source_location where) {
-  char* out = line.Restart(kLongestNumberText + line_end.size());
-  out = WriteEventTime(out, time, where);
-  line.SetEnd(CopyText(out, line_end));
 }
 
 void WriteHeaderTrack(EventText& event_text, float name_count, std::string_view time_signature_text,

@@ -2,6 +2,7 @@
 // track's preamble and end, and the note lines between them.
 #pragma once
 
+#include <source_location>
 #include <string>
 #include <string_view>
 
@@ -33,10 +34,28 @@ void FormNoteLine(LineBuffer& line, float time, std::string_view note_text, floa
 void FormNoteOffLine(LineBuffer& line, float time, std::string_view note_text,
                      std::source_location where = std::source_location::current());
 
+// WriteEventTime for a time that is not a plain whole number. Kept out of
+// line: its message needs a large stack frame, which would otherwise be set
+// up for every time written.
+[[gnu::noinline]] char* WriteOtherEventTime(char* out, float time,
+                                            const std::source_location& where);
+
+// Writes the event time text of `time` at `out`, which has room for
+// kLongestNumberText bytes; "Overflow" for a time that would need the
+// exponent form. Inline, as every note line asks.
+inline char* WriteEventTime(char* out, float time, const std::source_location& where) {
+  if (IsPlainWholeNumber(time)) return WriteWholeNumber(out, static_cast<int32_t>(time));
+  return WriteOtherEventTime(out, time, where);
+}
+
 // Sets `line` to the event time text of `time` followed by `line_end`: a
 // note line from the texts of NoteLineEnds.
-void FormTimedLine(LineBuffer& line, float time, std::string_view line_end,
-                   std::source_location where = std::source_location::current());
+inline void FormTimedLine(LineBuffer& line, float time, std::string_view line_end,
+                          std::source_location where = std::source_location::current()) {
+  char* out = line.Restart(kLongestNumberText + line_end.size());
+  out = WriteEventTime(out, time, where);
+  line.SetEnd(CopyText(out, line_end));
+}
 
 // The text of an ended line without its CR LF, as the echo shows it.
 inline std::string_view WithoutLineEnd(std::string_view ended_line) {

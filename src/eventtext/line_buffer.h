@@ -43,8 +43,11 @@ class LineBuffer {
   static constexpr size_t kUsualRoom = 256;
 
   void MakeRoom(size_t more) {
-    if (more > storage_.size() - size_) storage_.resize(2 * (size_ + more));
+    if (more > storage_.size() - size_) Grow(more);
   }
+  // Out of line, being rare: the lines that fit then set up no stack frame
+  // for it.
+  [[gnu::noinline]] void Grow(size_t more) { storage_.resize(2 * (size_ + more)); }
 
   std::string storage_ = std::string(kUsualRoom, '\0');
   size_t size_ = 0;

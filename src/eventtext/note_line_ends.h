@@ -3,7 +3,9 @@
 // plays few distinct notes, so each one's texts are formed once and kept.
 #pragma once
 
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,7 +25,19 @@ class NoteLineEnds {
   // The texts of the note `pitch_text` `octave_number` played at `velocity`,
   // exactly as FormNoteText and FormNoteLine make them; valid until the next
   // call.
-  const Ends& For(std::string_view pitch_text, float octave_number, float velocity);
+  // Inline, as every note asks.
+  const Ends& For(std::string_view pitch_text, float octave_number, float velocity) {
+    if (pitch_text.size() > kLongestKeptPitch) return Unkept(pitch_text, octave_number, velocity);
+    Key key = KeyOf(pitch_text);
+    key.octave_bits = std::bit_cast<uint32_t>(octave_number);
+    key.velocity_bits = std::bit_cast<uint32_t>(velocity);
+    size_t slot = SlotOf(key);
+    while (keys_[slot].pitch_size != kNoPitch && !(keys_[slot] == key)) slot = (slot + 1) % kSlots;
+    if (keys_[slot].pitch_size == kNoPitch) {
+      return Keep(slot, key, pitch_text, octave_number, velocity);
+    }
+    return texts_[slot];
+  }
 
  private:
   // A longer pitch text (a score line may hold one of thousands of bytes)
@@ -47,9 +61,59 @@ class NoteLineEnds {
     uint32_t velocity_bits = 0;
     bool operator==(const Key&) const = default;
   };
-  static Key KeyOf(std::string_view pitch_text);
-  static size_t SlotOf(const Key& key);
-  void Form(Ends& texts, std::string_view pitch_text, float octave_number, float velocity) const;
+  // Every byte of the pitch text goes into the two words, in loads that may
+  // overlap; with the size beside them that tells every text from every
+  // other. The bytes are loaded, not copied into a padded buffer first:
+  // reading words back from byte stores would stall the processor on every
+  // note.
+  static Key KeyOf(std::string_view pitch_text) {
+    const char* bytes = pitch_text.data();
+    const size_t size = pitch_text.size();
+    Key key;
+    key.pitch_size = static_cast<uint32_t>(size);
+    if (size > 8) {
+      key.pitch_front = Load64(bytes);
+      key.pitch_back = Load64(bytes + size - 8);
+    } else if (size >= 4) {
+      key.pitch_front = Load32(bytes) | (Load32(bytes + size - 4) << 32);
+    } else if (size > 0) {
+      key.pitch_front =
+          Byte(bytes, 0) | (Byte(bytes, size / 2) << 8) | (Byte(bytes, size - 1) << 16);
+    }
+    return key;
+  }
+  static size_t SlotOf(const Key& key) {
+    constexpr uint64_t kMix = 0x9E3779B97F4A7C15;
+    uint64_t mixed = (key.pitch_front ^ (key.pitch_back * kMix) ^
+                      (uint64_t{key.octave_bits} << 32) ^ key.velocity_bits ^ key.pitch_size) *
+                     kMix;
+    // The top bits of the product depend on every bit of the key.
+    return static_cast<size_t>(mixed >> (64 - kSlotBits));
+  }
+  static uint64_t Load32(const char* bytes) {
+    uint32_t word = 0;
+    std::memcpy(&word, bytes, sizeof word);
+    return word;
+  }
+  static uint64_t Load64(const char* bytes) {
+    uint64_t word = 0;
+    std::memcpy(&word, bytes, sizeof word);
+    return word;
+  }
+  static uint64_t Byte(const char* bytes, size_t at) {
+    return static_cast<unsigned char>(bytes[at]);
+  }
+  // The texts of a note with a pitch text too long to keep, formed anew.
+  [[gnu::noinline]] const Ends& Unkept(std::string_view pitch_text, float octave_number,
+                                       float velocity);
+  // The paths that form texts are out of line, being rare: finding a kept
+  // note then sets up no stack frame for them.
+  [[gnu::noinline]] void Form(Ends& texts, std::string_view pitch_text, float octave_number,
+                              float velocity) const;
+  // Keeps the texts of a note not kept yet in `free_slot`, or in a table
+  // started afresh when it holds kMostKept.
+  [[gnu::noinline]] const Ends& Keep(size_t free_slot, const Key& key, std::string_view pitch_text,
+                                     float octave_number, float velocity);
 
   std::string channel_text_;
   // Open addressing, at most half full: the keys apart from the texts.

@@ -14,26 +14,30 @@ namespace mus {
 // one from the back, overlapping in the middle (fixed-size copies compile to
 // plain moves); longer runs go to memcpy.
 inline void CopyBytes(char* to, const char* from, size_t size) {
-  if (size > 64) {
-    std::memcpy(to, from, size);
-  } else if (size > 32) {
-    std::memcpy(to, from, 32);
-    std::memcpy(to + size - 32, from + size - 32, 32);
-  } else if (size > 16) {
+  // The sizes are halved at each test, so that the short texts of a line
+  // reach their copy after two or three.
+  if (size <= 16) {
+    if (size >= 8) {
+      std::memcpy(to, from, 8);
+      std::memcpy(to + size - 8, from + size - 8, 8);
+    } else if (size >= 4) {
+      std::memcpy(to, from, 4);
+      std::memcpy(to + size - 4, from + size - 4, 4);
+    } else if (size > 0) {
+      // 1 to 3 bytes: the first, the middle and the last one, some of them
+      // the same byte (a loop here would be turned into a call of memcpy).
+      to[0] = from[0];
+      to[size / 2] = from[size / 2];
+      to[size - 1] = from[size - 1];
+    }
+  } else if (size <= 32) {
     std::memcpy(to, from, 16);
     std::memcpy(to + size - 16, from + size - 16, 16);
-  } else if (size >= 8) {
-    std::memcpy(to, from, 8);
-    std::memcpy(to + size - 8, from + size - 8, 8);
-  } else if (size >= 4) {
-    std::memcpy(to, from, 4);
-    std::memcpy(to + size - 4, from + size - 4, 4);
-  } else if (size > 0) {
-    // 1 to 3 bytes: the first, the middle and the last one, some of them
-    // the same byte (a loop here would be turned into a call of memcpy).
-    to[0] = from[0];
-    to[size / 2] = from[size / 2];
-    to[size - 1] = from[size - 1];
+  } else if (size <= 64) {
+    std::memcpy(to, from, 32);
+    std::memcpy(to + size - 32, from + size - 32, 32);
+  } else {
+    std::memcpy(to, from, size);
   }
 }
 

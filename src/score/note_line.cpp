@@ -10,19 +10,35 @@ namespace {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-// The floor of the number that the text-to-number rule reads in `columns`.
-// Two digits, as nearly every line has them, are that number at once.
-float LengthCode(std::string_view columns) {
-  if (columns.size() == 2 && IsDigit(columns[0]) && IsDigit(columns[1])) {
-    return static_cast<float>((columns[0] - '0') * 10 + (columns[1] - '0'));
-  }
-  return Store(Floor(TextToNumber(columns)));
+// SetLengthCode for columns that are not two digits, by the text-to-number
+// rule: out of line, so that the usual line sets up no frame for it. A
+// failed reading changes neither field.
+[[gnu::noinline]] void SetReadLengthCode(std::string_view columns, NoteFields& fields) {
+  const float code = Store(Floor(TextToNumber(columns)));
+  fields.length_code = code;
+  fields.plain_length_code = NoteFields::kNotPlain;
 }
 
-// A digit character gives its value; anything else, or nothing, gives 0.
-float OctaveDigit(std::string_view column) {
-  bool is_digit = column.size() == 1 && IsDigit(column[0]);
-  return is_digit ? static_cast<float>(column[0] - '0') : 0.0F;
+// Sets the length code: the floor of the number that the text-to-number
+// rule reads in `columns`. Two digits, as nearly every line has them, are
+// that number at once, and a plain length code when not 00.
+void SetLengthCode(std::string_view columns, NoteFields& fields) {
+  if (columns.size() == 2 && IsDigit(columns[0]) && IsDigit(columns[1])) {
+    const int code = (columns[0] - '0') * 10 + (columns[1] - '0');
+    fields.length_code = static_cast<float>(code);
+    fields.plain_length_code = code >= 1 ? static_cast<int8_t>(code) : NoteFields::kNotPlain;
+    return;
+  }
+  SetReadLengthCode(columns, fields);
+}
+
+// Sets the octave digit: a digit character gives its value; anything else,
+// or nothing, gives 0.
+void SetOctaveDigit(std::string_view column, NoteFields& fields) {
+  const bool is_digit = column.size() == 1 && IsDigit(column[0]);
+  const int digit = is_digit ? column[0] - '0' : 0;
+  fields.octave_digit = static_cast<float>(digit);
+  fields.plain_octave_digit = static_cast<uint8_t>(digit);
 }
 
 // A pitch text that ends in "." loses that one point and makes the note dotted.
@@ -58,23 +74,24 @@ std::string_view ParseNoteLine(std::string_view line, float track_volume, NoteFi
   fields.line_kind = LineKind(line);
   if (fields.line_kind == NoteKind::kRest) {
     fields.note_velocity = 0;
-    fields.length_code = LengthCode(RightPart(line, 2));
+    SetLengthCode(RightPart(line, 2), fields);
     fields.octave_digit = 4;
+    fields.plain_octave_digit = 4;
     fields.note_kind = NoteKind::kRest;
     return "A";
   }
   if (fields.line_kind == NoteKind::kLegato) {
     fields.note_velocity = track_volume;
-    fields.length_code = LengthCode(MiddlePart(line, 4, 2));
-    fields.octave_digit = OctaveDigit(MiddlePart(line, 7, 1));
+    SetLengthCode(MiddlePart(line, 4, 2), fields);
+    SetOctaveDigit(MiddlePart(line, 7, 1), fields);
     line = RightPart(line, Length(line) - 7);
     line = LeftPart(line, Length(line) - 2);
     line = ApplyDotRule(line, fields);
     fields.note_kind = NoteKind::kLegato;
   } else if (fields.line_kind == NoteKind::kNote) {
     fields.note_velocity = track_volume;
-    fields.length_code = LengthCode(MiddlePart(line, 2, 2));
-    fields.octave_digit = OctaveDigit(MiddlePart(line, 5, 1));
+    SetLengthCode(MiddlePart(line, 2, 2), fields);
+    SetOctaveDigit(MiddlePart(line, 5, 1), fields);
     line = RightPart(line, Length(line) - 5);
     line = ApplyDotRule(line, fields);
     fields.note_kind = NoteKind::kNote;

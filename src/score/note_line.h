@@ -3,6 +3,7 @@
 // velocity, note kind and dot factor, and the line's pitch text.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 
 namespace mus {
@@ -21,6 +22,13 @@ struct NoteFields {
   float note_velocity = 0;
   NoteKind note_kind = NoteKind::kNone;
   float dot_factor = 1;
+  // The length code once more as a small whole number (1 to 99) where its
+  // columns are two digits, kNotPlain where not (the float value counts);
+  // the octave digit, always one of 0 to 9, as one too. Set with them, so
+  // that durations and octaves are looked up without float tests.
+  static constexpr int8_t kNotPlain = -1;
+  int8_t plain_length_code = kNotPlain;
+  uint8_t plain_octave_digit = 0;
 };
 
 // Drops one trailing "$", then sets `fields` by the line kind and returns

@@ -44,6 +44,26 @@ TEST(ParseNoteLineTest, FieldsByLineKind) {
     EXPECT_EQ(fields.dot_factor, c.dot_factor) << c.line;
     EXPECT_EQ(fields.note_velocity, c.velocity) << c.line;
     EXPECT_EQ(fields.note_kind, c.note_kind) << c.line;
+    // The plain values, where there are any, are the float values.
+    if (fields.plain_length_code != NoteFields::kNotPlain) {
+      EXPECT_EQ(fields.plain_length_code, fields.length_code) << c.line;
+    }
+    EXPECT_EQ(fields.plain_octave_digit, fields.octave_digit) << c.line;
+  }
+}
+
+TEST(ParseNoteLineTest, TwoDigitLengthCodesArePlainAndOthersNot) {
+  struct Case {
+    std::string line;
+    int plain_length_code;
+  } cases[] = {{"L08O4C", 8}, {"L99O4C", 99}, {"L01O4C", 1},      {"MLL16O4DMN", 16},
+               {"P04", 4},    {"L00O4C", -1}, {"L8O4C", -1},      {"L 8O4C", -1},
+               {"P4", -1},    {"LxxOxC", -1}, {"MLL1.5O4DMN", -1}};
+  for (const Case& c : cases) {
+    NoteFields fields;
+    fields.plain_length_code = 50;
+    ParseNoteLine(c.line, 64, fields);
+    EXPECT_EQ(fields.plain_length_code, c.plain_length_code) << c.line;
   }
 }
 
@@ -55,7 +75,9 @@ TEST(ParseNoteLineTest, OtherKindsKeepTheLastFieldsAndTheWholeLine) {
     std::string_view expected = other == "END$" ? "END" : other;
     EXPECT_EQ(pitch, expected) << '"' << other << '"';
     EXPECT_EQ(fields.length_code, 8);
+    EXPECT_EQ(fields.plain_length_code, 8);
     EXPECT_EQ(fields.octave_digit, 3);
+    EXPECT_EQ(fields.plain_octave_digit, 3);
     EXPECT_EQ(fields.note_velocity, 90);
     EXPECT_EQ(fields.note_kind, NoteKind::kNote);
     EXPECT_EQ(fields.line_kind, NoteKind::kOther);
