@@ -25,14 +25,14 @@ inline constexpr size_t kMaxVarLenSize = 4;
 // event, hence inline. REQUIRES: value <= kMaxVarLen.
 inline char* PutVarLen(uint32_t value, char* out) {
   if (value < (uint32_t{1} << 14)) {
-    // One or two bytes, as nearly every delta time takes, chosen by a mask:
-    // which of the two changes from one event to the next.
-    const uint32_t two = value >> 7 != 0 ? 1 : 0;
-    const uint32_t mask = 0 - two;
+    // One or two bytes, as nearly every delta time takes, chosen without a
+    // branch: which of the two changes from one event to the next.
+    // The pair of bytes, less its first for a value under 0x80.
+    const uint32_t one = value < 0x80 ? 1 : 0;
     const uint32_t pair = ((value >> 7) | 0x80) | ((value & 0x7F) << 8);
-    const uint32_t bytes = (pair & mask) | (value & ~mask);
+    const uint32_t bytes = pair >> (8 * one);
     std::memcpy(out, &bytes, sizeof(bytes));
-    return out + 1 + two;
+    return out + 2 - one;
   }
   // All four bytes at once, the last one at the top, then as many of them
   // as the value needs.
