@@ -45,8 +45,8 @@ constexpr std::array<uint8_t, 65536> MakeNameTable() {
     for (int byte = 0; byte < 256; ++byte) {
       const int accidental = note_on_line::AccidentalOf(static_cast<uint8_t>(byte));
       const int semitones = note_on_line::kPitchClassOfLetter[letter] + accidental + 1;
-      table[static_cast<size_t>(byte * 256 + 'A' + letter)] = static_cast<uint8_t>(
-          kNameLetter | (accidental != 0 ? kNameAccidental : 0) | semitones);
+      table[static_cast<size_t>(byte * 256 + 'A' + letter)] =
+          static_cast<uint8_t>(kNameLetter | (accidental != 0 ? kNameAccidental : 0) | semitones);
     }
   }
   return table;
