@@ -41,11 +41,11 @@ inline constexpr uint8_t kNameSemitones = 0x0F;
 
 constexpr std::array<uint8_t, 65536> MakeNameTable() {
   std::array<uint8_t, 65536> table{};
-  for (int letter = 0; letter < 7; ++letter) {
-    for (int byte = 0; byte < 256; ++byte) {
+  for (size_t letter = 0; letter < 7; ++letter) {
+    for (size_t byte = 0; byte < 256; ++byte) {
       const int accidental = note_on_line::AccidentalOf(static_cast<uint8_t>(byte));
       const int semitones = note_on_line::kPitchClassOfLetter[letter] + accidental + 1;
-      table[static_cast<size_t>(byte * 256 + 'A' + letter)] =
+      table[byte * 256 + 'A' + letter] =
           static_cast<uint8_t>(kNameLetter | (accidental != 0 ? kNameAccidental : 0) | semitones);
     }
   }

@@ -106,7 +106,7 @@ class TrackEncoder {
     writer.out_ = data_.get() + size_;
     writer.last_start_ = data_.get() + capacity_ - kChannelEventRoom;
     writer.last_time_ = last_time_;
-    writer.sounding_ = sounding_ + (static_cast<uint8_t>(status) & 0x0F) * 128;
+    writer.sounding_ = sounding_ + size_t{static_cast<uint8_t>(status) & 0x0Fu} * 128;
     return true;
   }
 
