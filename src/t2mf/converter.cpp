@@ -101,13 +101,16 @@ const char* Converter::ReadNoteOnRun(const NoteOnRun& run, const char* next, con
     return next;
   }
   const char* const last_start = end - kNoteOnLineReach;
+  // A copy that no write to the chunk can touch, as far as the compiler
+  // knows, so that it need not read the spelling again after each.
+  const NoteOnRun like_last = run;
   size_t run_lines = 0;
   uint64_t run_notes = 0;
   while (next <= last_start) {
     uint32_t time = 0;
     uint32_t key = 0;
     uint32_t velocity = 0;
-    const char* after = run.ScanLikeLast(next, time, key, velocity);
+    const char* after = like_last.ScanLikeLast(next, time, key, velocity);
     if (after == nullptr || !writer.Add(time, key, velocity)) {
       break;
     }
