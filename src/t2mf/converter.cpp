@@ -26,6 +26,38 @@ constexpr uint32_t kMaxTracks = 65535;
   return ScanChannelEventAt(line, end, time, event);
 }
 
+// Adds the lines from `next` on, up to the first that starts after
+// `last_start`, that `run` reads as like the last one, ended as kCrLf says,
+// while `writer` takes them; counts them in `lines` and their notes in
+// `notes`, and returns where they end. REQUIRES: kCrLf == run.cr_lf();
+// kNoteOnLineReach bytes readable from `last_start`.
+template <bool kCrLf>
+[[gnu::always_inline]] inline const char* WriteLinesLikeLast(const NoteOnRun& run, const char* next,
+                                                             const char* last_start,
+                                                             TrackEncoder::NoteOnWriter& writer,
+                                                             size_t& lines, uint64_t& notes) {
+  // A copy that no write to the chunk can touch, as far as the compiler
+  // knows, so that it need not read the spelling again after each.
+  const NoteOnRun like_last = run;
+  size_t run_lines = 0;
+  uint64_t run_notes = 0;
+  while (next <= last_start) {
+    uint32_t time = 0;
+    uint32_t key = 0;
+    uint32_t velocity = 0;
+    const char* after = like_last.ScanLikeLastEndingIn<kCrLf>(next, time, key, velocity);
+    if (after == nullptr || !writer.Add(time, key, velocity)) {
+      break;
+    }
+    next = after;
+    ++run_lines;
+    run_notes += velocity != 0 ? 1 : 0;
+  }
+  lines += run_lines;
+  notes += run_notes;
+  return next;
+}
+
 }  // namespace
 
 bool Converter::ReadLine(std::string_view line) {
@@ -101,26 +133,9 @@ const char* Converter::ReadNoteOnRun(const NoteOnRun& run, const char* next, con
     return next;
   }
   const char* const last_start = end - kNoteOnLineReach;
-  // A copy that no write to the chunk can touch, as far as the compiler
-  // knows, so that it need not read the spelling again after each.
-  const NoteOnRun like_last = run;
-  size_t run_lines = 0;
-  uint64_t run_notes = 0;
-  while (next <= last_start) {
-    uint32_t time = 0;
-    uint32_t key = 0;
-    uint32_t velocity = 0;
-    const char* after = like_last.ScanLikeLast(next, time, key, velocity);
-    if (after == nullptr || !writer.Add(time, key, velocity)) {
-      break;
-    }
-    next = after;
-    ++run_lines;
-    run_notes += velocity != 0 ? 1 : 0;
-  }
+  next = run.cr_lf() ? WriteLinesLikeLast<true>(run, next, last_start, writer, lines, notes)
+                     : WriteLinesLikeLast<false>(run, next, last_start, writer, lines, notes);
   track_.EndNoteOns(writer);
-  lines += run_lines;
-  notes += run_notes;
   return next;
 }
 

@@ -85,7 +85,19 @@ class NoteOnRun {
   // REQUIRES: kNoteOnLineReach bytes readable from `line`.
   [[gnu::always_inline]] const char* ScanLikeLast(const char* line, uint32_t& time, uint32_t& key,
                                                   uint32_t& velocity) const {
+    return cr_lf_ ? ScanLikeLastEndingIn<true>(line, time, key, velocity)
+                  : ScanLikeLastEndingIn<false>(line, time, key, velocity);
+  }
+
+  // ScanLikeLast() with the line end known beforehand: CR LF for `kCrLf`,
+  // else LF alone. REQUIRES: kCrLf == cr_lf().
+  template <bool kCrLf>
+  [[gnu::always_inline]] const char* ScanLikeLastEndingIn(const char* line, uint32_t& time,
+                                                          uint32_t& key, uint32_t& velocity) const {
     using note_on_line::WordAt;
+    constexpr uint64_t kEndMask = kCrLf ? 0xFFFF : 0xFF;
+    constexpr uint64_t kEnd = kCrLf ? note_on_line::Spelt("\r\n", 2) : '\n';
+    constexpr uint32_t kEndSize = kCrLf ? 2 : 1;
     using namespace note_on_run;
     // Each test holds on nearly every line, so its branch is guessed right.
     const uint64_t time_word = WordAt(line);
@@ -106,7 +118,7 @@ class NoteOnRun {
     // Up to three digits and the first byte of the line end.
     const uint32_t velocity_digits = LeadingDigits(static_cast<uint32_t>(velocity_word));
     if ((named & kNameLetter) == 0 || octave_and_more > 9 || velocity_digits - 1 >= 3 ||
-        ((velocity_word >> (8 * velocity_digits)) & ending_mask_) != ending_) {
+        ((velocity_word >> (8 * velocity_digits)) & kEndMask) != kEnd) {
       return nullptr;
     }
     const uint32_t note =
@@ -118,11 +130,13 @@ class NoteOnRun {
     time = note_on_line::ValueOfLongDigits(time_word, time_digits);
     key = note;
     velocity = value;
-    return name + 7 + accidental + velocity_digits + ending_size_;
+    return name + 7 + accidental + velocity_digits + kEndSize;
   }
 
   // The status byte of the note ons ScanLikeLast() takes.
   char status() const { return status_; }
+  // Whether the lines it takes end in CR LF rather than LF alone.
+  bool cr_lf() const { return cr_lf_; }
 
  private:
   // Keeps the spelling of `line`, just taken as `event`, which ends at
@@ -135,10 +149,7 @@ class NoteOnRun {
     middle_front_ = WordAt(middle);
     middle_back_ = WordAt(middle + middle_size_ - 8);
     status_ = event.bytes[0];
-    const bool cr_lf = after[-2] == '\r';
-    ending_size_ = cr_lf ? 2 : 1;
-    ending_mask_ = cr_lf ? 0xFFFF : 0xFF;
-    ending_ = cr_lf ? note_on_line::Spelt("\r\n", 2) : '\n';
+    cr_lf_ = after[-2] == '\r';
   }
 
   // Until a line is taken: channel 1, CR LF, as any such line reads.
@@ -146,9 +157,7 @@ class NoteOnRun {
   uint64_t middle_back_ = note_on_line::Spelt("=1 note=", 8);
   uint32_t middle_size_ = 14;
   char status_ = static_cast<char>(0x90);
-  uint32_t ending_size_ = 2;
-  uint64_t ending_mask_ = 0xFFFF;
-  uint64_t ending_ = note_on_line::Spelt("\r\n", 2);
+  bool cr_lf_ = true;
 };
 
 }  // namespace t2mf
