@@ -4,7 +4,7 @@
 
 #include "t2mf/channel_event_scanner.h"
 #include "t2mf/fields.h"
-#include "t2mf/note_on_line.h"
+#include "t2mf/note_on_run.h"
 #include "t2mf/quoted_field.h"
 #include "t2mf/smf_writer.h"
 
@@ -13,17 +13,49 @@ namespace {
 
 constexpr uint32_t kMaxTracks = 65535;
 
-// ScanChannelEventAt() with the form mus writes read inline, as the hot
-// loop of the conversion wants it.
-[[gnu::always_inline]] inline const char* ScanChannelEventInBlock(const char* line, const char* end,
-                                                                  uint32_t& time,
+// ScanChannelEventAt() with the form mus writes read inline by `run`, as
+// the hot loop of the conversion wants it.
+[[gnu::always_inline]] inline const char* ScanChannelEventInBlock(NoteOnRun& run, const char* line,
+                                                                  const char* end, uint32_t& time,
                                                                   ChannelEvent& event) {
   if (end - line >= kNoteOnLineReach) {
-    if (const char* after = ScanNoteOnLine(line, time, event)) {
+    if (const char* after = run.Scan(line, time, event)) {
       return after;
     }
   }
   return ScanChannelEventAt(line, end, time, event);
+}
+
+// Adds the lines from `next` on, up to the first that starts after
+// `last_start`, that `run` reads as like the last one, ended as kCrLf says,
+// while `writer` takes them; counts them in `lines` and their notes in
+// `notes`, and returns where they end. REQUIRES: kCrLf == run.cr_lf();
+// kNoteOnLineReach bytes readable from `last_start`.
+template <bool kCrLf>
+[[gnu::always_inline]] inline const char* WriteLinesLikeLast(const NoteOnRun& run, const char* next,
+                                                             const char* last_start,
+                                                             TrackEncoder::NoteOnWriter& writer,
+                                                             size_t& lines, uint64_t& notes) {
+  // A copy that no write to the chunk can touch, as far as the compiler
+  // knows, so that it need not read the spelling again after each.
+  const NoteOnRun like_last = run;
+  size_t run_lines = 0;
+  uint64_t run_notes = 0;
+  while (next <= last_start) {
+    uint32_t time = 0;
+    uint32_t key = 0;
+    uint32_t velocity = 0;
+    const char* after = like_last.ScanLikeLastEndingIn<kCrLf>(next, time, key, velocity);
+    if (after == nullptr || !writer.Add(time, key, velocity)) {
+      break;
+    }
+    next = after;
+    ++run_lines;
+    run_notes += velocity != 0 ? 1 : 0;
+  }
+  lines += run_lines;
+  notes += run_notes;
+  return next;
 }
 
 }  // namespace
@@ -67,21 +99,43 @@ bool Converter::ReadLines(std::string_view lines) {
 }
 
 const char* Converter::ReadChannelEventLines(const char* next, const char* end) {
+  NoteOnRun run;
   size_t lines = 0;
   uint64_t notes = 0;
   // The scanners find the end of a channel event line as they read it.
-  track_.AddChannelEvents([&](uint32_t& time, ChannelEvent& event) {
-    const char* after = next != end ? ScanChannelEventInBlock(next, end, time, event) : nullptr;
+  while (next != end) {
+    uint32_t time = 0;
+    ChannelEvent event;
+    const char* after = ScanChannelEventInBlock(run, next, end, time, event);
     if (after == nullptr) {
-      return false;
+      break;
     }
     next = after;
     ++lines;
     notes += PieceSummary::IsNote(event.view()) ? 1 : 0;
-    return true;
-  });
+    track_.AddChannelEvent(time, event);
+    if (event.bytes[0] == run.status()) {
+      next = ReadNoteOnRun(run, next, end, lines, notes);
+    }
+  }
   line_number_ += lines;
   summary_.CountNotes(notes);
+  return next;
+}
+
+const char* Converter::ReadNoteOnRun(const NoteOnRun& run, const char* next, const char* end,
+                                     size_t& lines, uint64_t& notes) {
+  TrackEncoder::NoteOnWriter writer;
+  if (!track_.StartNoteOns(run.status(), writer)) {
+    return next;
+  }
+  if (end - next < kNoteOnLineReach) {
+    return next;
+  }
+  const char* const last_start = end - kNoteOnLineReach;
+  next = run.cr_lf() ? WriteLinesLikeLast<true>(run, next, last_start, writer, lines, notes)
+                     : WriteLinesLikeLast<false>(run, next, last_start, writer, lines, notes);
+  track_.EndNoteOns(writer);
   return next;
 }
 

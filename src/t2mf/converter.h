@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "t2mf/event_text_parser.h"
+#include "t2mf/note_on_run.h"
 #include "t2mf/piece_summary.h"
 #include "t2mf/track_encoder.h"
 
@@ -81,6 +82,12 @@ class Converter {
   // first other line or `end`, and returns where they end.
   // REQUIRES: `next` == `end`, or an LF in [next, end).
   const char* ReadChannelEventLines(const char* next, const char* end);
+  // Takes the lines from `next` on that `run` reads as like the last one,
+  // while they follow an event of run.status() in time order, up to the
+  // first other line or the last kNoteOnLineReach bytes before `end`; adds
+  // them to `lines` and their notes to `notes`, and returns where they end.
+  const char* ReadNoteOnRun(const NoteOnRun& run, const char* next, const char* end, size_t& lines,
+                            uint64_t& notes);
   // A line that is not a channel event inside a track, or a faulty one.
   bool ReadOtherLine(std::string_view line);
   bool TakeLine(const ParsedLine& parsed, std::string_view line);

@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace t2mf {
 namespace {
@@ -63,6 +64,20 @@ bool ConvertWhole(std::string_view text, Converter& converter) {
          converter.Finish();
 }
 
+// `count` note lines of mus's form from `time` on, `step` apart, on channel
+// `channel`: notes on and off by turns, every spelling of a note name, deltas
+// of one and two bytes.
+std::string MusNoteLines(int count, int time, int step, int channel) {
+  static constexpr const char* kNames[] = {"C", "C#", "D-", "Eb", "E+", "F", "G", "A", "B"};
+  std::string lines;
+  for (int i = 0; i < count; ++i) {
+    lines += std::to_string(time + i * step + i / 7 * 200) + " On ch=" + std::to_string(channel) +
+             " note=" + kNames[i % 9] + std::to_string(i % 10) +
+             " vol=" + (i % 2 == 0 ? "100" : "0") + "\r\n";
+  }
+  return lines;
+}
+
 // The same file and the same messages whether the lines come one by one or
 // all at once.
 TEST(ConverterTest, WholeLinesConvertAsSingleLinesDo) {
@@ -80,7 +95,24 @@ TEST(ConverterTest, WholeLinesConvertAsSingleLinesDo) {
       "MFile 1 1 96\nMTrk\n0 On ch=1 note=C5 vol=1\n0 On ch=1 note=C5",
   };
   // NOLINTEND(bugprone-suspicious-missing-comma)
-  for (const char* text : texts) {
+  const std::string header = "MFile 1 1 96\r\nMTrk\r\n";
+  // Runs of mus's lines broken by a step back in time, another channel,
+  // another line end, other events, a faulty line; and one long enough to
+  // outgrow the track's first memory.
+  const std::string runs[] = {
+      header + MusNoteLines(20, 0, 30, 1) + MusNoteLines(20, 100, 30, 1) + "TrkEnd\r\n",
+      header + MusNoteLines(20, 0, 30, 1) + MusNoteLines(20, 600, 30, 12) +
+          MusNoteLines(20, 1200, 3, 12) + "0 Par ch=1 con=7 val=1\r\n" +
+          MusNoteLines(20, 1300, 30, 1) + "TrkEnd\r\n",
+      header + "0 On ch=01 note=C5 vol=1\n" + MusNoteLines(20, 0, 30, 1) +
+          "600 On ch=1 note=C5 vol=1\n" + MusNoteLines(20, 600, 30, 1) + "TrkEnd\r\n",
+      header + MusNoteLines(20, 0, 30, 3) + "601 On ch=3 note=C5 vol=128\r\n" +
+          MusNoteLines(20, 700, 30, 3),
+      header + MusNoteLines(30000, 0, 100, 16) + "TrkEnd\r\n",
+  };
+  std::vector<std::string> all(std::begin(texts), std::end(texts));
+  all.insert(all.end(), std::begin(runs), std::end(runs));
+  for (const std::string& text : all) {
     StringOutput single_output, whole_output;
     Converter single(single_output), whole(whole_output);
     EXPECT_EQ(ConvertSingle(text, single), ConvertWhole(text, whole)) << text;

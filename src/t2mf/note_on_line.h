@@ -71,13 +71,16 @@ inline constexpr uint32_t kMostTimeDigits = 7;
 // The number that the first `count` bytes of `word`, digits, make.
 // REQUIRES: count from 1 to 8.
 [[gnu::always_inline]] inline uint32_t ValueOfLongDigits(uint64_t word, uint32_t count) {
-  // The digits move to the top, as if led by zeros; then pairs, fours and
-  // the eight digits are joined.
+  // The digits move to the top, as if led by zeros; then pairs are joined,
+  // and the four pairs by two multiplications, each putting two of them in
+  // their places in the top half.
   uint64_t digits = (word & 0x0F0F0F0F0F0F0F0F) << (8 * (8 - count));
-  digits = (digits * 10 + (digits >> 8)) & 0x00FF00FF00FF00FF;
-  digits = (digits * 100 + (digits >> 16)) & 0x0000FFFF0000FFFF;
-  digits = (digits * 10000 + (digits >> 32)) & 0xFFFFFFFF;
-  return static_cast<uint32_t>(digits);
+  digits = digits * 10 + (digits >> 8);
+  constexpr uint64_t kFirstAndThird = 100 + (uint64_t{1000000} << 32);
+  constexpr uint64_t kSecondAndFourth = 1 + (uint64_t{10000} << 32);
+  return static_cast<uint32_t>(((digits & 0x000000FF000000FF) * kFirstAndThird +
+                                ((digits >> 16) & 0x000000FF000000FF) * kSecondAndFourth) >>
+                               32);
 }
 
 // How many of the first three bytes of `word` are digits before any other
@@ -94,11 +97,11 @@ inline constexpr uint32_t kMostTimeDigits = 7;
 // The number that the first `count` bytes of `word`, digits, make.
 // REQUIRES: count from 0 to 3; 0 gives some value, for a line refused anyway.
 [[gnu::always_inline]] inline uint32_t ValueOfDigits(uint64_t word, uint32_t count) {
-  // Shifted so that the last digit is the third byte, as if led by zeros:
-  // no branch on the count.
-  const uint64_t digits = (word & 0x0F0F0F) << (8 * (3 - count));
-  return static_cast<uint32_t>((digits & 0xFF) * 100 + ((digits >> 8) & 0xFF) * 10 +
-                               ((digits >> 16) & 0xFF));
+  // Shifted so that the last digit is the fourth byte, as if led by zeros:
+  // no branch on the count. The two pairs are joined, then the pairs.
+  uint64_t digits = (word & 0x0F0F0F) << (8 * (4 - count));
+  digits = (digits * 10 + (digits >> 8)) & 0x00FF00FF;
+  return static_cast<uint32_t>(((digits * (1 + (100 << 16))) >> 16) & 0xFFFF);
 }
 
 // `first` when `which` holds, else `second`, chosen by masks: the choice
@@ -115,7 +118,7 @@ inline constexpr int kPitchClassOfLetter[7] = {9, 11, 0, 2, 4, 5, 7};
 
 // One accidental ("#" or "+" up, "-" or "b" down) as +1 or -1; 0 for any
 // other byte.
-[[gnu::always_inline]] inline int AccidentalOf(uint8_t byte) {
+[[gnu::always_inline]] constexpr int AccidentalOf(uint8_t byte) {
   return static_cast<int>(byte == '#' || byte == '+') -
          static_cast<int>(byte == '-' || byte == 'b');
 }

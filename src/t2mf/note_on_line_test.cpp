@@ -6,23 +6,14 @@
 #include <string_view>
 
 #include "t2mf/event_text_parser.h"
+#include "t2mf/note_on_cases.h"
 
 namespace t2mf {
 namespace {
 
-// `line` and its end, then bytes that are no part of it, as a block of text
-// holds more lines after it.
-std::string InBlock(std::string_view line, std::string_view end) {
-  return std::string(line) + std::string(end) + std::string(kNoteOnLineReach, '9');
-}
-
-// The lines of mus's form at the edges of every field.
-constexpr std::string_view kTakenLines[] = {
-    "0 On ch=1 note=C0 vol=0",         "9999999 On ch=16 note=G9 vol=127",
-    "0000007 On ch=01 note=B#9 vol=1", "5 On ch=9 note=C-1 vol=100",
-    "5 On ch=9 note=D+5 vol=64",       "5 On ch=9 note=Eb5 vol=099",
-    "5 On ch=10 note=A9 vol=12",       "12345 On ch=2 note=F#4 vol=0",
-};
+using note_on_cases::InBlock;
+using note_on_cases::kRefusedLines;
+using note_on_cases::kTakenLines;
 
 // Every line the fast reading takes, the general parser reads the same.
 TEST(NoteOnLineTest, TakesMusFormAsTheGeneralParserReadsIt) {
@@ -46,38 +37,7 @@ TEST(NoteOnLineTest, TakesMusFormAsTheGeneralParserReadsIt) {
 // Just past each edge, and every other spelling, is the general scanner's
 // to read or refuse.
 TEST(NoteOnLineTest, LeavesEveryOtherLineToTheGeneralScanner) {
-  for (std::string_view line : {
-           "10000000 On ch=1 note=C5 vol=1",
-           "0 On ch=0 note=C5 vol=1",
-           "0 On ch=17 note=C5 vol=1",
-           "0 On ch=100 note=C5 vol=1",
-           "0 On ch=1 note=G10 vol=1",
-           "0 On ch=1 note=Cb0 vol=1",
-           "0 On ch=1 note=C100 vol=1",
-           "0 On ch=1 note=C##5 vol=1",
-           "0 On ch=1 note=H5 vol=1",
-           "0 On ch=1 note=c5 vol=1",
-           "0 On ch=1 note=60 vol=1",
-           "0 On ch=1 note=C vol=1",
-           "0 On ch=1 note=C5 vol=128",
-           "0 On ch=1 note=C5 vol=0127",
-           "0 On ch=1 note=C5 vol=",
-           "0 On ch=1 note=C5 vol=1 ",
-           "0 On ch=1 note=C5 vol=1\r\r",
-           "0 on ch=1 note=C5 vol=1",
-           " 0 On ch=1 note=C5 vol=1",
-           "0  On ch=1 note=C5 vol=1",
-           "0 On ch=1 note=C5  vol=1",
-           "0 Off ch=1 note=C5 vol=1",
-           "On ch=1 note=C5 vol=1",
-           "0 On ch=1 note=C5",
-           // Bytes just past '9' are no digits, though they count as 10 on.
-           "0 On ch=; note=C5 vol=1",
-           "0 On ch=1: note=C5 vol=1",
-           "0 On ch=1 note=C: vol=1",
-           "0 On ch=1 note=C5 vol=:",
-           ":0 On ch=1 note=C5 vol=1",
-       }) {
+  for (std::string_view line : kRefusedLines) {
     const std::string block = InBlock(line, "\n");
     uint32_t time = 7;
     ChannelEvent event{{'a', 'b', 'c'}, 2};

@@ -66,39 +66,54 @@ class TrackEncoder {
     TrackNote(event.view());
   }
 
-  // Adds the channel events that `scan` hands out, one a call, until it
-  // returns false: as AddChannelEvent() would add each, only faster, since
-  // the state of the track stays in registers while events come in time
-  // order with room to write them. `scan` is a callable taking (uint32_t&
-  // time, ChannelEvent& event) that stores the next event and returns true,
-  // or returns false when there is none.
-  template <typename Scan>
-  void AddChannelEvents(Scan&& scan) {
-    uint32_t time = 0;
-    ChannelEvent event{};
-    bool pending = scan(time, event);
-    while (pending) {
-      if (sorting_ || time < last_time_ || size_ + kChannelEventRoom > capacity_) {
-        AddChannelEvent(time, event);
-        pending = scan(time, event);
-        continue;
+  // Writes a run of note ons of one status straight into the chunk, as
+  // AddChannelEvent() would add each, with the state of the track in
+  // registers: Add() for each, then EndNoteOns().
+  class NoteOnWriter {
+   public:
+    // Adds the note on of `key` and `velocity` at `time`. Returns false,
+    // adding nothing, when it steps back in time or the room is used up;
+    // AddChannelEvent() then takes it. REQUIRES: key, velocity <= 127.
+    [[gnu::always_inline]] bool Add(uint32_t time, uint32_t key, uint32_t velocity) {
+      if (time < last_time_ || out_ > last_start_) {
+        return false;
       }
-      char* const data = data_.get();
-      const size_t last_start = capacity_ - kChannelEventRoom;
-      size_t size = size_;
-      uint32_t last_time = last_time_;
-      char running_status = running_status_;
-      do {
-        size = PutChannelEvent(time - last_time, event, running_status, data + size) - data;
-        last_time = time;
-        running_status = event.bytes[0];
-        TrackNote(event.view());
-        pending = scan(time, event);
-      } while (pending && time >= last_time && size <= last_start);
-      size_ = size;
-      last_time_ = last_time;
-      running_status_ = running_status;
+      out_ = PutVarLen(time - last_time_, out_);
+      const auto data = static_cast<uint16_t>(key | velocity << 8);
+      std::memcpy(out_, &data, sizeof(data));
+      out_ += sizeof(data);
+      last_time_ = time;
+      sounding_[key] = velocity != 0;
+      return true;
     }
+
+   private:
+    friend class TrackEncoder;
+    char* out_ = nullptr;
+    const char* last_start_ = nullptr;
+    uint32_t last_time_ = 0;
+    bool* sounding_ = nullptr;
+  };
+
+  // Starts a run of note ons of `status` after a channel event of that
+  // status, as the running status lets them go without it. Returns false
+  // when the track is not written as it comes, or the last event had
+  // another status.
+  [[nodiscard]] bool StartNoteOns(char status, NoteOnWriter& writer) {
+    if (sorting_ || running_status_ != status || data_ == nullptr) {
+      return false;
+    }
+    writer.out_ = data_.get() + size_;
+    writer.last_start_ = data_.get() + capacity_ - kChannelEventRoom;
+    writer.last_time_ = last_time_;
+    writer.sounding_ = sounding_ + size_t{static_cast<uint8_t>(status) & 0x0Fu} * 128;
+    return true;
+  }
+
+  // Keeps what `writer` wrote since StartNoteOns().
+  void EndNoteOns(const NoteOnWriter& writer) {
+    size_ = static_cast<size_t>(writer.out_ - data_.get());
+    last_time_ = writer.last_time_;
   }
 
   // Records the time of the track's Meta TrkEnd.

@@ -25,12 +25,12 @@ inline constexpr size_t kMaxVarLenSize = 4;
 // event, hence inline. REQUIRES: value <= kMaxVarLen.
 inline char* PutVarLen(uint32_t value, char* out) {
   if (value < (uint32_t{1} << 14)) {
-    // One or two bytes, as nearly every delta time takes, chosen by a mask:
-    // which of the two changes from one event to the next.
-    const uint32_t two = value >> 7 != 0 ? 1 : 0;
-    const uint32_t mask = 0 - two;
-    const uint32_t pair = ((value >> 7) | 0x80) | ((value & 0x7F) << 8);
-    const uint32_t bytes = (pair & mask) | (value & ~mask);
+    // One or two bytes, as nearly every delta time takes, chosen without a
+    // branch: which of the two changes from one event to the next. The low
+    // seven bits go second when there is a high part, which is below 0x80.
+    const uint32_t high = value >> 7;
+    const uint32_t two = (high + 0x7F) >> 7;
+    const uint32_t bytes = ((value & 0x7F) << (8 * two)) | high | (two << 7);
     std::memcpy(out, &bytes, sizeof(bytes));
     return out + 1 + two;
   }

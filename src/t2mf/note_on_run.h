@@ -1,0 +1,163 @@
+// Reads a run of mus's note-on lines, which share all but their time, note
+// and velocity: the shared bytes are compared whole with the line before.
+// REQUIRES: kNoteOnLineReach bytes readable from each line's start.
+#pragma once
+
+#include <array>
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+
+#include "t2mf/channel_forms.h"
+#include "t2mf/note_on_line.h"
+
+namespace t2mf {
+namespace note_on_run {
+
+// The bytes that are no decimal digits among those of `word`: the top bit
+// of each such byte, and of the last byte always, is set. A byte's test can
+// be spoilt only by a carry out of an earlier byte that is no digit.
+template <typename Word>
+[[gnu::always_inline]] inline Word NonDigits(Word word) {
+  constexpr auto kZeros = static_cast<Word>(0x3030303030303030);
+  constexpr auto kSixes = static_cast<Word>(0x0606060606060606);
+  constexpr auto kTops = static_cast<Word>(0xF0F0F0F0F0F0F0F0);
+  const Word offsets = word ^ kZeros;
+  return ((offsets | (offsets + kSixes)) & kTops) | (Word{1} << (8 * sizeof(Word) - 1));
+}
+
+// How many digits lead `word`: 0 to sizeof(Word) - 1.
+template <typename Word>
+[[gnu::always_inline]] inline uint32_t LeadingDigits(Word word) {
+  return static_cast<uint32_t>(std::countr_zero(NonDigits(word))) / 8;
+}
+
+// What a note name's letter and the byte after it say, by the two bytes as
+// one little-endian number: whether the letter is one, whether the byte is
+// an accidental, and the semitones above C plus one.
+inline constexpr uint8_t kNameLetter = 0x40;
+inline constexpr uint8_t kNameAccidental = 0x10;
+inline constexpr uint8_t kNameSemitones = 0x0F;
+
+constexpr std::array<uint8_t, 65536> MakeNameTable() {
+  std::array<uint8_t, 65536> table{};
+  for (size_t letter = 0; letter < 7; ++letter) {
+    for (size_t byte = 0; byte < 256; ++byte) {
+      const int accidental = note_on_line::AccidentalOf(static_cast<uint8_t>(byte));
+      const int semitones = note_on_line::kPitchClassOfLetter[letter] + accidental + 1;
+      table[byte * 256 + 'A' + letter] =
+          static_cast<uint8_t>(kNameLetter | (accidental != 0 ? kNameAccidental : 0) | semitones);
+    }
+  }
+  return table;
+}
+
+inline constexpr std::array<uint8_t, 65536> kNameTable = MakeNameTable();
+
+}  // namespace note_on_run
+
+// Reads the note-on lines of mus's form (see ScanNoteOnLine()) that are
+// spelt like the last one taken from the time's end to the note's letter,
+// with the same line end: the same channel, written the same way. Such runs
+// make up the voice tracks that mus writes.
+class NoteOnRun {
+ public:
+  // Takes the line at `line` as ScanNoteOnLine() does, and returns what it
+  // returns; the lines like the last one taken cost the least.
+  // REQUIRES: kNoteOnLineReach bytes readable from `line`.
+  [[gnu::always_inline]] const char* Scan(const char* line, uint32_t& time, ChannelEvent& event) {
+    uint32_t key = 0;
+    uint32_t velocity = 0;
+    if (const char* after = ScanLikeLast(line, time, key, velocity)) {
+      event = {{status_, static_cast<char>(key), static_cast<char>(velocity)}, 3};
+      return after;
+    }
+    const char* after = ScanNoteOnLine(line, time, event);
+    if (after != nullptr) {
+      Learn(line, event, after);
+    }
+    return after;
+  }
+
+  // Takes the line at `line` when it is spelt like the last one taken: a
+  // note on of status(). Stores its time, key and velocity, and returns the
+  // byte after its LF; returns nullptr, storing nothing, for any other line.
+  // REQUIRES: kNoteOnLineReach bytes readable from `line`.
+  [[gnu::always_inline]] const char* ScanLikeLast(const char* line, uint32_t& time, uint32_t& key,
+                                                  uint32_t& velocity) const {
+    return cr_lf_ ? ScanLikeLastEndingIn<true>(line, time, key, velocity)
+                  : ScanLikeLastEndingIn<false>(line, time, key, velocity);
+  }
+
+  // ScanLikeLast() with the line end known beforehand: CR LF for `kCrLf`,
+  // else LF alone. REQUIRES: kCrLf == cr_lf().
+  template <bool kCrLf>
+  [[gnu::always_inline]] const char* ScanLikeLastEndingIn(const char* line, uint32_t& time,
+                                                          uint32_t& key, uint32_t& velocity) const {
+    using note_on_line::WordAt;
+    constexpr uint64_t kEndMask = kCrLf ? 0xFFFF : 0xFF;
+    constexpr uint64_t kEnd = kCrLf ? note_on_line::Spelt("\r\n", 2) : '\n';
+    constexpr uint32_t kEndSize = kCrLf ? 2 : 1;
+    using namespace note_on_run;
+    // Each test holds on nearly every line, so its branch is guessed right.
+    const uint64_t time_word = WordAt(line);
+    const uint32_t time_digits = LeadingDigits(time_word);
+    const char* const middle = line + time_digits;
+    if (time_digits == 0 || WordAt(middle) != middle_front_ ||
+        WordAt(middle + middle_size_ - 8) != middle_back_) {
+      return nullptr;
+    }
+    // The letter, an accidental or the octave, " vol=" and the velocity.
+    const char* const name = middle + middle_size_;
+    const uint8_t named = kNameTable[static_cast<uint16_t>(WordAt(name))];
+    const uint32_t accidental = (named & kNameAccidental) != 0 ? 1 : 0;
+    // The octave's digit and " vol=" after it, as one number at most 9.
+    const uint64_t octave_and_more =
+        (WordAt(name + 1 + accidental) ^ note_on_line::Spelt("0 vol=", 6)) & 0xFFFFFFFFFFFF;
+    const uint64_t velocity_word = WordAt(name + 7 + accidental);
+    // Up to three digits and the first byte of the line end.
+    const uint32_t velocity_digits = LeadingDigits(static_cast<uint32_t>(velocity_word));
+    if ((named & kNameLetter) == 0 || octave_and_more > 9 || velocity_digits - 1 >= 3 ||
+        ((velocity_word >> (8 * velocity_digits)) & kEndMask) != kEnd) {
+      return nullptr;
+    }
+    const uint32_t note =
+        12 * static_cast<uint32_t>(octave_and_more) + (named & kNameSemitones) - 1;
+    const uint32_t value = note_on_line::ValueOfDigits(velocity_word, velocity_digits);
+    if ((note | value) > 127) {
+      return nullptr;
+    }
+    time = note_on_line::ValueOfLongDigits(time_word, time_digits);
+    key = note;
+    velocity = value;
+    return name + 7 + accidental + velocity_digits + kEndSize;
+  }
+
+  // The status byte of the note ons ScanLikeLast() takes.
+  char status() const { return status_; }
+  // Whether the lines it takes end in CR LF rather than LF alone.
+  bool cr_lf() const { return cr_lf_; }
+
+ private:
+  // Keeps the spelling of `line`, just taken as `event`, which ends at
+  // `after`.
+  void Learn(const char* line, const ChannelEvent& event, const char* after) {
+    using note_on_line::WordAt;
+    const char* const middle = line + note_on_run::LeadingDigits(WordAt(line));
+    // " On ch=" and one or two digits, then " note=".
+    middle_size_ = note_on_line::DigitValue(middle[8]) <= 9 ? 15 : 14;
+    middle_front_ = WordAt(middle);
+    middle_back_ = WordAt(middle + middle_size_ - 8);
+    status_ = event.bytes[0];
+    cr_lf_ = after[-2] == '\r';
+  }
+
+  // Until a line is taken: channel 1, CR LF, as any such line reads.
+  uint64_t middle_front_ = note_on_line::Spelt(" On ch=1", 8);
+  uint64_t middle_back_ = note_on_line::Spelt("=1 note=", 8);
+  uint32_t middle_size_ = 14;
+  char status_ = static_cast<char>(0x90);
+  bool cr_lf_ = true;
+};
+
+}  // namespace t2mf

@@ -1,0 +1,114 @@
+#include "t2mf/note_on_run.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "t2mf/event_text_parser.h"
+#include "t2mf/note_on_cases.h"
+
+namespace t2mf {
+namespace {
+
+using note_on_cases::InBlock;
+using note_on_cases::kRefusedLines;
+using note_on_cases::kTakenLines;
+
+constexpr std::string_view kEnds[] = {"\n", "\r\n"};
+
+// What one reading made of a line: where it ends (-1 when refused), and the
+// time and event stored.
+struct Reading {
+  std::ptrdiff_t size = -1;
+  uint32_t time = 7;
+  std::string bytes = "ab";
+};
+
+Reading ReadAlone(const std::string& block) {
+  Reading reading;
+  ChannelEvent event{{'a', 'b', 'c'}, 2};
+  if (const char* after = ScanNoteOnLine(block.data(), reading.time, event)) {
+    reading.size = after - block.data();
+  }
+  reading.bytes = event.view();
+  return reading;
+}
+
+Reading ReadInRun(NoteOnRun& run, const std::string& block) {
+  Reading reading;
+  ChannelEvent event{{'a', 'b', 'c'}, 2};
+  if (const char* after = run.Scan(block.data(), reading.time, event)) {
+    reading.size = after - block.data();
+  }
+  reading.bytes = event.view();
+  return reading;
+}
+
+// After any line taken before it, or none, a run reads each line as the
+// single line reading does: the same lines taken, the same values.
+TEST(NoteOnRunTest, ReadsEveryLineAsTheSingleLineReadingAfterAnyOther) {
+  std::vector<std::string> lines;
+  for (std::string_view end : kEnds) {
+    for (std::string_view line : kTakenLines) lines.push_back(InBlock(line, end));
+    for (std::string_view line : kRefusedLines) lines.push_back(InBlock(line, end));
+  }
+  std::vector<std::string> before = {""};
+  for (std::string_view end : kEnds) {
+    for (std::string_view line : kTakenLines) before.push_back(InBlock(line, end));
+  }
+  for (const std::string& last : before) {
+    for (const std::string& line : lines) {
+      NoteOnRun run;
+      if (!last.empty()) {
+        ChannelEvent event{};
+        uint32_t time = 0;
+        ASSERT_NE(run.Scan(last.data(), time, event), nullptr) << last;
+      }
+      const Reading alone = ReadAlone(line);
+      const Reading in_run = ReadInRun(run, line);
+      EXPECT_EQ(in_run.size, alone.size) << last << " then " << line;
+      EXPECT_EQ(in_run.time, alone.time) << last << " then " << line;
+      EXPECT_EQ(in_run.bytes, alone.bytes) << last << " then " << line;
+    }
+  }
+}
+
+// The lines spelt like the last one taken, the same channel and line end,
+// go the short way, every field at its edges.
+TEST(NoteOnRunTest, TakesLinesSpeltLikeTheLastAsTheGeneralParserReadsThem) {
+  for (std::string_view end : kEnds) {
+    NoteOnRun run;
+    ChannelEvent first{};
+    uint32_t first_time = 0;
+    const std::string last = InBlock("5 On ch=10 note=C5 vol=100", end);
+    ASSERT_NE(run.Scan(last.data(), first_time, first), nullptr);
+    for (std::string_view line : {
+             "0 On ch=10 note=C0 vol=0",
+             "1 On ch=10 note=C#0 vol=1",
+             "9999999 On ch=10 note=G9 vol=127",
+             "0000007 On ch=10 note=B#9 vol=099",
+             "12 On ch=10 note=Eb5 vol=64",
+             "123 On ch=10 note=D+4 vol=10",
+             "1234 On ch=10 note=F#4 vol=9",
+         }) {
+      const std::string block = InBlock(line, end);
+      uint32_t time = 0;
+      uint32_t key = 0;
+      uint32_t velocity = 0;
+      const char* after = run.ScanLikeLast(block.data(), time, key, velocity);
+      ASSERT_NE(after, nullptr) << line;
+      EXPECT_EQ(after - block.data(), static_cast<std::ptrdiff_t>(line.size() + end.size()));
+      ParsedLine parsed;
+      std::string bytes, error;
+      ASSERT_TRUE(ParseLine(line, parsed, bytes, error)) << line << ": " << error;
+      EXPECT_EQ(time, parsed.time) << line;
+      const char event[] = {run.status(), static_cast<char>(key), static_cast<char>(velocity)};
+      EXPECT_EQ(std::string_view(event, 3), bytes) << line;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace t2mf
