@@ -31,7 +31,7 @@ output::Status FurtherOutputs::AfterMidiWritten(const WrittenMidi& written, std:
   previews::PreviewSource source;
   output::Status read;
   if (!piece.roll_path.empty() || sound) {
-    read = previews::ReadPreviewSource(piece.midi_path, written.midi.bytes, source);
+    read = previews::ReadPreviewSource(piece.midi_path, written.midi.bytes(), source);
     if (!read.ok()) failures += "mus: " + read.message() + "\n";
   }
   if (read.ok() && !piece.roll_path.empty()) {

@@ -91,17 +91,14 @@ class InMemoryMidi : public VoiceSink, public t2mf::SmfOutput {
     converter_.ReadChannelEvent(values.time, NoteChannelEvent(values));
   }
 
-  [[nodiscard]] bool TakeConvertedTrack(const t2mf::Converter& track,
-                                        std::string_view chunk) override {
+  // The chunk becomes a part of the file as it is, kept by `keeper`.
+  [[nodiscard]] bool TakeConvertedTrack(const t2mf::Converter& track, std::string_view chunk,
+                                        std::shared_ptr<const void> keeper) override {
     if (batch_size_ != 0) FlushLines();
-    return converter_.JoinTrack(track, chunk);
-  }
-
-  // The room made after the tracks already taken, so that no track joined
-  // later moves the file's bytes.
-  void ExpectTrackBytes(size_t bytes) override {
-    if (batch_size_ != 0) FlushLines();
-    bytes_.reserve(bytes_.size() + bytes);
+    joined_keeper_ = std::move(keeper);
+    const bool joined = converter_.JoinTrack(track, chunk);
+    joined_keeper_.reset();
+    return joined;
   }
 
   // Hands the lines taken so far to the converter.
@@ -115,14 +112,22 @@ class InMemoryMidi : public VoiceSink, public t2mf::SmfOutput {
   // The header is called for once, after the tracks, and goes in front:
   // into the room kept for it, so the file is never copied.
   [[nodiscard]] bool WriteHeader(std::string_view chunk) override {
-    bytes_.replace(0, header_size_, chunk);
+    parts_.front().own.replace(0, header_size_, chunk);
     header_size_ = chunk.size();
     return true;
   }
 
+  // A track joined whole is kept where it is; one this converter made is
+  // copied, as its next track takes the chunk's place.
   [[nodiscard]] bool AppendTrack(std::string_view chunk) override {
-    if (!room_made_ && bytes_.size() + chunk.size() > kSmallFile) MakeRoom();
-    bytes_.append(chunk);
+    if (joined_keeper_) {
+      parts_.push_back({{}, chunk, std::move(joined_keeper_)});
+      return true;
+    }
+    if (parts_.back().keeper) parts_.emplace_back();
+    std::string& bytes = parts_.back().own;
+    if (!room_made_ && bytes.size() + chunk.size() > kSmallFile) MakeRoom(bytes);
+    bytes.append(chunk);
     return true;
   }
 
@@ -130,8 +135,7 @@ class InMemoryMidi : public VoiceSink, public t2mf::SmfOutput {
   PieceMidi Finish() {
     if (!converter_.Finish()) throw RunTimeError(kRefused, converter_.error().text);
     PieceMidi midi;
-    midi.bytes = std::move(bytes_);
-    midi.header_size = header_size_;
+    midi.parts = std::move(parts_);
     midi.summary = converter_.summary();
     midi.division = converter_.division();
     return midi;
@@ -173,9 +177,9 @@ class InMemoryMidi : public VoiceSink, public t2mf::SmfOutput {
   // Once the file outgrows a small one, room is made at once for every
   // track the piece is expected to have: growing a long file step by step
   // would copy it onto fresh pages each time.
-  void MakeRoom() {
+  void MakeRoom(std::string& bytes) {
     room_made_ = true;
-    bytes_.reserve(bytes_.size() + ExpectedTrackBytes(piece_));
+    bytes.reserve(bytes.size() + ExpectedTrackBytes(piece_));
   }
 
   void ReadAlone(std::string_view line_text) {
@@ -190,8 +194,10 @@ class InMemoryMidi : public VoiceSink, public t2mf::SmfOutput {
   t2mf::Converter converter_;
   std::unique_ptr<char[]> batch_ = std::make_unique_for_overwrite<char[]>(kBatchRoom);
   size_t batch_size_ = 0;
-  std::string bytes_ = std::string(t2mf::kHeaderChunkSize, '\0');
+  std::vector<MidiPart> parts_ =
+      std::vector<MidiPart>(1, {std::string(t2mf::kHeaderChunkSize, '\0'), {}, nullptr});
   size_t header_size_ = t2mf::kHeaderChunkSize;
+  std::shared_ptr<const void> joined_keeper_;  // set while a track is joined whole
   const PiecePlan& piece_;
   bool room_made_ = false;
 };
@@ -441,9 +447,21 @@ PieceMidi ConvertPiece(const PiecePlan& piece, float tempo_multiplier, Console* 
   return ConvertInOrder(piece, tempo_multiplier, transcript, notes, split);
 }
 
+std::string_view PieceMidi::bytes() const {
+  if (parts.size() == 1) return parts.front().view();
+  if (joined_.empty()) {
+    for (const MidiPart& part : parts) joined_.append(part.view());
+  }
+  return joined_;
+}
+
 std::string WriteMidiFile(const std::string& path, const PieceMidi& midi) {
   output::StagedFile file(path);
-  if (!file.Create() || !file.Write(midi.bytes) || !file.Commit()) return file.error();
+  if (!file.Create()) return file.error();
+  for (const MidiPart& part : midi.parts) {
+    if (!file.Write(part.view())) return file.error();
+  }
+  if (!file.Commit()) return file.error();
   return {};
 }
 

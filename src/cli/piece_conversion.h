@@ -6,7 +6,10 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "cli/job_plan.h"
 #include "cli/split_observer.h"
@@ -16,12 +19,30 @@
 
 namespace mus {
 
-// A whole MIDI file in memory: the MThd chunk, then the tracks.
+// A part of a MIDI file in memory: bytes of its own, or the bytes of a
+// track chunk that `keeper` keeps alive.
+struct MidiPart {
+  std::string own;
+  std::string_view kept;
+  std::shared_ptr<const void> keeper;
+
+  std::string_view view() const { return keeper ? kept : std::string_view(own); }
+};
+
+// A whole MIDI file in memory, in parts: the MThd chunk with the tracks
+// converted in order, then each track joined whole, and so on. Written part
+// by part, so the joined tracks are never copied; the file's bytes in one
+// piece are made only for what reads them.
 struct PieceMidi {
-  std::string bytes;
-  size_t header_size = 0;
+  std::vector<MidiPart> parts;
   t2mf::PieceSummary summary;
   uint16_t division = 0;
+
+  // The file's bytes in one piece, joined on the first call.
+  std::string_view bytes() const;
+
+ private:
+  mutable std::string joined_;
 };
 
 // Track `index` (from 0) of `piece` as the conversion in order takes it
@@ -45,8 +66,9 @@ PieceMidi ConvertPiece(const PiecePlan& piece, float tempo_multiplier, Console* 
                        TrackObserver* notes = nullptr, unsigned voice_threads = 1,
                        SplitObserver* split = nullptr);
 
-// Writes `midi` to `path` through the staged writer (output::StagedFile), so
-// a failure or a signal leaves no partial file and an older one as it was.
+// Writes `midi` to `path`, part by part, through the staged writer
+// (output::StagedFile), so a failure or a signal leaves no partial file and
+// an older one as it was.
 // Returns what failed ("cannot create: No such file or directory"), empty
 // when written.
 std::string WriteMidiFile(const std::string& path, const PieceMidi& midi);

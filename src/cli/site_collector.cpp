@@ -150,7 +150,7 @@ std::string SiteCollector::PieceWritten(size_t index, const PieceMidi& midi,
   const PiecePlan& piece = pieces_[index];
   pages::PieceRow row = StartRow(index);
   pages::SitePiece site_piece;
-  site_piece.midi = midi.bytes;
+  site_piece.midi = midi.bytes();
   std::string musicxml;
   if (notation != nullptr) {
     musicxml = MusicXmlFor(*notation, unusable, row);

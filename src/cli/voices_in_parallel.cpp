@@ -30,7 +30,9 @@ class NoEcho : public Echo {
 
 // A voice track made whole by a converter of its own, which reads a file
 // header first and then the track's lines.
-class ConvertedTrack : public EventLineSink, public t2mf::SmfOutput {
+class ConvertedTrack : public EventLineSink,
+                       public t2mf::SmfOutput,
+                       public std::enable_shared_from_this<ConvertedTrack> {
  public:
   ConvertedTrack() : converter_(*this) { failed_ = !converter_.ReadLine("MFile 1 1 96"); }
 
@@ -52,12 +54,10 @@ class ConvertedTrack : public EventLineSink, public t2mf::SmfOutput {
   }
   [[nodiscard]] bool WriteHeader(std::string_view) override { return true; }
 
-  // The size of the track's chunk, 0 when it failed.
-  size_t chunk_size() const { return failed_ ? 0 : chunk_.size(); }
-
-  // Hands the track to `sink`; false when it must come as lines.
-  bool HandTo(VoiceSink& sink) const {
-    return !failed_ && sink.TakeConvertedTrack(converter_, chunk_);
+  // Hands the track to `sink`, which may keep it, and with it the chunk's
+  // bytes; false when it must come as lines.
+  bool HandTo(VoiceSink& sink) {
+    return !failed_ && sink.TakeConvertedTrack(converter_, chunk_, shared_from_this());
   }
 
  private:
@@ -71,7 +71,7 @@ class ConvertedTrack : public EventLineSink, public t2mf::SmfOutput {
 
 // One track as its thread left it.
 struct TrackRun {
-  std::unique_ptr<ConvertedTrack> converted;
+  std::shared_ptr<ConvertedTrack> converted;
   std::unique_ptr<TrackWatch> watch;  // none when nothing watches the piece
   OpenStart open;
   CarriedNoteState end;  // the carried state after the track
@@ -120,7 +120,7 @@ void ConvertTrackInto(const TrackInput& input, CarriedNoteState& carried, EventL
 // run's watch; a failure is kept, for the caller to go the way in order.
 void RunTrack(const TrackInput& input, const CarriedNoteState& start, TrackRun& run) {
   try {
-    run.converted = std::make_unique<ConvertedTrack>();
+    run.converted = std::make_shared<ConvertedTrack>();
     run.open = OpenStart();
     run.end = start;
     ConvertTrackInto(input, run.end, *run.converted, &run.open, run.watch.get());
@@ -234,16 +234,6 @@ void ConvertInOrder(const std::vector<TrackInput>& inputs, size_t first, Carried
   }
 }
 
-// The bytes of the chunks that the runs before `end` made, as far as they
-// did not fail.
-size_t TrackBytes(const std::vector<TrackRun>& runs, size_t end) {
-  size_t bytes = 0;
-  for (size_t i = 1; i < end; ++i) {
-    if (runs[i].converted) bytes += runs[i].converted->chunk_size();
-  }
-  return bytes;
-}
-
 }  // namespace
 
 bool ConvertVoicesInParallel(const PiecePlan& piece, float tempo_multiplier, unsigned threads,
@@ -290,7 +280,6 @@ bool ConvertVoicesInParallel(const PiecePlan& piece, float tempo_multiplier, uns
   for (size_t i : again) runs[i].watch = WatchOf(split, octaves_before[i]);
   OnThreads(
       again, threads, [&](size_t i) { RunTrack(inputs[i], starts[i], runs[i]); }, [] {});
-  sink.ExpectTrackBytes(TrackBytes(runs, failed));
   for (size_t i = 1; i < failed; ++i) {
     if (runs[i].failure) {
       // Only a track converted again can fail here: from here on in order.

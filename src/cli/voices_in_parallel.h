@@ -3,6 +3,7 @@
 // them. Requires the track converter and its OpenStart account.
 #pragma once
 
+#include <memory>
 #include <string_view>
 
 #include "cli/job_plan.h"
@@ -25,12 +26,11 @@ class VoiceSink : public EventLineSink {
  public:
   // Takes the track that `track` made into `chunk`, as the lines it read
   // would have been taken (t2mf::Converter::JoinTrack); false when they
-  // must come as lines instead.
+  // must come as lines instead. `keeper` keeps the chunk's bytes alive for
+  // as long as the sink holds on to it.
   [[nodiscard]] virtual bool TakeConvertedTrack(const t2mf::Converter& track,
-                                                std::string_view chunk) = 0;
-  // Told, before the tracks are handed on, how many bytes of tracks are to
-  // come at most, so that room for them can be made at once.
-  virtual void ExpectTrackBytes(size_t bytes) = 0;
+                                                std::string_view chunk,
+                                                std::shared_ptr<const void> keeper) = 0;
 };
 
 // Converts the tracks of `piece` on up to `threads` threads and hands them

@@ -129,8 +129,8 @@ TEST_F(VoicesTest, SideBySideIsTheConversionInOrder) {
 }
 
 // Voices long enough that the MIDI file outgrows a small one, so that its
-// room is made ahead: side by side, in order and from the event text by
-// the converter program, the same bytes.
+// room is made ahead: side by side (written track by track), in order and
+// from the event text by the converter program, the same bytes.
 TEST_F(VoicesTest, LongVoicesGiveTheSameFileEveryWay) {
   const std::vector<std::string> lines = {"L04O4C", "MLL04O4CMN", "MLL08O4DMN",
                                           "P04",    "L08O4D.",    "L16O5E"};
@@ -152,6 +152,18 @@ TEST_F(VoicesTest, LongVoicesGiveTheSameFileEveryWay) {
     EXPECT_EQ(Mus(scores, {}).status, 0);
   }
   EXPECT_EQ(Midi(), midi);
+  // The piano roll reads the file's bytes in one piece, joined from the
+  // tracks converted side by side: the same picture as from the bytes in
+  // order, and the same file written beside it.
+  const std::string roll = dir_.path() + "/p.svg";
+  EXPECT_EQ(Mus(scores, {"--roll", roll}).status, 0);
+  EXPECT_EQ(Midi(), midi);
+  const std::string side_by_side_roll = dir_.ReadFile("p.svg");
+  {
+    const OneProcessor one_processor;
+    EXPECT_EQ(Mus(scores, {"--roll", roll}).status, 0);
+  }
+  EXPECT_EQ(dir_.ReadFile("p.svg"), side_by_side_roll);
   const std::string events = dir_.path() + "/p.txt";
   EXPECT_EQ(Mus(scores, {"--events", events}).status, 0);
   EXPECT_EQ(Midi(), midi);
