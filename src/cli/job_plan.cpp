@@ -227,6 +227,7 @@ void CheckOutputs(std::vector<PiecePlan>& pieces, const std::string& soundfont) 
     for (const PieceOutput& output : OutputsOf(piece)) {
       const output::FileIdentity identity = output::IdentityOf(*output.path);
       claim({output.path, score, output.what}, identity);
+      if (output.path == &piece.midi_path) piece.midi_path_free = identity.free;
       // The site's page is no output of the piece's own run.
       if (output.path != &piece.page_path &&
           GoesToStandardOutput(*output.path, identity, standard_output)) {
