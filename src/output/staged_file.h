@@ -8,6 +8,8 @@
 //   link to nothing is refused, not written through;
 // - a device, a FIFO or a socket: written directly (a FIFO must have a
 //   reader); "-": standard output, written directly.
+// What appears where there was nothing, before the file is given its name,
+// is taken the same way, with the bytes written so far.
 // SIGINT, SIGTERM, SIGHUP and SIGPIPE remove the temporary file once
 // InstallSignalCleanup() has run. Requires a writable target folder.
 #pragma once
