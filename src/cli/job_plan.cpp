@@ -3,8 +3,10 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <map>
+#include <new>
 #include <optional>
 #include <system_error>
 #include <thread>
@@ -209,24 +211,36 @@ bool GoesToStandardOutput(const std::string& path, const output::FileIdentity& i
 // The identities of `paths`, in order, looked up on as many as `threads`
 // threads: for thousands of scores the lookups are most of the plan's time,
 // and each is apart from the others. Should a thread not start, this one
-// looks up its share.
+// looks up its share; should one run out of memory, this one looks up all
+// again, so that the failure is raised here.
 std::vector<output::FileIdentity> IdentitiesOf(const std::vector<const std::string*>& paths,
                                                size_t threads) {
   std::vector<output::FileIdentity> identities(paths.size());
   auto look_up = [&paths, &identities](size_t first, size_t end) {
     for (size_t i = first; i < end; ++i) identities[i] = output::IdentityOf(*paths[i]);
   };
-  const size_t share = (paths.size() + threads - 1) / threads;
-  std::vector<std::jthread> helpers;
-  for (size_t first = share; first < paths.size(); first += share) {
-    const size_t end = std::min(first + share, paths.size());
+  std::atomic<bool> helper_failed = false;
+  auto look_up_apart = [&look_up, &helper_failed](size_t first, size_t end) {
     try {
-      helpers.emplace_back(look_up, first, end);
-    } catch (const std::system_error&) {
       look_up(first, end);
+    } catch (const std::bad_alloc&) {
+      helper_failed = true;
     }
-  }
-  look_up(0, std::min(share, paths.size()));
+  };
+  const size_t share = (paths.size() + threads - 1) / threads;
+  {
+    std::vector<std::jthread> helpers;
+    for (size_t first = share; first < paths.size(); first += share) {
+      const size_t end = std::min(first + share, paths.size());
+      try {
+        helpers.emplace_back(look_up_apart, first, end);
+      } catch (const std::system_error&) {
+        look_up(first, end);
+      }
+    }
+    look_up(0, std::min(share, paths.size()));
+  }  // every helper joined
+  if (helper_failed) look_up(0, paths.size());
   return identities;
 }
 
