@@ -35,6 +35,7 @@
 #include "cli/worker_count.h"
 #include "console/console.h"
 #include "console/console_output.h"
+#include "output/staged_file.h"
 #include "previews/progress_bar.h"
 #include "runtime/run_time_error.h"
 #include "t2mf/piece_summary.h"
@@ -52,6 +53,14 @@ class NoAnswers : public AnswerSource {
  public:
   std::string ReadAnswer(Console&) override { throw RunTimeError("Input past end"); }
 };
+
+// A MIDI file where the plan found nothing is made without looking again:
+// on a shared folder every look at a missing name waits for the folder.
+std::string WritePieceMidi(const PiecePlan& piece, const PieceMidi& midi) {
+  if (!piece.midi_path_free) return WriteMidiFile(piece.midi_path, midi);
+  std::string error;
+  return output::WriteNewWholeFile(piece.midi_path, midi.bytes, error) ? std::string() : error;
+}
 
 std::string ScoreWarningLines(const ScoreWarnings& warnings) {
   std::string lines;
@@ -150,7 +159,7 @@ PieceReport RunPiece(const PiecePlan& piece, const CommandLineOptions& options,
                      notation ? &*notation : nullptr, VoiceThreads(options, piece),
                      options.quiet ? nullptr : &warnings);
     report.warnings = ScoreWarningLines(warnings.score_warnings());
-    std::string failure = WriteMidiFile(piece.midi_path, midi);
+    std::string failure = WritePieceMidi(piece, midi);
     if (!failure.empty()) {
       report.err = FileReport(piece.midi_path, failure);
       if (slot.site != nullptr) slot.site->PieceFailed(slot.index, piece.midi_path, failure);

@@ -3,13 +3,19 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <map>
+#include <new>
 #include <optional>
+#include <system_error>
+#include <thread>
+#include <unordered_map>
 
 #include "cli/located_report.h"
 #include "cli/site_plan.h"
 #include "cli/stdin_score.h"
+#include "cli/worker_count.h"
 #include "output/file_identity.h"
 #include "output/shown_name.h"
 #include "previews/sound_types.h"
@@ -21,6 +27,9 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr size_t kMidiChannels = 16;
+// The fewest paths worth a thread of their own for the plan's lookups: a
+// thread costs as much to start as a few hundred lookups.
+constexpr size_t kPathsPerLookupThread = 1024;
 
 std::string TrackName(const std::string& score_path) {
   return fs::path(score_path).stem().string();
@@ -66,8 +75,6 @@ std::string DirectoryKey(const std::string& directory) {
 // writes to.
 class SameFileKeys {
  public:
-  std::string KeyOf(const std::string& path) { return KeyOf(output::IdentityOf(path)); }
-
   std::string KeyOf(const output::FileIdentity& identity) {
     if (identity.exists) {
       return std::to_string(identity.device_number) + ":" + std::to_string(identity.inode);
@@ -201,17 +208,75 @@ bool GoesToStandardOutput(const std::string& path, const output::FileIdentity& i
   return path == "-" || (!standard_output.device && identity.SameFileAs(standard_output));
 }
 
-void CheckOutputs(std::vector<PiecePlan>& pieces, const std::string& soundfont) {
+// The identities of `paths`, in order, looked up on as many as `threads`
+// threads: for thousands of scores the lookups are most of the plan's time,
+// and each is apart from the others. Should a thread not start, this one
+// looks up its share; should one run out of memory, this one looks up all
+// again, so that the failure is raised here.
+std::vector<output::FileIdentity> IdentitiesOf(const std::vector<const std::string*>& paths,
+                                               size_t threads) {
+  std::vector<output::FileIdentity> identities(paths.size());
+  auto look_up = [&paths, &identities](size_t first, size_t end) {
+    for (size_t i = first; i < end; ++i) identities[i] = output::IdentityOf(*paths[i]);
+  };
+  std::atomic<bool> helper_failed = false;
+  auto look_up_apart = [&look_up, &helper_failed](size_t first, size_t end) {
+    try {
+      look_up(first, end);
+    } catch (const std::bad_alloc&) {
+      helper_failed = true;
+    }
+  };
+  const size_t share = (paths.size() + threads - 1) / threads;
+  {
+    std::vector<std::jthread> helpers;
+    for (size_t first = share; first < paths.size(); first += share) {
+      const size_t end = std::min(first + share, paths.size());
+      try {
+        helpers.emplace_back(look_up_apart, first, end);
+      } catch (const std::system_error&) {
+        look_up(first, end);
+      }
+    }
+    look_up(0, std::min(share, paths.size()));
+  }  // every helper joined
+  if (helper_failed) look_up(0, paths.size());
+  return identities;
+}
+
+// The scores a plan reads from files, then every output of every piece:
+// the paths whose identities it compares.
+std::vector<const std::string*> ComparedPaths(const std::vector<PiecePlan>& pieces) {
+  std::vector<const std::string*> paths;
+  for (const PiecePlan& piece : pieces) {
+    for (const TrackPlan& track : piece.tracks) {
+      if (!IsStandardInput(track.score_path)) paths.push_back(&track.score_path);
+    }
+  }
+  for (const PiecePlan& piece : pieces) {
+    for (const PieceOutput& output : OutputsOf(piece)) paths.push_back(output.path);
+  }
+  return paths;
+}
+
+void CheckOutputs(std::vector<PiecePlan>& pieces, const std::string& soundfont,
+                  size_t lookup_threads) {
+  const std::vector<const std::string*> paths = ComparedPaths(pieces);
+  const std::vector<output::FileIdentity> identities = IdentitiesOf(paths, lookup_threads);
+  size_t next = 0;  // the identity of the next path in `paths`
   SameFileKeys keys;
-  std::map<std::string, Owner> owners;  // file key to what reads or writes it
+  std::unordered_map<std::string, Owner> owners;  // file key to what reads or writes it
+  owners.reserve(paths.size() + 1);
   for (const PiecePlan& piece : pieces) {
     for (const TrackPlan& track : piece.tracks) {
       if (IsStandardInput(track.score_path)) continue;
-      owners.emplace(keys.KeyOf(track.score_path), Owner{&track.score_path, nullptr, "score file"});
+      owners.emplace(keys.KeyOf(identities[next++]),
+                     Owner{&track.score_path, nullptr, "score file"});
     }
   }
   if (!soundfont.empty())
-    owners.emplace(keys.KeyOf(soundfont), Owner{&soundfont, nullptr, "SoundFont"});
+    owners.emplace(keys.KeyOf(output::IdentityOf(soundfont)),
+                   Owner{&soundfont, nullptr, "SoundFont"});
   auto claim = [&owners, &keys](const Owner& claimant, const output::FileIdentity& identity) {
     // A character device (/dev/null) is written directly and harmless to
     // share; standard output takes one output all the same.
@@ -225,8 +290,9 @@ void CheckOutputs(std::vector<PiecePlan>& pieces, const std::string& soundfont) 
   for (PiecePlan& piece : pieces) {
     const std::string* score = &piece.tracks.front().score_path;
     for (const PieceOutput& output : OutputsOf(piece)) {
-      const output::FileIdentity identity = output::IdentityOf(*output.path);
+      const output::FileIdentity& identity = identities[next++];
       claim({output.path, score, output.what}, identity);
+      if (output.path == &piece.midi_path) piece.midi_path_free = identity.free;
       // The site's page is no output of the piece's own run.
       if (output.path != &piece.page_path &&
           GoesToStandardOutput(*output.path, identity, standard_output)) {
@@ -262,7 +328,11 @@ std::vector<PiecePlan> PlanPieces(const CommandLineOptions& options) {
   const bool sound = std::any_of(pieces.begin(), pieces.end(),
                                  [](const PiecePlan& piece) { return !piece.wav_path.empty(); });
   const std::string soundfont = !sound && !options.play ? std::string() : ChosenSoundFont(options);
-  CheckOutputs(pieces, soundfont);
+  const size_t lookup_threads =
+      pieces.size() < 2 * kPathsPerLookupThread
+          ? 1
+          : WorkerCount(static_cast<size_t>(options.jobs), pieces.size() / kPathsPerLookupThread);
+  CheckOutputs(pieces, soundfont, lookup_threads);
   return pieces;
 }
 

@@ -34,6 +34,9 @@ struct PiecePlan {
   // "-", or a path of the file standard output writes to (/dev/stdout into
   // a pipe). Found by PlanPieces with the rest of its checks.
   bool writes_standard_output = false;
+  // Whether the plan found nothing at all at midi_path, not even a link, so
+  // that its writer need not look again.
+  bool midi_path_free = false;
 };
 
 // One piece of all scores, or with `each` one piece per score. In one piece

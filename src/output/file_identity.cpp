@@ -46,6 +46,8 @@ FileIdentity IdentityOf(const std::string& path) {
     identity.exists = fstat(STDOUT_FILENO, &status) == 0;
   } else if (lstat(path.c_str(), &status) == 0) {
     identity.exists = !S_ISLNK(status.st_mode) || stat(path.c_str(), &status) == 0;
+  } else {
+    identity.free = errno == ENOENT;
   }
   if (identity.exists) {
     identity.device = S_ISCHR(status.st_mode);

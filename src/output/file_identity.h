@@ -17,6 +17,9 @@ bool FollowLinks(const std::string& path, std::string& target);
 // What stands at a path, links followed.
 struct FileIdentity {
   bool exists = false;  // false: nothing is there (yet)
+  // Nothing at all at the path, not even a link: a new file made there
+  // needs no second look.
+  bool free = false;
   bool device = false;  // a character device (/dev/null): harmless to share
   dev_t device_number = 0;
   ino_t inode = 0;

@@ -68,10 +68,31 @@ bool StagedFile::Create() {
     writes_standard_output_ = true;
     return true;
   }
+  return LookAndCreate(true);
+}
+
+bool StagedFile::CreateWhereNothingWas() {
+  if (path_ == "-" || !CanNameUnnamedFiles()) {
+    return Create();
+  }
+  target_ = path_;
+  if (OpenUnnamed()) {
+    return true;
+  }
+  return errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL ? Create()
+                                                                   : Fail("cannot create");
+}
+
+// Looks at what stands at the path and makes the file that way; with
+// `unnamed` false, a new file gets a temporary name, not none.
+bool StagedFile::LookAndCreate(bool unnamed) {
   struct stat status = {};
   if (lstat(path_.c_str(), &status) != 0) {
     target_ = path_;
-    return errno == ENOENT ? CreateNew() : Fail("cannot create");
+    if (errno != ENOENT) {
+      return Fail("cannot create");
+    }
+    return unnamed ? CreateNew() : CreateReplacement(0);
   }
   if (!S_ISLNK(status.st_mode)) {
     target_ = path_;
@@ -103,9 +124,7 @@ bool StagedFile::CreateAt(const struct stat& status) {
 
 bool StagedFile::CreateNew() {
   if (CanNameUnnamedFiles()) {
-    fd_ = open(FolderOf(target_).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
-    if (fd_ >= 0) {
-      kind_ = Kind::kNew;
+    if (OpenUnnamed()) {
       return true;
     }
     // A file system that has no files without names gets a temporary name.
@@ -114,6 +133,17 @@ bool StagedFile::CreateNew() {
     }
   }
   return CreateReplacement(0);
+}
+
+// Readable too, so that its bytes can be copied to whatever appears at its
+// name before it is given it.
+bool StagedFile::OpenUnnamed() {
+  fd_ = open(FolderOf(target_).c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+  if (fd_ < 0) {
+    return false;
+  }
+  kind_ = Kind::kNew;
+  return true;
 }
 
 // A temporary file beside the target; `kept_mode` is the mode of the file it
@@ -197,8 +227,8 @@ bool StagedFile::Commit() {
   return true;
 }
 
-// Gives the file without a name its name. One that has appeared there
-// meanwhile is replaced, as a file that was there from the start would be.
+// Gives the file without a name its name. Something that has appeared
+// there meanwhile is taken as Create() would have taken it then.
 bool StagedFile::LinkNewFile() {
   if (LinkUnnamedFile(fd_, target_.c_str()) == 0) {
     return true;
@@ -206,19 +236,36 @@ bool StagedFile::LinkNewFile() {
   if (errno != EEXIST) {
     return Fail("cannot rename into place");
   }
-  for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
-    temporary_path_ = TemporaryPath(target_, attempt);
-    temporary_name_ = std::make_unique<TemporaryName>(temporary_path_.c_str());
-    if (temporary_name_->Link(fd_)) {
-      kind_ = Kind::kReplacement;
-      return true;
+  return WriteToWhatAppeared();
+}
+
+// Looks at the path again and writes the unnamed file's bytes the way that
+// finds; should the path be free again, a temporary name is renamed over
+// whatever comes next, so this ends.
+bool StagedFile::WriteToWhatAppeared() {
+  const int unnamed = fd_;
+  fd_ = -1;
+  kind_ = Kind::kNone;
+  const bool written = LookAndCreate(false) && CopyFrom(unnamed);
+  close(unnamed);
+  return written;
+}
+
+bool StagedFile::CopyFrom(int fd) {
+  std::string buffer(size_t{64} * 1024, '\0');
+  for (off_t offset = 0;;) {
+    const ssize_t count = pread(fd, buffer.data(), buffer.size(), offset);
+    if (count < 0 && errno == EINTR) {
+      continue;
     }
-    temporary_name_.reset();
-    if (errno != EEXIST) {
-      break;
+    if (count <= 0) {
+      return count == 0 || Fail("cannot write");
     }
+    if (!Write(std::string_view(buffer).substr(0, static_cast<size_t>(count)))) {
+      return false;
+    }
+    offset += count;
   }
-  return Fail("cannot rename into place");
 }
 
 // A file-size limit and a full disk are told in plain words, whatever step
@@ -250,6 +297,15 @@ Status WriteWholeFile(const std::string& path, std::string_view data) {
 bool WriteWholeFile(const std::string& path, std::string_view data, std::string& error) {
   StagedFile file(path);
   if (!file.Create() || !file.Write(data) || !file.Commit()) {
+    error = file.error();
+    return false;
+  }
+  return true;
+}
+
+bool WriteNewWholeFile(const std::string& path, std::string_view data, std::string& error) {
+  StagedFile file(path);
+  if (!file.CreateWhereNothingWas() || !file.Write(data) || !file.Commit()) {
     error = file.error();
     return false;
   }

@@ -8,6 +8,8 @@
 //   link to nothing is refused, not written through;
 // - a device, a FIFO or a socket: written directly (a FIFO must have a
 //   reader); "-": standard output, written directly.
+// What appears where there was nothing, before the file is given its name,
+// is taken the same way, with the bytes written so far.
 // SIGINT, SIGTERM, SIGHUP and SIGPIPE remove the temporary file once
 // InstallSignalCleanup() has run. Requires a writable target folder.
 #pragma once
@@ -33,6 +35,11 @@ class StagedFile {
   StagedFile& operator=(const StagedFile&) = delete;
 
   [[nodiscard]] bool Create();
+  // As Create(), for a path where the caller has just found nothing, not
+  // even a link: makes the file without a name at once, without looking
+  // again. Whatever appears at the path before Commit() is still taken as
+  // Create() would take it, and is given the bytes written so far.
+  [[nodiscard]] bool CreateWhereNothingWas();
   [[nodiscard]] bool Write(std::string_view data);
   // Writes `data` at `offset` of a regular file, leaving the position alone.
   [[nodiscard]] bool WriteAt(std::string_view data, off_t offset);
@@ -53,11 +60,15 @@ class StagedFile {
  private:
   enum class Kind { kNone, kNew, kReplacement, kDirect };
 
+  bool LookAndCreate(bool unnamed);
   bool CreateAt(const struct stat& status);
   bool CreateNew();
+  bool OpenUnnamed();
   bool CreateReplacement(mode_t kept_mode);
   bool OpenDirect();
   bool LinkNewFile();
+  bool WriteToWhatAppeared();
+  bool CopyFrom(int fd);
   bool Fail(std::string_view what);
 
   std::string path_;
@@ -80,5 +91,10 @@ Status WriteWholeFile(const std::string& path, std::string_view data);
 // The same, false with the reason in `error`.
 [[nodiscard]] bool WriteWholeFile(const std::string& path, std::string_view data,
                                   std::string& error);
+
+// The same for a path where the caller has just found nothing
+// (StagedFile::CreateWhereNothingWas()).
+[[nodiscard]] bool WriteNewWholeFile(const std::string& path, std::string_view data,
+                                     std::string& error);
 
 }  // namespace output

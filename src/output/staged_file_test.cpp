@@ -89,6 +89,62 @@ TEST(StagedFileTest, WhatStandsAtThePathDecidesHowItIsWritten) {
   }
 }
 
+// A file made where nothing was, with something put at its name before it
+// is given it: that is taken as Create() would have taken it, with every
+// byte written so far, whether the writer looked first or not.
+TEST(StagedFileTest, WhatAppearsAtTheNameBeforeCommitIsTakenAsCreateWould) {
+  const struct Case {
+    const char* name;
+    const char* error;   // empty: written
+    const char* result;  // the file that then holds "new"; empty: the FIFO
+    mode_t mode;
+    Names left;
+  } cases[] = {
+      {"regular", "", "out", S_IFREG | 0640, {"out"}},
+      {"link", "", "real", S_IFREG | 0600, {"out", "real"}},
+      {"fifo", "", "", S_IFIFO | 0600, {"out"}},
+      {"dangling", "not writing through a symbolic link to nothing", "", S_IFLNK | 0777, {"out"}},
+  };
+  for (const bool looks_first : {true, false}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (looks_first ? ", looking first" : ""));
+      ScratchDirectory dir;
+      const std::string kind = c.name;
+      const std::string path = dir.Path("out");
+      umask(022);
+      StagedFile file(path);
+      ASSERT_TRUE(looks_first ? file.Create() : file.CreateWhereNothingWas());
+      ASSERT_TRUE(file.Write("nex") && file.WriteAt("w", 2));
+      int reader = -1;
+      if (kind == "regular") {
+        dir.WriteFile("out", "old");
+        chmod(path.c_str(), 0640);
+      } else if (kind == "link") {
+        dir.WriteFile("real", "old");
+        chmod(dir.Path("real").c_str(), 0600);
+      } else if (kind == "fifo") {
+        ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+        reader = open(path.c_str(), O_RDONLY | O_NONBLOCK);
+      }
+      if (kind == "link" || kind == "dangling") {
+        ASSERT_EQ(symlink("real", path.c_str()), 0);
+      }
+      EXPECT_EQ(file.Commit(), *c.error == '\0');
+      EXPECT_EQ(file.error().rfind(c.error, 0), 0u) << file.error();
+      if (reader >= 0) {
+        char bytes[8] = {};
+        EXPECT_EQ(read(reader, bytes, sizeof bytes), 3);
+        EXPECT_EQ(std::string(bytes), "new");
+        close(reader);
+      } else if (*c.result != '\0') {
+        EXPECT_EQ(test_support::ReadFile(dir.Path(c.result)), "new");
+      }
+      EXPECT_EQ(ModeOf(dir.Path(*c.result == '\0' ? "out" : c.result)), c.mode);
+      EXPECT_EQ(dir.List(), c.left);
+    }
+  }
+}
+
 TEST(StagedFileTest, DevicesAndFifosAreWrittenDirectly) {
   ScratchDirectory dir;
   StagedFile null("/dev/null");
