@@ -57,9 +57,7 @@ class NoAnswers : public AnswerSource {
 // A MIDI file where the plan found nothing is made without looking again:
 // on a shared folder every look at a missing name waits for the folder.
 std::string WritePieceMidi(const PiecePlan& piece, const PieceMidi& midi) {
-  if (!piece.midi_path_free) return WriteMidiFile(piece.midi_path, midi);
-  std::string error;
-  return output::WriteNewWholeFile(piece.midi_path, midi.bytes, error) ? std::string() : error;
+  return WriteMidiFile(piece.midi_path, midi, piece.midi_path_free);
 }
 
 std::string ScoreWarningLines(const ScoreWarnings& warnings) {

@@ -455,9 +455,9 @@ std::string_view PieceMidi::bytes() const {
   return joined_;
 }
 
-std::string WriteMidiFile(const std::string& path, const PieceMidi& midi) {
+std::string WriteMidiFile(const std::string& path, const PieceMidi& midi, bool nothing_there) {
   output::StagedFile file(path);
-  if (!file.Create()) return file.error();
+  if (!(nothing_there ? file.CreateWhereNothingWas() : file.Create())) return file.error();
   for (const MidiPart& part : midi.parts) {
     if (!file.Write(part.view())) return file.error();
   }

@@ -70,7 +70,10 @@ PieceMidi ConvertPiece(const PiecePlan& piece, float tempo_multiplier, Console* 
 // (output::StagedFile), so a failure or a signal leaves no partial file and
 // an older one as it was.
 // Returns what failed ("cannot create: No such file or directory"), empty
-// when written.
-std::string WriteMidiFile(const std::string& path, const PieceMidi& midi);
+// when written. `nothing_there` says the caller has just found nothing at
+// the path, so the file is made without looking again
+// (output::StagedFile::CreateWhereNothingWas()).
+std::string WriteMidiFile(const std::string& path, const PieceMidi& midi,
+                          bool nothing_there = false);
 
 }  // namespace mus

@@ -303,13 +303,4 @@ bool WriteWholeFile(const std::string& path, std::string_view data, std::string&
   return true;
 }
 
-bool WriteNewWholeFile(const std::string& path, std::string_view data, std::string& error) {
-  StagedFile file(path);
-  if (!file.CreateWhereNothingWas() || !file.Write(data) || !file.Commit()) {
-    error = file.error();
-    return false;
-  }
-  return true;
-}
-
 }  // namespace output

@@ -92,9 +92,4 @@ Status WriteWholeFile(const std::string& path, std::string_view data);
 [[nodiscard]] bool WriteWholeFile(const std::string& path, std::string_view data,
                                   std::string& error);
 
-// The same for a path where the caller has just found nothing
-// (StagedFile::CreateWhereNothingWas()).
-[[nodiscard]] bool WriteNewWholeFile(const std::string& path, std::string_view data,
-                                     std::string& error);
-
 }  // namespace output
