@@ -28,7 +28,7 @@ struct CarriedNoteState {
   // the previous kind is legato, that of the line before.
   std::string previous_pitch_text;
   bool pending = false;
-  std::string pending_note_off;  // its text, unless it is held as values:
+  std::string pending_note_off;  // its text with CR LF, unless it is held as values:
   std::optional<NoteEventValues> pending_values;
 };
 
