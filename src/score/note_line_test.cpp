@@ -98,8 +98,7 @@ bool operator==(const NoteFields& a, const NoteFields& b) {
   return a.line_kind == b.line_kind && a.length_code == b.length_code &&
          a.octave_digit == b.octave_digit && a.note_velocity == b.note_velocity &&
          a.note_kind == b.note_kind && a.dot_factor == b.dot_factor &&
-         a.plain_length_code == b.plain_length_code &&
-         a.plain_octave_digit == b.plain_octave_digit;
+         a.plain_length_code == b.plain_length_code && a.plain_octave_digit == b.plain_octave_digit;
 }
 
 TEST(ParseNoteLineTest, UsualLinesGiveWhatTheGeneralParseGives) {
@@ -107,15 +106,14 @@ TEST(ParseNoteLineTest, UsualLinesGiveWhatTheGeneralParseGives) {
   // shortest, dots, "$" and "$$", and lines of other kinds, from fields that
   // other lines left.
   const std::string lines[] = {
-      "L04O4C",      "L04O4",        "L04O",        "L04",          "L",
-      "L00O4C",      "L99O9B-.",     "L04O4C.",     "L04O4C..",     "L04O4C$",
-      "L04O4C$$",    "L04O4$",       "L04O4.",      "Lx4O4C",       "L0xO4C",
-      "L04OxC",      "L 4O4C",       "L04 4C",      "L04O4END",     "L04O4C#  ",
-      "MLL04O5EMN",  "MLL04O5E.MN",  "MLL04O5MN",   "MLL04O5M",     "MLL04O5",
-      "MLL00O5EMN",  "MLL04O5EMN$",  "MLL04O5EMN$$", "MLLx4O5EMN",  "MLL0xO5EMN",
-      "MLL04OxEMN",  "MLL4O5EMN",    "MLL04O5.MN",  "MLL04O5E..MN", "M",
-      "P04",         "P04$",         "P4",          "END",          "END$",
-      "",            "$",            "l04o4c",      "X04O4C",
+      "L04O4C",     "L04O4",      "L04O",        "L04",          "L",          "L00O4C",
+      "L99O9B-.",   "L04O4C.",    "L04O4C..",    "L04O4C$",      "L04O4C$$",   "L04O4$",
+      "L04O4.",     "Lx4O4C",     "L0xO4C",      "L04OxC",       "L 4O4C",     "L04 4C",
+      "L04O4END",   "L04O4C#  ",  "MLL04O5EMN",  "MLL04O5E.MN",  "MLL04O5MN",  "MLL04O5M",
+      "MLL04O5",    "MLL00O5EMN", "MLL04O5EMN$", "MLL04O5EMN$$", "MLLx4O5EMN", "MLL0xO5EMN",
+      "MLL04OxEMN", "MLL4O5EMN",  "MLL04O5.MN",  "MLL04O5E..MN", "M",          "P04",
+      "P04$",       "P4",         "END",         "END$",         "",           "$",
+      "l04o4c",     "X04O4C",
   };
   NoteFields before;
   ParseNoteLine("MLL16O3DMN", 90, before);
