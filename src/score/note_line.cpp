@@ -94,9 +94,11 @@ bool IsUsualLine(std::string_view line, const NoteColumns& columns) {
 
 // Takes apart a usual L or M line in one pass: what the general parse gives
 // such a line, without its tests for the columns that are missing or not
-// digits.
-std::string_view ParseUsualLine(std::string_view line, float track_volume,
-                                const NoteColumns& columns, NoteKind kind, NoteFields& fields) {
+// digits. Inline in each of its two uses, whose columns are then constants.
+[[gnu::always_inline]] inline std::string_view ParseUsualLine(std::string_view line,
+                                                              float track_volume,
+                                                              const NoteColumns& columns,
+                                                              NoteKind kind, NoteFields& fields) {
   fields.line_kind = kind;
   fields.note_velocity = track_volume;
   SetTwoDigitLengthCode(line[columns.length_code], line[columns.length_code + 1], fields);
