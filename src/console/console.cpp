@@ -96,12 +96,15 @@ inline bool Console::ShowInBuffer(std::span<const ShownText> texts) {
   // The room left on the cursor's line, 0 while the deferred wrap waits.
   size_t room = static_cast<size_t>(kWidth - used_columns_);
   for (const ShownText& shown : texts) {
+    // Read before the copy, which might have stored over them.
+    const size_t size = shown.text.size();
+    const bool line_end = shown.line_end;
     // What is copied so far counts only once all of it is shown.
-    if (shown.text.size() > room) return false;
-    CopyShortBytes(out, shown.text.data(), shown.text.size());
-    out += shown.text.size();
-    room -= shown.text.size();
-    if (shown.line_end) {
+    if (size > room) return false;
+    CopyShortBytes(out, shown.text.data(), size);
+    out += size;
+    room -= size;
+    if (line_end) {
       *out++ = '\n';
       room = kWidth;
     }
