@@ -93,19 +93,24 @@ inline bool Console::ShowInBuffer(std::span<const ShownText> texts) {
   // Texts that fit take at most a whole line each, and a line end.
   char* out = output_.TextRoom(texts.size() * (kWidth + 1));
   if (out == nullptr) return false;
-  int used = used_columns_;
+  // The room left on the cursor's line, 0 while the deferred wrap waits.
+  size_t room = static_cast<size_t>(kWidth - used_columns_);
   for (const ShownText& shown : texts) {
+    // Read before the copy, which might have stored over them.
+    const size_t size = shown.text.size();
+    const bool line_end = shown.line_end;
     // What is copied so far counts only once all of it is shown.
-    if (shown.text.size() > static_cast<size_t>(kWidth - used)) return false;
-    out = CopyText(out, shown.text);
-    used += static_cast<int>(shown.text.size());
-    if (shown.line_end) {
+    if (size > room) return false;
+    CopyShortBytes(out, shown.text.data(), size);
+    out += size;
+    room -= size;
+    if (line_end) {
       *out++ = '\n';
-      used = 0;
+      room = kWidth;
     }
   }
   output_.EndText(out);
-  used_columns_ = used;
+  used_columns_ = kWidth - static_cast<int>(room);
   return true;
 }
 

@@ -47,6 +47,11 @@ void ConsoleOutput::WriteOutsideBuffer(std::string_view bytes) {
   used_ = bytes.size();
 }
 
+char* ConsoleOutput::RoomAfterFlush() {
+  Flush();
+  return buffer_.get();
+}
+
 void ConsoleOutput::WriteShownOnTerminal(std::string_view text) {
   if (std::all_of(text.begin(), text.end(), IsPrintableAscii)) {
     Write(text);

@@ -54,7 +54,7 @@ class ConsoleOutput {
   // counts as written once EndText is called with its end.
   char* TextRoom(size_t size) {
     if (is_terminal_ || size > buffer_size_) return nullptr;
-    if (size > buffer_size_ - used_) Flush();
+    if (size > buffer_size_ - used_) return RoomAfterFlush();
     return buffer_.get() + used_;
   }
   void EndText(const char* end) { used_ = static_cast<size_t>(end - buffer_.get()); }
@@ -68,6 +68,9 @@ class ConsoleOutput {
 
  private:
   void WriteOutsideBuffer(std::string_view bytes);
+  // TextRoom once the buffer is full: out of line, being rare, so that the
+  // text shown in the buffer sets up no frame for the sending.
+  [[gnu::noinline]] char* RoomAfterFlush();
   void WriteShownOnTerminal(std::string_view text);
 
   bool is_terminal_;

@@ -7,13 +7,6 @@
 
 namespace mus {
 
-namespace {
-
-constexpr std::string_view kLineArrow = "   ----->   ";
-constexpr std::string_view kOffArrow = "        ----->";
-
-}  // namespace
-
 NoteConverter::NoteConverter(const VoiceSettings& settings, std::string_view note_unit_text,
                              CarriedNoteState& carried, EventText& event_text, Echo& echo,
                              NoteObserver* observer, OpenStart* open_start)
@@ -27,6 +20,7 @@ NoteConverter::NoteConverter(const VoiceSettings& settings, std::string_view not
       plain_status_(PlainNoteStatus(settings.channel_text)),
       line_ends_(settings.channel_text) {
   octave_numbers_.fill(std::numeric_limits<float>::quiet_NaN());
+  echo_line_[kEchoLine + 1] = {kLineArrow, false};
 }
 
 float NoteConverter::ConvertNoteLines(ScoreReader& score) {
@@ -37,9 +31,8 @@ float NoteConverter::ConvertNoteLines(ScoreReader& score) {
     carried_.fields.dot_factor = 1;
     // The line stays in the score's buffer while its events are made.
     std::string_view score_line = score.ReadScoreLineInPlace();
-    echo_size_ = 0;
-    AddToEcho(score_line, false);
-    AddToEcho(kLineArrow, false);
+    echo_line_[kEchoLine].text = score_line;
+    echo_size_ = kEchoLine + 2;
     if (score_line == "END") {
       ShowEcho();
       return running_time_;
@@ -102,7 +95,7 @@ void NoteConverter::WritePendingNoteOff() {
   if (carried_.pending_values) {
     WriteNoteEvent(event_text_, *carried_.pending_values);
   } else {
-    WriteEventLine(event_text_, carried_.pending_note_off);
+    WriteEndedEventLine(event_text_, carried_.pending_note_off);
   }
   carried_.pending = false;
 }
@@ -137,10 +130,10 @@ void NoteConverter::WriteNoteEvents(std::string_view pitch_text) {
     if (carried_.previous_kind == NoteKind::kLegato && carried_.pending) WritePendingNoteOff();
     if (note_on) {
       WriteNoteEvent(event_text_, *note_on);
-      AddToEcho({}, true);
+      EchoNoteOn({});
     } else {
       WriteEndedEventLine(event_text_, note_on_line_.text());
-      AddToEcho(WithoutLineEnd(note_on_line_.text()), true);
+      EchoNoteOn(WithoutLineEnd(note_on_line_.text()));
     }
   }
   if (fields.note_kind == NoteKind::kLegato) {
@@ -148,7 +141,7 @@ void NoteConverter::WriteNoteEvents(std::string_view pitch_text) {
     carried_.pending_values = PlainLine(off_time, 0);
     if (!carried_.pending_values) {
       FormTimedLine(note_off_line_, off_time, LineEnds(pitch_text, octave_number).note_off);
-      carried_.pending_note_off = WithoutLineEnd(note_off_line_.text());
+      carried_.pending_note_off = note_off_line_.text();
     }
     carried_.pending = true;
   } else if (fields.note_kind == NoteKind::kNote) {
@@ -156,20 +149,19 @@ void NoteConverter::WriteNoteEvents(std::string_view pitch_text) {
     const float off_time = Store(running_time_ + offset);
     const std::optional<NoteEventValues> note_off = PlainLine(off_time, 0);
     if (note_off) {
-      AddToEcho(kOffArrow, false);
-      AddToEcho({}, true);
+      EchoNoteOff({});
       WriteNoteEvent(event_text_, *note_off);
     } else {
       FormTimedLine(note_off_line_, off_time, LineEnds(pitch_text, octave_number).note_off);
-      AddToEcho(kOffArrow, false);
-      AddToEcho(WithoutLineEnd(note_off_line_.text()), true);
+      EchoNoteOff(WithoutLineEnd(note_off_line_.text()));
       WriteEndedEventLine(event_text_, note_off_line_.text());
     }
   }
   running_time_ = Store(static_cast<Extended>(running_time_) + duration);
   carried_.previous_kind = fields.note_kind;
-  // Read only after a legato line: other lines skip the copy.
-  if (fields.note_kind == NoteKind::kLegato) carried_.previous_pitch_text = pitch_text;
+  // Read only after a legato line: other lines skip the copy, and so does a
+  // tie, whose pitch text is the one kept already.
+  if (fields.note_kind == NoteKind::kLegato && !tie) carried_.previous_pitch_text = pitch_text;
 }
 
 }  // namespace mus

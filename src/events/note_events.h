@@ -28,7 +28,7 @@ struct CarriedNoteState {
   // the previous kind is legato, that of the line before.
   std::string previous_pitch_text;
   bool pending = false;
-  std::string pending_note_off;  // its text, unless it is held as values:
+  std::string pending_note_off;  // its text with CR LF, unless it is held as values:
   std::optional<NoteEventValues> pending_values;
 };
 
@@ -102,9 +102,19 @@ class NoteConverter {
   float OctaveNumber(const NoteFields& fields);
   void WritePendingNoteOff();
   void NoteWhatIsTaken(std::string_view pitch_text);
-  // A text of the line's echo, shown with the rest of it once the line is done.
-  void AddToEcho(std::string_view text, bool line_end) {
-    echo_line_[echo_size_++] = {text, line_end};
+  // The texts of the line's echo sit in fixed places (the line's arrow set
+  // once): a text is set with how many of them are shown so far, all of
+  // them together once the line is done.
+  void EchoNoteOn(std::string_view text) {
+    echo_line_[kEchoNoteOn] = {text, true};
+    echo_size_ = kEchoNoteOn + 1;
+  }
+  void EchoNoteOff(std::string_view text) {
+    // After a tie, which shows no note-on, the arrow follows the line's.
+    const size_t at = echo_size_;
+    echo_line_[at] = {kOffArrow, false};
+    echo_line_[at + 1] = {text, true};
+    echo_size_ = at + 2;
   }
   void ShowEcho();
 
@@ -130,6 +140,10 @@ class NoteConverter {
   LineBuffer note_off_line_;
   // A line's echo: the line, the arrow, the note-on, the note-off arrow and
   // the note-off at most, views of the texts above.
+  static constexpr std::string_view kLineArrow = "   ----->   ";
+  static constexpr std::string_view kOffArrow = "        ----->";
+  static constexpr size_t kEchoLine = 0;
+  static constexpr size_t kEchoNoteOn = 2;
   ShownText echo_line_[5];
   size_t echo_size_ = 0;
 };

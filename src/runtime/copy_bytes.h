@@ -41,6 +41,21 @@ inline void CopyBytes(char* to, const char* from, size_t size) {
   }
 }
 
+// CopyBytes for at most 128 bytes, such as a text that fits on a console
+// line: never a call, so that a loop of such copies keeps its state in the
+// registers that a call would overwrite.
+inline void CopyShortBytes(char* to, const char* from, size_t size) {
+  if (size <= 32) {
+    CopyBytes(to, from, size);
+  } else if (size <= 64) {
+    std::memcpy(to, from, 32);
+    std::memcpy(to + size - 32, from + size - 32, 32);
+  } else {
+    std::memcpy(to, from, 64);
+    std::memcpy(to + size - 64, from + size - 64, 64);
+  }
+}
+
 // Copies `text` to `out`; returns the end of the copy.
 inline char* CopyText(char* out, std::string_view text) {
   CopyBytes(out, text.data(), text.size());

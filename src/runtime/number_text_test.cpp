@@ -58,9 +58,9 @@ TEST(NumberTextTest, EveryWholeNumberBelowTenMillionIsPlainDigits) {
   for (int v = -9999999; v <= 9999999; v += 997) {
     ASSERT_EQ(NumberText(static_cast<float>(v)), std::to_string(v));
   }
-  for (int v : {-9999999, -1000000, -10,    -1,     1,       9,       10,      99,
-                100,      101,      999,    1000,   1001,    9999,    10000,   10001,
-                99999,    100000,   100001, 999999, 1000000, 1000001, 9999998, 9999999}) {
+  for (int v : {-9999999, -1000000, -10,    -1,      0,       1,       9,      10,    99,
+                100,      101,      999,    1000,    1001,    9999,    10000,  10001, 99999,
+                100000,   100001,   999999, 1000000, 1000001, 9999998, 9999999}) {
     EXPECT_EQ(NumberText(static_cast<float>(v)), std::to_string(v));
     char written[kLongestNumberText];
     EXPECT_EQ(std::string(written, WriteNumberText(written, static_cast<float>(v))),

@@ -37,4 +37,10 @@ struct NoteFields {
 // "Illegal function call".
 std::string_view ParseNoteLine(std::string_view line, float track_volume, NoteFields& fields);
 
+// The same, taking every column apart by the general rules; ParseNoteLine
+// takes the usual L and M lines (digits where the numbers stand) apart in
+// one pass and falls back to this for every other line.
+std::string_view ParseNoteLineByColumns(std::string_view line, float track_volume,
+                                        NoteFields& fields);
+
 }  // namespace mus

@@ -93,5 +93,45 @@ TEST(ParseNoteLineTest, LinesTooShortForTheirColumns) {
   }
 }
 
+// Every field the parse leaves, for comparing two parses.
+bool operator==(const NoteFields& a, const NoteFields& b) {
+  return a.line_kind == b.line_kind && a.length_code == b.length_code &&
+         a.octave_digit == b.octave_digit && a.note_velocity == b.note_velocity &&
+         a.note_kind == b.note_kind && a.dot_factor == b.dot_factor &&
+         a.plain_length_code == b.plain_length_code && a.plain_octave_digit == b.plain_octave_digit;
+}
+
+TEST(ParseNoteLineTest, UsualLinesGiveWhatTheGeneralParseGives) {
+  // Each column of the usual shapes a digit or not, every size around the
+  // shortest, dots, "$" and "$$", and lines of other kinds, from fields that
+  // other lines left.
+  const std::string lines[] = {
+      "L04O4C",     "L04O4",      "L04O",        "L04",          "L",          "L00O4C",
+      "L99O9B-.",   "L04O4C.",    "L04O4C..",    "L04O4C$",      "L04O4C$$",   "L04O4$",
+      "L04O4.",     "Lx4O4C",     "L0xO4C",      "L04OxC",       "L 4O4C",     "L04 4C",
+      "L04O4END",   "L04O4C#  ",  "MLL04O5EMN",  "MLL04O5E.MN",  "MLL04O5MN",  "MLL04O5M",
+      "MLL04O5",    "MLL00O5EMN", "MLL04O5EMN$", "MLL04O5EMN$$", "MLLx4O5EMN", "MLL0xO5EMN",
+      "MLL04OxEMN", "MLL4O5EMN",  "MLL04O5.MN",  "MLL04O5E..MN", "M",          "P04",
+      "P04$",       "P4",         "END",         "END$",         "",           "$",
+      "l04o4c",     "X04O4C",
+  };
+  NoteFields before;
+  ParseNoteLine("MLL16O3DMN", 90, before);
+  before.dot_factor = 1;
+  for (const std::string& line : lines) {
+    NoteFields usual = before;
+    NoteFields general = before;
+    std::string_view usual_pitch;
+    std::string_view general_pitch;
+    const std::string usual_failure =
+        FailureOf([&] { usual_pitch = ParseNoteLine(line, 64, usual); });
+    const std::string general_failure =
+        FailureOf([&] { general_pitch = ParseNoteLineByColumns(line, 64, general); });
+    EXPECT_EQ(usual_failure, general_failure) << line;
+    EXPECT_EQ(usual_pitch, general_pitch) << line;
+    EXPECT_TRUE(usual == general) << line;
+  }
+}
+
 }  // namespace
 }  // namespace mus
