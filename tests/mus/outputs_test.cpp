@@ -525,6 +525,41 @@ TEST(BatchTest, SignalDuringABatchOnManyThreadsLeavesNoTemporaryFile) {
   }
 }
 
+// A plan of thousands of pieces looks its paths up on several threads; a
+// clash among them is refused as among a few, before anything is written.
+TEST(BatchTest, ClashesAreRefusedAlikeAmongFewAndThousandsOfScores) {
+  for (int count : {3, 2500}) {
+    for (bool score_as_output : {true, false}) {
+      SCOPED_TRACE(testing::Message() << count << " scores, score as output " << score_as_output);
+      ScratchDirectory dir;
+      dir.MakeDirectory("out");
+      std::vector<std::string> scores = WriteScores(dir, count);
+      // The clash comes last, so every other path is looked up first.
+      std::string message;
+      if (score_as_output) {
+        dir.WriteFile("out/q.mid", test_support::ReadFile(scores[0]));
+        scores.push_back(dir.Path("out/q.mid"));
+        message = dir.Path("out/q.mid") + " would replace the score file " + dir.Path("out/q.mid");
+      } else {
+        dir.WriteFile("other/s1.mus", test_support::ReadFile(scores[1]));
+        scores.push_back(dir.Path("other/s1.mus"));
+        message = scores[1] + " and " + dir.Path("other/s1.mus") + " would both write " +
+                  dir.Path("out/s1.mid");
+      }
+      std::vector<std::string> args = {BuiltProgram("mus"), "--each", "-q", "-d", dir.Path("out")};
+      args.insert(args.end(), scores.begin(), scores.end());
+      const ProgramResult run = RunProgram(args);
+      EXPECT_EQ(run.status, 2);
+      EXPECT_TRUE(run.err.starts_with("mus: " + message + "\n")) << run.err;
+      size_t written = 0;
+      for (const fs::directory_entry& entry : fs::directory_iterator(dir.Path("out"))) {
+        written += entry.path().filename() != "q.mid";
+      }
+      EXPECT_EQ(written, 0u);
+    }
+  }
+}
+
 // Too few descriptors or too little memory for the threads asked for: the
 // batch goes on with fewer workers, and every score is converted.
 TEST(BatchTest, ResourceLimitsGiveFewerWorkersNotFailures) {
