@@ -95,7 +95,7 @@ void NoteConverter::WritePendingNoteOff() {
   if (carried_.pending_values) {
     WriteNoteEvent(event_text_, *carried_.pending_values);
   } else {
-    WriteEndedEventLine(event_text_, carried_.pending_note_off);
+    WriteEndedEventLine(event_text_, carried_.pending_note_off.text());
   }
   carried_.pending = false;
 }
@@ -141,7 +141,7 @@ void NoteConverter::WriteNoteEvents(std::string_view pitch_text) {
     carried_.pending_values = PlainLine(off_time, 0);
     if (!carried_.pending_values) {
       FormTimedLine(note_off_line_, off_time, LineEnds(pitch_text, octave_number).note_off);
-      carried_.pending_note_off = note_off_line_.text();
+      carried_.pending_note_off.Assign(note_off_line_.text());
     }
     carried_.pending = true;
   } else if (fields.note_kind == NoteKind::kNote) {

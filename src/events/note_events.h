@@ -28,7 +28,9 @@ struct CarriedNoteState {
   // the previous kind is legato, that of the line before.
   std::string previous_pitch_text;
   bool pending = false;
-  std::string pending_note_off;  // its text with CR LF, unless it is held as values:
+  // Its text with CR LF, copied into kept storage (every legato line holds
+  // one), unless it is held as values:
+  LineBuffer pending_note_off;
   std::optional<NoteEventValues> pending_values;
 };
 

@@ -19,6 +19,12 @@ class LineBuffer {
     size_ += text.size();
   }
 
+  // Sets the text to `text`, a copy into the kept storage.
+  void Assign(std::string_view text) {
+    size_ = 0;
+    Append(text);
+  }
+
   void AppendNumberText(float value) {
     MakeRoom(kLongestNumberText);
     size_ = static_cast<size_t>(WriteNumberText(storage_.data() + size_, value) - storage_.data());
