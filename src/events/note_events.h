@@ -26,7 +26,8 @@ struct CarriedNoteState {
   NoteKind previous_kind = NoteKind::kNone;
   // The pitch text of the last note line whose note kind was legato: while
   // the previous kind is legato, that of the line before.
-  std::string previous_pitch_text;
+  // Copied into kept storage, as most legato lines change it.
+  LineBuffer previous_pitch_text;
   bool pending = false;
   // Its text with CR LF, copied into kept storage (every legato line holds
   // one), unless it is held as values:

@@ -43,6 +43,11 @@ class LineBuffer {
 
   std::string_view text() const { return std::string_view(storage_.data(), size_); }
 
+  // True when the text is `other`.
+  friend bool operator==(const LineBuffer& line, std::string_view other) {
+    return line.text() == other;
+  }
+
  private:
   // Lines longer than this are rare (a long pitch text or channel text):
   // they grow the storage once.
