@@ -95,7 +95,7 @@ void NoteConverter::WritePendingNoteOff() {
   if (carried_.pending_values) {
     WriteNoteEvent(event_text_, *carried_.pending_values);
   } else {
-    WriteEndedEventLine(event_text_, carried_.pending_note_off);
+    WriteEndedEventLine(event_text_, carried_.pending_note_off.text());
   }
   carried_.pending = false;
 }
@@ -121,7 +121,7 @@ void NoteConverter::WriteNoteEvents(std::string_view pitch_text) {
   float duration =
       durations_.Duration(fields.length_code, fields.dot_factor, fields.plain_length_code);
   bool tie =
-      carried_.previous_kind == NoteKind::kLegato && pitch_text == carried_.previous_pitch_text;
+      carried_.previous_kind == NoteKind::kLegato && carried_.previous_pitch_text == pitch_text;
   if (observer_ != nullptr) {
     observer_->NoteConverted(
         {score_line_, echo_line_[0].text, fields, pitch_text, octave_number, duration, tie});
@@ -141,7 +141,7 @@ void NoteConverter::WriteNoteEvents(std::string_view pitch_text) {
     carried_.pending_values = PlainLine(off_time, 0);
     if (!carried_.pending_values) {
       FormTimedLine(note_off_line_, off_time, LineEnds(pitch_text, octave_number).note_off);
-      carried_.pending_note_off = note_off_line_.text();
+      carried_.pending_note_off.Assign(note_off_line_.text());
     }
     carried_.pending = true;
   } else if (fields.note_kind == NoteKind::kNote) {
@@ -161,7 +161,8 @@ void NoteConverter::WriteNoteEvents(std::string_view pitch_text) {
   carried_.previous_kind = fields.note_kind;
   // Read only after a legato line: other lines skip the copy, and so does a
   // tie, whose pitch text is the one kept already.
-  if (fields.note_kind == NoteKind::kLegato && !tie) carried_.previous_pitch_text = pitch_text;
+  if (fields.note_kind == NoteKind::kLegato && !tie)
+    carried_.previous_pitch_text.Assign(pitch_text);
 }
 
 }  // namespace mus

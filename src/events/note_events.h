@@ -26,9 +26,12 @@ struct CarriedNoteState {
   NoteKind previous_kind = NoteKind::kNone;
   // The pitch text of the last note line whose note kind was legato: while
   // the previous kind is legato, that of the line before.
-  std::string previous_pitch_text;
+  // Copied into kept storage, as most legato lines change it.
+  LineBuffer previous_pitch_text;
   bool pending = false;
-  std::string pending_note_off;  // its text with CR LF, unless it is held as values:
+  // Its text with CR LF, copied into kept storage (every legato line holds
+  // one), unless it is held as values:
+  LineBuffer pending_note_off;
   std::optional<NoteEventValues> pending_values;
 };
 

@@ -19,6 +19,12 @@ class LineBuffer {
     size_ += text.size();
   }
 
+  // Sets the text to `text`, a copy into the kept storage.
+  void Assign(std::string_view text) {
+    size_ = 0;
+    Append(text);
+  }
+
   void AppendNumberText(float value) {
     MakeRoom(kLongestNumberText);
     size_ = static_cast<size_t>(WriteNumberText(storage_.data() + size_, value) - storage_.data());
@@ -36,6 +42,11 @@ class LineBuffer {
   void SetEnd(const char* end) { size_ = static_cast<size_t>(end - storage_.data()); }
 
   std::string_view text() const { return std::string_view(storage_.data(), size_); }
+
+  // True when the text is `other`.
+  friend bool operator==(const LineBuffer& line, std::string_view other) {
+    return line.text() == other;
+  }
 
  private:
   // Lines longer than this are rare (a long pitch text or channel text):

@@ -108,6 +108,7 @@ void RecordFile::RefreshSafeEnd() {
     limit = std::min(limit, end + std::max<int64_t>(0, free_bytes - kFreeSpaceMargin));
   }
   safe_end_ = limit;
+  RefreshBufferedEnd();
 }
 
 namespace {
@@ -151,6 +152,7 @@ void RecordFile::Flush(const std::source_location& where) {
   pending_start_ += static_cast<int64_t>(pending_size_);
   pending_size_ = 0;
   pending_run_ends_.clear();
+  RefreshBufferedEnd();
   if (error != 0) throw RunTimeError(HostErrorMessage(error, false), where);
 }
 
@@ -163,6 +165,7 @@ void RecordFile::WriteRecordsOutsideBuffer(int64_t number, std::string_view byte
   if (offset != pending_start_ + static_cast<int64_t>(pending_size_)) {
     Flush(where);
     pending_start_ = offset;
+    RefreshBufferedEnd();
   }
   size_t size = bytes.size() + more.size();
   int64_t end = offset + static_cast<int64_t>(size);
@@ -180,6 +183,7 @@ void RecordFile::WriteRecordsOutsideBuffer(int64_t number, std::string_view byte
     run.append(more);
     int error = WriteRuns(offset, run, {size});
     pending_start_ = end;
+    RefreshBufferedEnd();
     if (error != 0) throw RunTimeError(HostErrorMessage(error, false), where);
     return;
   }

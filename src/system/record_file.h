@@ -62,8 +62,7 @@ class RecordFile {
     // The usual case: the next run of a file written from front to back,
     // well inside the limits, with room in the buffer.
     if (offset == pending_start_ + static_cast<int64_t>(pending_size_) &&
-        offset + static_cast<int64_t>(size) <= safe_end_ &&
-        size <= kWriteBufferSize - pending_size_ && number >= 1) {
+        offset + static_cast<int64_t>(size) <= buffered_end_) {
       Buffer(bytes);
       Buffer(more);
       pending_run_ends_.push_back(pending_size_);
@@ -95,6 +94,12 @@ class RecordFile {
   // returns the errno value, else 0.
   int WriteRuns(int64_t offset, std::string_view bytes, const std::vector<size_t>& run_ends);
   void RefreshSafeEnd();
+  // Sets buffered_end_ after a change of pending_start_ or safe_end_.
+  void RefreshBufferedEnd() {
+    buffered_end_ = pending_start_ <= safe_end_ - static_cast<int64_t>(kWriteBufferSize)
+                        ? pending_start_ + static_cast<int64_t>(kWriteBufferSize)
+                        : safe_end_;
+  }
   void FillWindow(int64_t offset, const std::source_location& where);
 
   int fd_ = -1;
@@ -112,6 +117,11 @@ class RecordFile {
   std::vector<size_t> pending_run_ends_;
   int64_t pending_start_ = 0;
   int64_t safe_end_ = -1;
+  // Where a run may end and still go into the buffer: the lesser of the
+  // safe end and the end of a full buffer (none for a file opened to read).
+  // The pending start is never negative, so a run that starts where the
+  // pending bytes end has a valid record number.
+  int64_t buffered_end_ = -1;
 };
 
 }  // namespace mus
