@@ -3,11 +3,9 @@
 #include <array>
 
 #include "cli/header_warnings.h"
-#include "cli/stdin_score.h"
 #include "notation/note_value.h"
 #include "runtime/number_text.h"
 #include "runtime/text_ops.h"
-#include "score/score_line_reader.h"
 #include "t2mf/quoted_field.h"
 
 namespace mus {
@@ -94,17 +92,6 @@ bool IsPreludeLike(std::string_view line) {
          line.front() == 'b';
 }
 
-// The header line of `path` read once more, for its columns.
-std::optional<std::string> HeaderLine(const std::string& path) {
-  try {
-    std::unique_ptr<RecordFile> file = OpenScore(path);
-    ScoreReader reader(*file);
-    return reader.ReadScoreLine();
-  } catch (const RunTimeError&) {
-    return std::nullopt;
-  }
-}
-
 }  // namespace
 
 TrackWarnings::TrackWarnings(const std::vector<bool>& explicit_channel, bool length_codes,
@@ -125,7 +112,7 @@ void TrackWarnings::TrackStarted(const TrackStart& track) {
   started_ = true;
   track_ = {track.job.score_path, track.job.track_number, track.header.bar_length,
             track.header.division};
-  header_line_ = HeaderLine(track.job.score_path);
+  header_line_ = std::string(track.header_line);
   if (header_line_) AddHeaderWarnings(track_.path, *header_line_, track.header, warnings_);
   header_warnings_ = warnings_.size();
   const auto index = static_cast<size_t>(track.job.track_number) - 1;

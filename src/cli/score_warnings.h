@@ -98,7 +98,7 @@ class TrackWarnings final : public TrackObserver {
   bool started_ = false;
   bool has_notes_ = false;
   Track track_;
-  std::optional<std::string> header_line_;  // none when it could not be read
+  std::optional<std::string> header_line_;  // none until the track starts
   size_t header_warnings_ = 0;              // the first warnings, those of the header line
   std::optional<End> end_;
   std::vector<Diagnostic> warnings_;
