@@ -2,9 +2,13 @@
 // the edges of every field, and just past them. For the tests only.
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "t2mf/event_text_parser.h"
 #include "t2mf/note_on_line.h"
 
 namespace t2mf::note_on_cases {
@@ -13,6 +17,15 @@ namespace t2mf::note_on_cases {
 // holds more lines after it.
 inline std::string InBlock(std::string_view line, std::string_view end) {
   return std::string(line) + std::string(end) + std::string(kNoteOnLineReach, '9');
+}
+
+// That the general parser reads `line` as `time` and the event `bytes`.
+inline void ExpectGeneralParserReads(std::string_view line, uint32_t time, std::string_view bytes) {
+  ParsedLine parsed;
+  std::string parsed_bytes, error;
+  ASSERT_TRUE(ParseLine(line, parsed, parsed_bytes, error)) << line << ": " << error;
+  EXPECT_EQ(time, parsed.time) << line;
+  EXPECT_EQ(bytes, parsed_bytes) << line;
 }
 
 // The lines of mus's form at the edges of every field.

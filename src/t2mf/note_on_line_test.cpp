@@ -5,12 +5,12 @@
 #include <string>
 #include <string_view>
 
-#include "t2mf/event_text_parser.h"
 #include "t2mf/note_on_cases.h"
 
 namespace t2mf {
 namespace {
 
+using note_on_cases::ExpectGeneralParserReads;
 using note_on_cases::InBlock;
 using note_on_cases::kRefusedLines;
 using note_on_cases::kTakenLines;
@@ -25,11 +25,7 @@ TEST(NoteOnLineTest, TakesMusFormAsTheGeneralParserReadsIt) {
       const char* after = ScanNoteOnLine(block.data(), time, event);
       ASSERT_NE(after, nullptr) << line;
       EXPECT_EQ(after - block.data(), static_cast<std::ptrdiff_t>(line.size() + end.size()));
-      ParsedLine parsed;
-      std::string bytes, error;
-      ASSERT_TRUE(ParseLine(line, parsed, bytes, error)) << line << ": " << error;
-      EXPECT_EQ(time, parsed.time) << line;
-      EXPECT_EQ(event.view(), bytes) << line;
+      ExpectGeneralParserReads(line, time, event.view());
     }
   }
 }

@@ -6,7 +6,6 @@
 #include <string_view>
 #include <vector>
 
-#include "t2mf/event_text_parser.h"
 #include "t2mf/note_on_cases.h"
 
 namespace t2mf {
@@ -100,12 +99,8 @@ TEST(NoteOnRunTest, TakesLinesSpeltLikeTheLastAsTheGeneralParserReadsThem) {
       const char* after = run.ScanLikeLast(block.data(), time, key, velocity);
       ASSERT_NE(after, nullptr) << line;
       EXPECT_EQ(after - block.data(), static_cast<std::ptrdiff_t>(line.size() + end.size()));
-      ParsedLine parsed;
-      std::string bytes, error;
-      ASSERT_TRUE(ParseLine(line, parsed, bytes, error)) << line << ": " << error;
-      EXPECT_EQ(time, parsed.time) << line;
       const char event[] = {run.status(), static_cast<char>(key), static_cast<char>(velocity)};
-      EXPECT_EQ(std::string_view(event, 3), bytes) << line;
+      note_on_cases::ExpectGeneralParserReads(line, time, std::string_view(event, 3));
     }
   }
 }
