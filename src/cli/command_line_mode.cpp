@@ -1,6 +1,5 @@
 #include "cli/command_line_mode.h"
 
-#include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -128,12 +127,7 @@ struct SiteSlot {
 // of --each already keep them busy, and one voice has no other to share with.
 unsigned VoiceThreads(const CommandLineOptions& options, const PiecePlan& piece) {
   if (options.each || piece.tracks.size() < 2) return 1;
-  // The processors this process may run on: one when pinned to one.
-  cpu_set_t allowed;
-  if (sched_getaffinity(0, sizeof allowed, &allowed) == 0) {
-    return static_cast<unsigned>(std::max(1, CPU_COUNT(&allowed)));
-  }
-  return std::max(1u, std::thread::hardware_concurrency());
+  return static_cast<unsigned>(UsableProcessors());
 }
 
 PieceReport RunPiece(const PiecePlan& piece, const CommandLineOptions& options,

@@ -48,9 +48,9 @@ size_t FreeAddressSpace() {
   return limit.rlim_cur > mapped ? static_cast<size_t>(limit.rlim_cur) - mapped : 0;
 }
 
-// The processors this process may run on: fewer than the machine has when
-// it is pinned (taskset), and more workers than those only wait.
-size_t Processors() {
+}  // namespace
+
+size_t UsableProcessors() {
   cpu_set_t allowed;
   if (sched_getaffinity(0, sizeof allowed, &allowed) == 0) {
     return static_cast<size_t>(std::max(1, CPU_COUNT(&allowed)));
@@ -58,11 +58,9 @@ size_t Processors() {
   return std::max(1u, std::thread::hardware_concurrency());
 }
 
-}  // namespace
-
 size_t WorkerCount(size_t requested, size_t pieces) {
   // A number asked for needs no count of the processors.
-  const size_t processors = requested > 0 ? requested : Processors();
+  const size_t processors = requested > 0 ? requested : UsableProcessors();
   return WorkerCount(requested, pieces, processors, FreeDescriptors(), FreeAddressSpace());
 }
 

@@ -26,6 +26,10 @@ inline constexpr size_t kBytesPerWorker = size_t{32} << 20;
 // signal handlers know of output::kMaxFilesRemovedOnSignal at once.
 inline constexpr size_t kMaxWorkers = 1024;
 
+// The processors this process may run on: fewer than the machine has when
+// it is pinned (taskset), and more threads than those only wait. At least 1.
+size_t UsableProcessors();
+
 // `requested` 0 for the default. At least 1.
 size_t WorkerCount(size_t requested, size_t pieces);
 
