@@ -86,7 +86,7 @@ class PieceScan {
       return;
     }
     ApplyVolumeRule(settings);
-    observer_.TrackStarted({job, header, note_unit, settings, HeaderLineAgain(score)});
+    observer_.TrackStarted({job, header, note_unit, settings});
     VoiceSettings voice{settings.channel_text, settings.octave_shift, settings.track_volume};
     ScanNoteLines(job, score, voice, note_unit);
   }

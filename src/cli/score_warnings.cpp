@@ -112,7 +112,7 @@ void TrackWarnings::TrackStarted(const TrackStart& track) {
   started_ = true;
   track_ = {track.job.score_path, track.job.track_number, track.header.bar_length,
             track.header.division};
-  header_line_ = std::string(track.header_line);
+  header_line_ = track.header.line;
   if (header_line_) AddHeaderWarnings(track_.path, *header_line_, track.header, warnings_);
   header_warnings_ = warnings_.size();
   const auto index = static_cast<size_t>(track.job.track_number) - 1;

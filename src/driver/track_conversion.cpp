@@ -6,14 +6,6 @@
 
 namespace mus {
 
-std::string HeaderLineAgain(ScoreReader& score) {
-  const ScoreReader::Place after = score.place();
-  score.ReturnTo(ScoreReader::Place());
-  std::string line = score.ReadScoreLine();
-  score.ReturnTo(after);
-  return line;
-}
-
 void TrackConverter::ConvertTrack(const TrackJob& job, RecordFile& score, TrackSettings& settings) {
   ScoreReader reader(score);
   try {
@@ -48,9 +40,7 @@ void TrackConverter::ConvertScore(const TrackJob& job, ScoreReader& score,
   WriteVoicePreamble(event_text_, job.track_number, job.name, settings.channel_text,
                      settings.program_text);
   ApplyVolumeRule(settings);
-  if (notes_ != nullptr) {
-    notes_->TrackStarted({job, header, note_unit, settings, HeaderLineAgain(score)});
-  }
+  if (notes_ != nullptr) notes_->TrackStarted({job, header, note_unit, settings});
   VoiceSettings voice{settings.channel_text, settings.octave_shift, settings.track_volume};
   float running_time =
       NoteConverter(voice, note_unit.text, carried_, event_text_, echo_, notes_, open_start_)

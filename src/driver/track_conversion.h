@@ -4,7 +4,6 @@
 #pragma once
 
 #include <string>
-#include <string_view>
 
 #include "driver/track_settings.h"
 #include "events/note_events.h"
@@ -31,12 +30,7 @@ struct TrackStart {
   const ScoreHeader& header;
   const NoteUnit& note_unit;
   const TrackSettings& settings;  // after the volume rule
-  std::string_view header_line;   // the score's first line, as read
 };
-
-// The header line of `score` read once more from its start, the reader left
-// where it stood: for the warnings about its columns.
-std::string HeaderLineAgain(ScoreReader& score);
 
 // Sees each track as it starts and then each of its note lines, for
 // outputs that need the piece as written (notation).

@@ -22,20 +22,19 @@ bool IsPreludeLine(const std::string& line) {
 
 ScoreHeader ReadScoreHeader(ScoreReader& score, Echo& echo) {
   ScoreHeader header;
-  std::string current_line = score.ReadScoreLine();
-  double bar_length = TextToNumber(LeftPart(current_line, 5));
+  header.line = score.ReadScoreLine();
+  double bar_length = TextToNumber(LeftPart(header.line, 5));
   header.bar_length = Store(bar_length);
   header.beats_per_bar = Store(Floor(static_cast<Extended>(bar_length) * 4 + kBeatRoundUp));
   header.time_signature_text = NumberText(header.beats_per_bar) + "/4";
   echo.ShowText(header.time_signature_text, true);
-  double tempo_field = TextToNumber(RightPart(current_line, 8));
+  double tempo_field = TextToNumber(RightPart(header.line, 8));
   header.division = Store(Floor(static_cast<Extended>(tempo_field) * 2));
   header.division_text = NumberText(header.division);
   echo.ShowText(header.division_text, true);
   for (;;) {
     ScoreReader::Place saved_place = score.place();
-    current_line = score.ReadScoreLine();
-    if (!IsPreludeLine(current_line)) {
+    if (!IsPreludeLine(score.ReadScoreLine())) {
       score.ReturnTo(saved_place);
       return header;
     }

@@ -11,6 +11,7 @@
 namespace mus {
 
 struct ScoreHeader {
+  std::string line;      // the header line as read, for the warnings about its columns
   float bar_length = 0;  // in whole notes, as the header line gives it
   float beats_per_bar = 0;
   std::string time_signature_text;  // "4/4"
