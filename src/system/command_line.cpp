@@ -15,6 +15,7 @@
 #include "runtime/run_time_error.h"
 #include "system/directory_names.h"
 #include "system/environment.h"
+#include "system/program_start.h"
 
 extern char** environ;
 
@@ -133,9 +134,11 @@ CommandResult SpawnAndWait(const std::string& program, const std::vector<std::st
   for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
   argv.push_back(nullptr);
   pid_t pid;
+  // A program named by its path starts without posix_spawn's resetting of
+  // every signal; one searched on PATH keeps the search of posix_spawnp.
   int error = search_path
                   ? posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ)
-                  : posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ);
+                  : StartProgram(program.c_str(), argv.data(), pid);
   if (error != 0)
     throw RunTimeError(error == ENOMEM ? "Out of memory" : "Illegal function call", where);
   int status = 0;
