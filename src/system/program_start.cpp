@@ -31,11 +31,15 @@ constexpr size_t kSignalSetSize = sizeof(uint64_t);
 constexpr int kLibraryCancelSignal = 32;
 constexpr int kLibrarySetIdSignal = 33;
 
-long SetAction(int signal_number, const KernelSigaction* action, KernelSigaction* previous) {
+// The child's code runs on a stack in the caller's frame and never returns:
+// the address sanitizer's marks of its frames would outlive it there, so it
+// and its helpers are left unchecked.
+[[gnu::no_sanitize_address]] long SetAction(int signal_number, const KernelSigaction* action,
+                                            KernelSigaction* previous) {
   return syscall(SYS_rt_sigaction, signal_number, action, previous, kSignalSetSize);
 }
 
-long SetMask(int how, const uint64_t* mask, uint64_t* previous) {
+[[gnu::no_sanitize_address]] long SetMask(int how, const uint64_t* mask, uint64_t* previous) {
   return syscall(SYS_rt_sigprocmask, how, mask, previous, kSignalSetSize);
 }
 
@@ -50,7 +54,7 @@ struct ChildStart {
 // every signal blocked: a handler that ran here would act on the caller's
 // data, so every caught signal is set to its default before the caller's
 // mask comes back.
-int RunChild(void* argument) {
+[[gnu::no_sanitize_address]] int RunChild(void* argument) {
   ChildStart& start = *static_cast<ChildStart*>(argument);
   const KernelSigaction ignore{SIG_IGN, 0, nullptr, 0};
   const KernelSigaction by_default{SIG_DFL, 0, nullptr, 0};

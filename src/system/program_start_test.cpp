@@ -73,6 +73,7 @@ std::string SignalStateGiven(bool by_posix_spawn, const ScratchDirectory& dir) {
   std::string copy = dir.path() + (by_posix_spawn ? "/spawned" : "/started");
   std::vector<std::string> words = {"cp", "/proc/self/status", copy};
   std::vector<char*> argv;
+  argv.reserve(words.size() + 1);
   for (std::string& word : words) argv.push_back(word.data());
   argv.push_back(nullptr);
   pid_t child = 0;
