@@ -8,12 +8,11 @@
 #include <string>
 
 #include "console/code_page_437.h"
+#include "runtime/write_buffer_size.h"
 
 namespace mus {
 
 namespace {
-
-constexpr size_t kStdoutBufferSize = 1 << 16;
 
 // Writes all of `bytes` to standard output. A console that cannot take
 // output (a closed pipe) loses it; the run goes on, since its files are what
@@ -47,6 +46,15 @@ void ConsoleOutput::WriteOutsideBuffer(std::string_view bytes) {
   used_ = bytes.size();
 }
 
+void ConsoleOutput::PlanBuffer(int64_t expected_bytes) {
+  size_t size = WriteBufferSizeFor(expected_bytes);
+  if (buffer_size_ == 0 || size <= buffer_size_) return;
+  std::unique_ptr<char[]> larger = std::make_unique_for_overwrite<char[]>(size);
+  std::memcpy(larger.get(), buffer_.get(), used_);
+  buffer_ = std::move(larger);
+  buffer_size_ = size;
+}
+
 char* ConsoleOutput::RoomAfterFlush() {
   Flush();
   return buffer_.get();
@@ -62,7 +70,8 @@ void ConsoleOutput::WriteShownOnTerminal(std::string_view text) {
   Write(shown);
 }
 
-StdoutOutput::StdoutOutput() : ConsoleOutput(isatty(STDOUT_FILENO) == 1, kStdoutBufferSize) {}
+StdoutOutput::StdoutOutput(size_t buffer_size)
+    : ConsoleOutput(isatty(STDOUT_FILENO) == 1, buffer_size) {}
 
 StdoutOutput::~StdoutOutput() { Flush(); }
 

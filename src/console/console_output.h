@@ -4,11 +4,13 @@
 // a terminal shows text in code page 437 (code_page_437.h).
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
 
 #include "runtime/copy_bytes.h"
+#include "runtime/write_buffer_size.h"
 
 namespace mus {
 
@@ -59,6 +61,11 @@ class ConsoleOutput {
   }
   void EndText(const char* end) { used_ = static_cast<size_t>(end - buffer_.get()); }
 
+  // Makes the buffer fit about `expected_bytes` of output to come
+  // (write_buffer_size.h); it only grows, and an output that sends every
+  // write at once stays so.
+  void PlanBuffer(int64_t expected_bytes);
+
  protected:
   // Keeps up to `buffer_size` bytes before it sends them; 0 sends every
   // write at once.
@@ -79,10 +86,11 @@ class ConsoleOutput {
   size_t used_ = 0;
 };
 
-// Standard output (file descriptor 1), buffered 64 KiB at a time.
+// Standard output (file descriptor 1), buffered 64 KiB at a time unless
+// told otherwise.
 class StdoutOutput : public ConsoleOutput {
  public:
-  StdoutOutput();
+  explicit StdoutOutput(size_t buffer_size = kLargestWriteBuffer);
   ~StdoutOutput() override;
 
  private:

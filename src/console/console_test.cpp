@@ -135,6 +135,26 @@ TEST(ConsoleOutputTest, KeepsBytesUntilFlushOrAFullBuffer) {
   EXPECT_EQ(output.sent, "abcdefghi0123456789end");
 }
 
+TEST(ConsoleOutputTest, APlannedBufferGrowsWithWhatItHolds) {
+  CountingOutput output(4096);
+  output.Write("abc");
+  output.PlanBuffer(1000);  // less than it has: no change
+  output.Write(std::string(4093, 'd'));
+  EXPECT_EQ(output.sends, 0);
+  output.PlanBuffer(1 << 20);
+  EXPECT_NE(output.TextRoom(60000), nullptr);
+  output.Write(std::string(60000, 'e'));
+  EXPECT_EQ(output.sends, 0);
+  output.Flush();
+  EXPECT_EQ(output.sends, 1);
+  EXPECT_EQ(output.sent, "abc" + std::string(4093, 'd') + std::string(60000, 'e'));
+
+  CountingOutput unbuffered(0);
+  unbuffered.PlanBuffer(1 << 20);
+  unbuffered.Write("x");
+  EXPECT_EQ(unbuffered.sends, 1);
+}
+
 // The echo of score lines goes straight into a buffer when each text fits:
 // the bytes and the cursor are those of texts shown one by one, whether the
 // buffer holds the whole echo, fills up in the middle of it, or is too small

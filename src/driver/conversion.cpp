@@ -1,5 +1,7 @@
 #include "driver/conversion.h"
 
+#include <cstdint>
+
 #include "driver/track_conversion.h"
 #include "driver/track_questions.h"
 #include "runtime/number.h"
@@ -26,8 +28,20 @@ void AskScoreNames(ConversionState& state, Console& console) {
   }
 }
 
+// A track's echo is about seven times its score's bytes, its event lines
+// about five times: buffers planned for them let a small score touch few
+// fresh pages and a large one write in 64 KiB pieces.
+constexpr int64_t kEchoBytesPerScoreByte = 7;
+constexpr int64_t kEventBytesPerScoreByte = 5;
+
+void PlanTrackBuffers(int64_t score_bytes, RecordFile& event_text, Console& console) {
+  event_text.PlanBuffer(score_bytes * kEventBytesPerScoreByte);
+  console.output().PlanBuffer(score_bytes * kEchoBytesPerScoreByte);
+}
+
 // One track after its settings: its score file from open to close.
-void ConvertTrack(ConversionState& state, TrackConverter& tracks, OpenFiles& files) {
+void ConvertTrack(ConversionState& state, TrackConverter& tracks, OpenFiles& files,
+                  Console& console) {
   TrackJob job;
   job.track_number = state.track_number;
   job.track_count = state.name_count;
@@ -36,6 +50,7 @@ void ConvertTrack(ConversionState& state, TrackConverter& tracks, OpenFiles& fil
   job.tempo_multiplier = state.tempo_multiplier;
   RecordFile& score =
       files.OpenRecordFile(OpenFiles::kScoreFile, job.score_path, RecordFile::Mode::kReadExisting);
+  PlanTrackBuffers(score.SizeAtOpen(), *state.event_text.file, console);
   tracks.ConvertTrack(job, score, state.settings);
   files.CloseFile(OpenFiles::kScoreFile);
 }
@@ -80,7 +95,7 @@ int RunConversion(ConversionState& state, Console& console, OpenFiles& files,
   for (state.track_number = 1; state.track_number <= state.name_count;
        state.track_number = Store(state.track_number + 1.0L)) {
     AskTrackSettings(state.track_number, state.names, state.settings, console);
-    ConvertTrack(state, tracks, files);
+    ConvertTrack(state, tracks, files, console);
   }
   files.CloseAllFiles();
   state.event_text.file = nullptr;

@@ -22,6 +22,7 @@
 #include "console/terminal_answers.h"
 #include "driver/conversion.h"
 #include "driver/score_format_help.h"
+#include "runtime/write_buffer_size.h"
 
 namespace {
 
@@ -162,7 +163,8 @@ int main(int argc, char** argv) {
   if (argc > 1) return RunWithArguments(argc, argv);
 
   bool interactive = mus::StdinAndStdoutAreTerminals();
-  mus::StdoutOutput output;
+  // The questions need little room; each track plans the buffer its echo needs.
+  mus::StdoutOutput output(mus::kSmallestWriteBuffer);
   std::unique_ptr<mus::AnswerSource> answers;
   if (interactive) {
     answers = std::make_unique<mus::TerminalAnswers>();

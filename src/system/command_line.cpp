@@ -1,20 +1,21 @@
 #include "system/command_line.h"
 
-#include <dirent.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
-#include <memory>
 #include <optional>
 #include <vector>
 
 #include "runtime/run_time_error.h"
+#include "system/directory_names.h"
 #include "system/environment.h"
+#include "system/program_start.h"
 
 extern char** environ;
 
@@ -45,17 +46,25 @@ bool IsExecutableFile(const std::string& path) {
   return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && access(path.c_str(), X_OK) == 0;
 }
 
+std::optional<std::string> ExecutableAt(const std::string& path) {
+  if (!IsExecutableFile(path)) return std::nullopt;
+  return path;
+}
+
 std::optional<std::string> FindInDirectory(const std::string& directory, std::string_view name) {
   std::string exact = directory + "/" + std::string(name);
   if (IsExecutableFile(exact)) return exact;
-  std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(directory.c_str()), closedir);
-  if (!dir) return std::nullopt;
-  while (dirent* entry = readdir(dir.get())) {
-    if (!EqualIgnoringCase(entry->d_name, name)) continue;
-    std::string path = directory + "/" + entry->d_name;
-    if (IsExecutableFile(path)) return path;
+  std::optional<std::string> found;
+  if (VisitDirectoryNames(directory, [&](std::string_view entry) {
+        if (!EqualIgnoringCase(entry, name)) return false;
+        std::string path = directory + "/" + std::string(entry);
+        if (!IsExecutableFile(path)) return false;
+        found = std::move(path);
+        return true;
+      }) != 0) {
+    return std::nullopt;
   }
-  return std::nullopt;
+  return found;
 }
 
 std::string OwnDirectory() {
@@ -66,7 +75,8 @@ std::string OwnDirectory() {
   return own.substr(0, own.find_last_of('/'));
 }
 
-// The program of the first word: beside the running program, then on PATH.
+// The program of the first word: beside the running program, then on PATH;
+// always an executable file.
 std::optional<std::string> FindProgram(std::string_view name) {
   if (name.find('/') != name.npos) return std::nullopt;
   if (std::optional<std::string> beside = FindInDirectory(OwnDirectory(), name)) return beside;
@@ -124,9 +134,11 @@ CommandResult SpawnAndWait(const std::string& program, const std::vector<std::st
   for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
   argv.push_back(nullptr);
   pid_t pid;
+  // A program named by its path starts without posix_spawn's resetting of
+  // every signal; one searched on PATH keeps the search of posix_spawnp.
   int error = search_path
                   ? posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ)
-                  : posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ);
+                  : StartProgram(program.c_str(), argv.data(), pid);
   if (error != 0)
     throw RunTimeError(error == ENOMEM ? "Out of memory" : "Illegal function call", where);
   int status = 0;
@@ -151,9 +163,8 @@ CommandResult RunCommandLine(std::string_view line, const DriveRoots& roots,
   std::vector<std::string> words = SplitIntoWords(line);
   if (words.empty()) return CommandResult::kSucceeded;
   std::optional<std::string> program =
-      IsDosPath(words[0]) ? std::optional<std::string>(HostArgument(words[0], roots))
-                          : FindProgram(words[0]);
-  if (!program || !IsExecutableFile(*program)) return CommandResult::kProgramNotFound;
+      IsDosPath(words[0]) ? ExecutableAt(HostArgument(words[0], roots)) : FindProgram(words[0]);
+  if (!program) return CommandResult::kProgramNotFound;
   std::vector<std::string> args = {*program};
   for (size_t i = 1; i < words.size(); ++i) args.push_back(HostArgument(words[i], roots));
   return SpawnAndWait(*program, args, false, where);

@@ -1,6 +1,5 @@
 #include "system/dos_path.h"
 
-#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,6 +8,7 @@
 #include <memory>
 
 #include "runtime/run_time_error.h"
+#include "system/directory_names.h"
 #include "system/environment.h"
 #include "system/host_error.h"
 
@@ -50,30 +50,38 @@ std::optional<std::string> StandardComponent(std::string_view part) {
   return standard;
 }
 
-// The entry of `directory` whose upper-case name is `component`: an exact
-// match first, else the first of the others in name order. A directory that
-// cannot be listed has none, but for a lack of file descriptors, which would
-// otherwise pass for a missing directory.
-std::optional<std::string> FindEntry(const std::string& directory, const std::string& component,
-                                     const std::source_location& where) {
-  std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(directory.c_str()), closedir);
-  if (!dir && (errno == EMFILE || errno == ENFILE)) {
-    throw RunTimeError(HostErrorMessage(errno, true), where);
-  }
-  if (!dir) return std::nullopt;
-  std::vector<std::string> matches;
-  while (dirent* entry = readdir(dir.get())) {
-    std::string name = entry->d_name;
-    if (name == component) return name;
-    if (name != "." && name != ".." && UpperCase(name) == component) matches.push_back(name);
-  }
-  if (matches.empty()) return std::nullopt;
-  return *std::min_element(matches.begin(), matches.end());
-}
-
 bool IsDirectory(const std::string& path) {
   struct stat info;
   return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+// The entry of `directory` whose upper-case name is `component`: an exact
+// match first, else the first of the others in name order. "Path not found"
+// when `directory` is not a directory; one that cannot be listed has none,
+// but for a lack of file descriptors, which would otherwise pass for a
+// missing directory.
+std::optional<std::string> FindEntry(const std::string& directory, const std::string& component,
+                                     const std::source_location& where) {
+  std::optional<std::string> exact;
+  std::vector<std::string> matches;
+  int error = VisitDirectoryNames(directory, [&](std::string_view name) {
+    if (name == component) {
+      exact = std::string(name);
+      return true;
+    }
+    if (name != "." && name != ".." && UpperCase(name) == component) matches.emplace_back(name);
+    return false;
+  });
+  if (error != 0) {
+    // Only a directory that fails to open needs the status call.
+    if (!IsDirectory(directory)) throw RunTimeError("Path not found", where);
+    if (error == EMFILE || error == ENFILE)
+      throw RunTimeError(HostErrorMessage(error, true), where);
+    return std::nullopt;
+  }
+  if (exact) return exact;
+  if (matches.empty()) return std::nullopt;
+  return *std::min_element(matches.begin(), matches.end());
 }
 
 }  // namespace
@@ -135,7 +143,7 @@ std::string MapToHostPath(const DosPath& path, const DriveRoots& roots,
   std::string host = *root;
   for (size_t i = 0; i < resolved.size(); ++i) {
     bool last = i + 1 == resolved.size();
-    if (resolved[i].empty() || !IsDirectory(host)) throw RunTimeError("Path not found", where);
+    if (resolved[i].empty()) throw RunTimeError("Path not found", where);
     std::optional<std::string> entry = FindEntry(host, resolved[i], where);
     if (!entry && !last) throw RunTimeError("Path not found", where);
     host += "/" + entry.value_or(resolved[i]);

@@ -8,9 +8,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <limits>
 
 #include "runtime/run_time_error.h"
+#include "runtime/write_buffer_size.h"
 #include "system/host_error.h"
 
 namespace mus {
@@ -22,9 +24,9 @@ constexpr size_t kWindowSize = 1 << 16;
 // close to full is written line by line and its failure caught in place.
 constexpr int64_t kFreeSpaceMargin = 4 << 20;
 constexpr int64_t kUnlimited = std::numeric_limits<int64_t>::max();
-// Enough for the runs of a full buffer of event lines, so that the list of
-// run ends does not grow while a file is written.
-constexpr size_t kExpectedRuns = 4096;
+// Fewer bytes than the shortest event line, so that the list of run ends of
+// a full buffer of event lines does not grow while a file is written.
+constexpr size_t kShortRun = 16;
 
 // O_NONBLOCK lets a FIFO or a device open at once instead of waiting for its
 // other end, and O_NOCTTY keeps a terminal from becoming the program's own;
@@ -39,10 +41,12 @@ int OpenForMode(const std::string& path, RecordFile::Mode mode) {
 }
 
 // Only a regular file holds records: a FIFO, a device or a directory would
-// block, never end or refuse the reads and writes.
-bool IsRegularFile(int fd) {
+// block, never end or refuse the reads and writes. Sets `size` for one.
+bool IsRegularFile(int fd, int64_t& size) {
   struct stat info;
-  return fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) return false;
+  size = info.st_size;
+  return true;
 }
 
 bool ClearNonBlocking(int fd) {
@@ -59,19 +63,33 @@ RecordFile::RecordFile(const std::string& host_path, Mode mode, std::source_loca
     if (error == ENOENT && mode == Mode::kReadExisting) throw RunTimeError("File not found", where);
     throw RunTimeError(HostErrorMessage(error, true), where);
   }
-  if (!IsRegularFile(fd_) || !ClearNonBlocking(fd_)) {
+  if (!IsRegularFile(fd_, size_at_open_) || !ClearNonBlocking(fd_)) {
     close(fd_);
     fd_ = -1;
     throw RunTimeError("Path/File access error", where);
   }
-  if (mode == Mode::kWriteEmpty) {
-    pending_ = std::make_unique_for_overwrite<char[]>(kWriteBufferSize);
-    pending_run_ends_.reserve(kExpectedRuns);
-    RefreshSafeEnd();
-  }
+  if (mode == Mode::kWriteEmpty) RefreshSafeEnd();
 }
 
 RecordFile::~RecordFile() { CloseQuietly(); }
+
+void RecordFile::PlanBuffer(int64_t expected_bytes) {
+  size_t size = WriteBufferSizeFor(expected_bytes);
+  planned_capacity_ = std::max(planned_capacity_, size);
+  if (!pending_ || size <= buffer_capacity_) return;
+  std::unique_ptr<char[]> larger = std::make_unique_for_overwrite<char[]>(size);
+  std::memcpy(larger.get(), pending_.get(), pending_size_);
+  pending_ = std::move(larger);
+  buffer_capacity_ = size;
+  RefreshBufferedEnd();
+}
+
+void RecordFile::MakeBuffer() {
+  buffer_capacity_ = planned_capacity_ != 0 ? planned_capacity_ : kLargestWriteBuffer;
+  pending_ = std::make_unique_for_overwrite<char[]>(buffer_capacity_);
+  pending_run_ends_.reserve(buffer_capacity_ / kShortRun);
+  RefreshBufferedEnd();
+}
 
 void RecordFile::FillWindow(int64_t offset, const std::source_location& where) {
   if (!window_storage_) window_storage_ = std::make_unique_for_overwrite<char[]>(kWindowSize);
@@ -160,7 +178,7 @@ void RecordFile::WriteRecordsOutsideBuffer(int64_t number, std::string_view byte
                                            std::string_view more,
                                            const std::source_location& where) {
   if (number < 1) throw RunTimeError("Bad record number", where);
-  if (!pending_) pending_ = std::make_unique_for_overwrite<char[]>(kWriteBufferSize);
+  if (!pending_) MakeBuffer();
   int64_t offset = number - 1;
   if (offset != pending_start_ + static_cast<int64_t>(pending_size_)) {
     Flush(where);
@@ -173,7 +191,7 @@ void RecordFile::WriteRecordsOutsideBuffer(int64_t number, std::string_view byte
     Flush(where);
     RefreshSafeEnd();
   }
-  if (end > safe_end_ || size > kWriteBufferSize) {
+  if (end > safe_end_ || size > buffer_capacity_) {
     // Near a limit, or a run larger than the buffer: the run goes out alone
     // and at once, so that its failure is raised here.
     Flush(where);
@@ -187,7 +205,7 @@ void RecordFile::WriteRecordsOutsideBuffer(int64_t number, std::string_view byte
     if (error != 0) throw RunTimeError(HostErrorMessage(error, false), where);
     return;
   }
-  if (size > kWriteBufferSize - pending_size_) Flush(where);
+  if (size > buffer_capacity_ - pending_size_) Flush(where);
   Buffer(bytes);
   Buffer(more);
   pending_run_ends_.push_back(pending_size_);

@@ -51,7 +51,7 @@ class RecordFile {
   }
 
   // Writes `bytes`, then `more`, as one run of records from `number` on; the
-  // file grows as needed. Runs go out 64 KiB at a time, but near a size
+  // file grows as needed. Runs go out a buffer at a time, but near a size
   // limit or a full disk every call goes straight to the file, so a failure
   // ("Disk full") is raised by the call whose bytes do not fit. A killed
   // process may leave the last run cut.
@@ -71,6 +71,15 @@ class RecordFile {
     WriteRecordsOutsideBuffer(number, bytes, more, where);
   }
 
+  // Makes the write buffer fit about `expected_bytes` of records to come
+  // (write_buffer_size.h); it only grows, and without a plan it is 64 KiB.
+  // The buffer is made at the first write, so a plan made before it decides
+  // the size of the only buffer a small file gets.
+  void PlanBuffer(int64_t expected_bytes);
+
+  // The file's size when it was opened.
+  int64_t SizeAtOpen() const { return size_at_open_; }
+
   // Writes what is buffered and closes; raises a failed write's message.
   void Close(std::source_location where = std::source_location::current());
 
@@ -79,11 +88,11 @@ class RecordFile {
   void CloseQuietly();
 
  private:
-  static constexpr size_t kWriteBufferSize = 1 << 16;
-
   uint8_t ReadRecordOutsideWindow(int64_t number, const std::source_location& where);
   void WriteRecordsOutsideBuffer(int64_t number, std::string_view bytes, std::string_view more,
                                  const std::source_location& where);
+  // Makes the write buffer, of the planned size.
+  void MakeBuffer();
   void Buffer(std::string_view bytes) {
     CopyBytes(pending_.get() + pending_size_, bytes.data(), bytes.size());
     pending_size_ += bytes.size();
@@ -94,11 +103,15 @@ class RecordFile {
   // returns the errno value, else 0.
   int WriteRuns(int64_t offset, std::string_view bytes, const std::vector<size_t>& run_ends);
   void RefreshSafeEnd();
-  // Sets buffered_end_ after a change of pending_start_ or safe_end_.
+  // Sets buffered_end_ after a change of pending_start_, safe_end_ or the
+  // buffer; none while there is no buffer.
   void RefreshBufferedEnd() {
-    buffered_end_ = pending_start_ <= safe_end_ - static_cast<int64_t>(kWriteBufferSize)
-                        ? pending_start_ + static_cast<int64_t>(kWriteBufferSize)
-                        : safe_end_;
+    int64_t capacity = static_cast<int64_t>(buffer_capacity_);
+    if (capacity == 0) {
+      buffered_end_ = -1;
+      return;
+    }
+    buffered_end_ = pending_start_ <= safe_end_ - capacity ? pending_start_ + capacity : safe_end_;
   }
   void FillWindow(int64_t offset, const std::source_location& where);
 
@@ -109,10 +122,13 @@ class RecordFile {
   std::string_view window_;
   int64_t window_start_ = 0;
   int64_t known_end_ = -1;
+  int64_t size_at_open_ = 0;
   // Writing: pending bytes from `pending_start_`, where each pending run
   // ends, and the offset up to which buffering is sure to fit under the
   // size limit and the free space (none for a file opened to read).
   std::unique_ptr<char[]> pending_;
+  size_t buffer_capacity_ = 0;   // the size of pending_, 0 before it is made
+  size_t planned_capacity_ = 0;  // the size planned for it, 0 for none
   size_t pending_size_ = 0;
   std::vector<size_t> pending_run_ends_;
   int64_t pending_start_ = 0;

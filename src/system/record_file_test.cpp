@@ -67,6 +67,40 @@ TEST(RecordFileTest, WritingEmptiesTheOldFileAndKeepsEveryRun) {
   EXPECT_TRUE(dir.ReadFile("OUT.TXT") == expected);
 }
 
+// Writes `count` lines of 32 bytes from record `position` on.
+void WriteLines(RecordFile& file, int64_t& position, int count) {
+  for (int i = 0; i < count; ++i) {
+    file.WriteRecords(position, "0123456789abcdefghijklmnopqrst", "\r\n");
+    position += 32;
+  }
+}
+
+TEST(RecordFileTest, APlannedBufferWritesTheSameFile) {
+  // No plan, plans before the first write (small, large) and a plan that
+  // grows the buffer while it holds runs.
+  struct Case {
+    int64_t plan_before;
+    int64_t plan_after_100_lines;
+  };
+  for (Case plan : {Case{-1, -1}, Case{1000, -1}, Case{1 << 20, -1}, Case{1000, 200000}}) {
+    ScratchDirectory dir;
+    RecordFile file(dir.path() + "/OUT.TXT", RecordFile::Mode::kWriteEmpty);
+    if (plan.plan_before >= 0) file.PlanBuffer(plan.plan_before);
+    int64_t position = 1;
+    WriteLines(file, position, 100);
+    if (plan.plan_after_100_lines >= 0) file.PlanBuffer(plan.plan_after_100_lines);
+    WriteLines(file, position, 3000);
+    file.WriteRecords(position, std::string(70000, 'x'));  // larger than any buffer
+    position += 70000;
+    WriteLines(file, position, 10);
+    file.Close();
+    std::string lines;
+    for (int i = 0; i < 3100; ++i) lines += "0123456789abcdefghijklmnopqrst\r\n";
+    std::string expected = lines + std::string(70000, 'x') + lines.substr(0, 320);
+    EXPECT_TRUE(dir.ReadFile("OUT.TXT") == expected) << plan.plan_before;
+  }
+}
+
 TEST(RecordFileTest, SizeLimitFailsTheRunThatDoesNotFitAndKeepsTheOthers) {
   ScratchDirectory dir;
   signal(SIGXFSZ, SIG_IGN);
@@ -113,6 +147,29 @@ TEST(RecordFileTest, LimitMetByABufferedWriteCutsBackToTheLastWholeRun) {
   setrlimit(RLIMIT_FSIZE, &old_limit);
   EXPECT_EQ(failure, "Disk full");
   EXPECT_EQ(dir.ReadFile("LATE.TXT").size(), 31u * 32u);
+}
+
+TEST(RecordFileTest, ABufferGrownWhileItHoldsRunsStillCutsBackToTheLastWholeRun) {
+  ScratchDirectory dir;
+  signal(SIGXFSZ, SIG_IGN);
+  struct rlimit old_limit;
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old_limit), 0);
+  std::string failure;
+  {
+    RecordFile file(dir.path() + "/GROWN.TXT", RecordFile::Mode::kWriteEmpty);
+    file.PlanBuffer(0);
+    int64_t position = 1;
+    WriteLines(file, position, 20);
+    file.PlanBuffer(1 << 20);
+    struct rlimit limit = old_limit;
+    limit.rlim_cur = 1000;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+    WriteLines(file, position, 20);
+    failure = FailureOf([&] { file.Close(); });
+  }
+  setrlimit(RLIMIT_FSIZE, &old_limit);
+  EXPECT_EQ(failure, "Disk full");
+  EXPECT_EQ(dir.ReadFile("GROWN.TXT").size(), 31u * 32u);
 }
 
 TEST(OpenFilesTest, OpensByDosPathAndClosesAll) {
