@@ -1,7 +1,10 @@
 #include "t2mf/converter.h"
+#include "t2mf/line_reader.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -64,6 +67,27 @@ bool ConvertWhole(std::string_view text, Converter& converter) {
          converter.Finish();
 }
 
+// Feeds `text` as the program does, read from a file in blocks of
+// `block_size` bytes: the whole lines of each block at once, then a last line
+// without an LF.
+bool ConvertInBlocks(std::string_view text, size_t block_size, Converter& converter) {
+  FILE* file = std::tmpfile();
+  EXPECT_EQ(std::fwrite(text.data(), 1, text.size(), file), text.size());
+  std::fflush(file);
+  lseek(fileno(file), 0, SEEK_SET);
+  LineReader reader(fileno(file), block_size);
+  bool converted = true;
+  std::string_view lines;
+  while (converted && reader.NextLines(lines)) {
+    converted = converter.ReadLines(lines);
+  }
+  while (converted && reader.Next(lines)) {
+    converted = converter.ReadLine(lines);
+  }
+  std::fclose(file);
+  return converted && converter.Finish();
+}
+
 // `count` note lines of mus's form from `time` on, `step` apart, on channel
 // `channel`: notes on and off by turns, every spelling of a note name, deltas
 // of one and two bytes.
@@ -115,12 +139,24 @@ TEST(ConverterTest, WholeLinesConvertAsSingleLinesDo) {
   for (const std::string& text : all) {
     StringOutput single_output, whole_output;
     Converter single(single_output), whole(whole_output);
-    EXPECT_EQ(ConvertSingle(text, single), ConvertWhole(text, whole)) << text;
+    const bool converted = ConvertSingle(text, single);
+    EXPECT_EQ(converted, ConvertWhole(text, whole)) << text;
     EXPECT_EQ(whole_output.header + whole_output.tracks,
               single_output.header + single_output.tracks)
         << text;
     EXPECT_EQ(whole.error().line, single.error().line) << text;
     EXPECT_EQ(whole.error().text, single.error().text) << text;
+    // Blocks that cut runs of note lines anywhere, the line reader's least.
+    for (const size_t block_size : {2, 100, 8192}) {
+      StringOutput block_output;
+      Converter blocks(block_output);
+      EXPECT_EQ(ConvertInBlocks(text, block_size, blocks), converted) << text;
+      EXPECT_EQ(block_output.header + block_output.tracks,
+                single_output.header + single_output.tracks)
+          << text << " in blocks of " << block_size;
+      EXPECT_EQ(blocks.error().line, single.error().line) << text;
+      EXPECT_EQ(blocks.error().text, single.error().text) << text;
+    }
   }
 }
 
