@@ -102,6 +102,22 @@ std::string MusNoteLines(int count, int time, int step, int channel) {
   return lines;
 }
 
+// `count` notes of mus's form from `time` on, `step` apart, on channel
+// `channel`: each note on followed by its note off, spelt alike; the
+// `back`th note's off steps back before its note on when `back` > 0.
+std::string MusNotes(int count, int time, int step, int channel, int back = 0) {
+  static constexpr const char* kNames[] = {"C", "C#", "D-", "E", "B#", "G-", "A"};
+  std::string lines;
+  for (int i = 0; i < count; ++i) {
+    const std::string middle = " On ch=" + std::to_string(channel) + " note=" + kNames[i % 7] +
+                               std::to_string(i % 10) + " vol=";
+    const int on = time + i * step;
+    const int off = i + 1 == back ? on - 1 : on + step / 2;
+    lines += std::to_string(on) + middle + "90\r\n" + std::to_string(off) + middle + "0\r\n";
+  }
+  return lines;
+}
+
 // The same file and the same messages whether the lines come one by one or
 // all at once.
 TEST(ConverterTest, WholeLinesConvertAsSingleLinesDo) {
@@ -133,6 +149,9 @@ TEST(ConverterTest, WholeLinesConvertAsSingleLinesDo) {
       header + MusNoteLines(20, 0, 30, 3) + "601 On ch=3 note=C5 vol=128\r\n" +
           MusNoteLines(20, 700, 30, 3),
       header + MusNoteLines(30000, 0, 100, 16) + "TrkEnd\r\n",
+      header + MusNotes(40, 0, 30, 1) + MusNotes(40, 5000, 300, 1, 17) + "TrkEnd\r\n",
+      header + MusNotes(20, 0, 30, 2) + "700 On ch=2 note=C5 vol=100\r\n" +
+          "710 On ch=2 note=C5 vol=00\r\n" + MusNotes(20, 800, 30, 2) + "TrkEnd\r\n",
   };
   std::vector<std::string> all(std::begin(texts), std::end(texts));
   all.insert(all.end(), std::begin(runs), std::end(runs));

@@ -105,5 +105,62 @@ TEST(NoteOnRunTest, TakesLinesSpeltLikeTheLastAsTheGeneralParserReadsThem) {
   }
 }
 
+// The note off after a note on, read without reading its note, reads as
+// the single line reading does wherever it takes a line; and it takes the
+// note off that mus writes after each note on.
+TEST(NoteOnRunTest, TakesTheNoteOffAfterANoteOnAsTheSingleLineReading) {
+  for (std::string_view end : kEnds) {
+    for (std::string_view on : kTakenLines) {
+      const std::string on_line(on);
+      const std::string on_block = InBlock(on_line, end);
+      NoteOnRun run;
+      ChannelEvent event{};
+      uint32_t time = 0;
+      ASSERT_NE(run.Scan(on_block.data(), time, event), nullptr) << on_line;
+      uint32_t key = 0;
+      uint32_t velocity = 0;
+      NoteOnRun::NoteSpelling spelling;
+      const bool cr_lf = end == "\r\n";
+      const char* taken =
+          cr_lf ? run.ScanSpeltLikeLast<true>(on_block.data(), time, key, velocity, spelling)
+                : run.ScanSpeltLikeLast<false>(on_block.data(), time, key, velocity, spelling);
+      ASSERT_NE(taken, nullptr) << on_line;
+      // The note off mus writes, and every way of missing it by a byte.
+      const std::string front = on_line.substr(0, on_line.rfind('=') + 1);
+      const std::string middle = front.substr(front.find(' '));
+      const std::string off = front + "0";
+      std::vector<std::string> lines = {off, "9999999" + middle + "0", "0" + middle + "0",
+                                        "10000000" + middle + "0", front + "00", front + "0 ",
+                                        front + "1", front + "0\r", front.substr(1) + "0"};
+      for (size_t i = 0; i < off.size(); ++i) {
+        lines.push_back(off.substr(0, i) + ":" + off.substr(i + 1));
+      }
+      for (const char* other_name : {"C5", "C#5", "D-5", "C-1", "B#9", "G9", "F#4"}) {
+        lines.push_back(front.substr(0, front.find("note=") + 5) + other_name + " vol=0");
+      }
+      lines.insert(lines.end(), std::begin(kTakenLines), std::end(kTakenLines));
+      lines.insert(lines.end(), std::begin(kRefusedLines), std::end(kRefusedLines));
+      for (const std::string& line : lines) {
+        const std::string block = InBlock(line, end);
+        uint32_t off_time = 7;
+        const char* after = cr_lf ? run.ScanNoteOffOf<true>(block.data(), spelling, off_time)
+                                  : run.ScanNoteOffOf<false>(block.data(), spelling, off_time);
+        if (line == off) {
+          ASSERT_NE(after, nullptr) << on_line << " then " << line;
+        }
+        if (after == nullptr) {
+          EXPECT_EQ(off_time, 7u) << line;
+          continue;
+        }
+        const Reading alone = ReadAlone(block);
+        const char off_event[] = {run.status(), static_cast<char>(key), 0};
+        EXPECT_EQ(after - block.data(), alone.size) << on_line << " then " << line;
+        EXPECT_EQ(off_time, alone.time) << on_line << " then " << line;
+        EXPECT_EQ(std::string(off_event, 3), alone.bytes) << on_line << " then " << line;
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace t2mf
