@@ -41,12 +41,14 @@ template <bool kCrLf>
   const NoteOnRun like_last = run;
   size_t run_lines = 0;
   uint64_t run_notes = 0;
+  NoteOnRun::VelocitySpelling last_velocity;
   while (next <= last_start) {
     uint32_t time = 0;
     uint32_t key = 0;
     uint32_t velocity = 0;
     NoteOnRun::NoteSpelling spelling;
-    const char* after = like_last.ScanSpeltLikeLast<kCrLf>(next, time, key, velocity, spelling);
+    const char* after = like_last.ScanSpeltLikeLast<kCrLf>(next, time, key, velocity, spelling,
+                                                                 last_velocity);
     if (after == nullptr || !writer.Add(time, key, velocity)) {
       break;
     }

@@ -96,23 +96,34 @@ class NoteOnRun {
     uint32_t size = 0;
   };
 
+  // The velocity and line end of the last line that ScanSpeltLikeLast()
+  // read them on: `size` bytes that spell `word` under `mask`, `value`.
+  // Until one is read, no line matches.
+  struct VelocitySpelling {
+    uint64_t word = 1;
+    uint64_t mask = 0;
+    uint32_t value = 0;
+    uint32_t size = 0;
+  };
+
   // ScanLikeLast() with the line end known beforehand: CR LF for `kCrLf`,
   // else LF alone. REQUIRES: kCrLf == cr_lf().
   template <bool kCrLf>
   [[gnu::always_inline]] const char* ScanLikeLastEndingIn(const char* line, uint32_t& time,
                                                           uint32_t& key, uint32_t& velocity) const {
     NoteSpelling spelling;
-    return ScanSpeltLikeLast<kCrLf>(line, time, key, velocity, spelling);
+    VelocitySpelling last_velocity;
+    return ScanSpeltLikeLast<kCrLf>(line, time, key, velocity, spelling, last_velocity);
   }
 
   // ScanLikeLastEndingIn() that also stores, for a line it takes, where the
-  // line spells its note in `spelling`.
+  // line spells its note in `spelling`. A velocity spelt as `last_velocity`
+  // is not read again; one read is kept there.
   template <bool kCrLf>
   [[gnu::always_inline]] const char* ScanSpeltLikeLast(const char* line, uint32_t& time,
                                                        uint32_t& key, uint32_t& velocity,
-                                                       NoteSpelling& spelling) const {
-    constexpr uint64_t kEndMask = kCrLf ? 0xFFFF : 0xFF;
-    constexpr uint32_t kEndSize = kCrLf ? 2 : 1;
+                                                       NoteSpelling& spelling,
+                                                       VelocitySpelling& last_velocity) const {
     using note_on_line::WordAt;
     using namespace note_on_run;
     // Each test holds on nearly every line, so its branch is guessed right.
@@ -127,24 +138,25 @@ class NoteOnRun {
     // The octave's digit and " vol=" after it, as one number at most 9.
     const uint64_t octave_and_more =
         (WordAt(name + 1 + accidental) ^ note_on_line::Spelt("0 vol=", 6)) & 0xFFFFFFFFFFFF;
-    const uint64_t velocity_word = WordAt(name + 7 + accidental);
-    // Up to three digits and the first byte of the line end.
-    const uint32_t velocity_digits = LeadingDigits(static_cast<uint32_t>(velocity_word));
-    if ((named & kNameLetter) == 0 || octave_and_more > 9 || velocity_digits - 1 >= 3 ||
-        ((velocity_word >> (8 * velocity_digits)) & kEndMask) != LineEnd<kCrLf>()) {
+    if ((named & kNameLetter) == 0 || octave_and_more > 9) {
       return nullptr;
     }
     const uint32_t note =
         12 * static_cast<uint32_t>(octave_and_more) + (named & kNameSemitones) - 1;
-    const uint32_t value = note_on_line::ValueOfDigits(velocity_word, velocity_digits);
-    if ((note | value) > 127) {
+    const char* const velocity_text = name + 7 + accidental;
+    const uint64_t velocity_word = WordAt(velocity_text);
+    if ((velocity_word & last_velocity.mask) != last_velocity.word &&
+        !ReadVelocity<kCrLf>(velocity_word, last_velocity)) {
+      return nullptr;
+    }
+    if (note > 127) {
       return nullptr;
     }
     time = TimeOf(time_word);
     key = note;
-    velocity = value;
+    velocity = last_velocity.value;
     spelling = {name, 7 + accidental};
-    return name + 7 + accidental + velocity_digits + kEndSize;
+    return velocity_text + last_velocity.size;
   }
 
   // Takes the line at `line` when it is the note off that mus writes after
@@ -181,6 +193,28 @@ class NoteOnRun {
   bool cr_lf() const { return cr_lf_; }
 
  private:
+  // Reads the velocity and line end that `velocity_word` starts with into
+  // `velocity`; false, changing nothing, when they are not one to three
+  // digits of a value up to 127 and the line end.
+  template <bool kCrLf>
+  [[gnu::always_inline]] static bool ReadVelocity(uint64_t velocity_word,
+                                                  VelocitySpelling& velocity) {
+    constexpr uint64_t kEndMask = kCrLf ? 0xFFFF : 0xFF;
+    constexpr uint32_t kEndSize = kCrLf ? 2 : 1;
+    // Up to three digits and the first byte of the line end.
+    const uint32_t digits = note_on_run::LeadingDigits(static_cast<uint32_t>(velocity_word));
+    if (digits - 1 >= 3 || ((velocity_word >> (8 * digits)) & kEndMask) != LineEnd<kCrLf>()) {
+      return false;
+    }
+    const uint32_t value = note_on_line::ValueOfDigits(velocity_word, digits);
+    if (value > 127) {
+      return false;
+    }
+    const uint64_t mask = ~uint64_t{0} >> (8 * (8 - digits - kEndSize));
+    velocity = {velocity_word & mask, mask, value, digits + kEndSize};
+    return true;
+  }
+
   // The line end as a number: CR LF for `kCrLf`, else LF.
   template <bool kCrLf>
   static constexpr uint64_t LineEnd() {

@@ -45,8 +45,31 @@ Reading ReadInRun(NoteOnRun& run, const std::string& block) {
   return reading;
 }
 
+// The run's reading of a line spelt like the last, with the velocity
+// spelling that the lines before it left; the size is -1 when refused.
+Reading ReadSpeltLikeLast(const NoteOnRun& run, const std::string& block,
+                          NoteOnRun::VelocitySpelling& last_velocity) {
+  Reading reading;
+  uint32_t key = 0;
+  uint32_t velocity = 0;
+  NoteOnRun::NoteSpelling spelling;
+  const char* after =
+      run.cr_lf() ? run.ScanSpeltLikeLast<true>(block.data(), reading.time, key, velocity,
+                                                spelling, last_velocity)
+                  : run.ScanSpeltLikeLast<false>(block.data(), reading.time, key, velocity,
+                                                 spelling, last_velocity);
+  if (after != nullptr) {
+    reading.size = after - block.data();
+    const char event[] = {run.status(), static_cast<char>(key), static_cast<char>(velocity)};
+    reading.bytes = std::string(event, 3);
+  }
+  return reading;
+}
+
 // After any line taken before it, or none, a run reads each line as the
-// single line reading does: the same lines taken, the same values.
+// single line reading does: the same lines taken, the same values; so does
+// its reading of lines spelt like the last, after the velocity of the line
+// before.
 TEST(NoteOnRunTest, ReadsEveryLineAsTheSingleLineReadingAfterAnyOther) {
   std::vector<std::string> lines;
   for (std::string_view end : kEnds) {
@@ -66,6 +89,16 @@ TEST(NoteOnRunTest, ReadsEveryLineAsTheSingleLineReadingAfterAnyOther) {
         ASSERT_NE(run.Scan(last.data(), time, event), nullptr) << last;
       }
       const Reading alone = ReadAlone(line);
+      NoteOnRun::VelocitySpelling last_velocity;
+      if (!last.empty()) {
+        ASSERT_NE(ReadSpeltLikeLast(run, last, last_velocity).size, -1) << last;
+      }
+      const Reading spelt_alike = ReadSpeltLikeLast(run, line, last_velocity);
+      if (spelt_alike.size != -1) {
+        EXPECT_EQ(spelt_alike.size, alone.size) << last << " then " << line;
+        EXPECT_EQ(spelt_alike.time, alone.time) << last << " then " << line;
+        EXPECT_EQ(spelt_alike.bytes, alone.bytes) << last << " then " << line;
+      }
       const Reading in_run = ReadInRun(run, line);
       EXPECT_EQ(in_run.size, alone.size) << last << " then " << line;
       EXPECT_EQ(in_run.time, alone.time) << last << " then " << line;
@@ -120,10 +153,13 @@ TEST(NoteOnRunTest, TakesTheNoteOffAfterANoteOnAsTheSingleLineReading) {
       uint32_t key = 0;
       uint32_t velocity = 0;
       NoteOnRun::NoteSpelling spelling;
+      NoteOnRun::VelocitySpelling last_velocity;
       const bool cr_lf = end == "\r\n";
       const char* taken =
-          cr_lf ? run.ScanSpeltLikeLast<true>(on_block.data(), time, key, velocity, spelling)
-                : run.ScanSpeltLikeLast<false>(on_block.data(), time, key, velocity, spelling);
+          cr_lf ? run.ScanSpeltLikeLast<true>(on_block.data(), time, key, velocity, spelling,
+                                              last_velocity)
+                : run.ScanSpeltLikeLast<false>(on_block.data(), time, key, velocity, spelling,
+                                               last_velocity);
       ASSERT_NE(taken, nullptr) << on_line;
       // The note off mus writes, and every way of missing it by a byte.
       const std::string front = on_line.substr(0, on_line.rfind('=') + 1);
