@@ -47,8 +47,8 @@ template <bool kCrLf>
     uint32_t key = 0;
     uint32_t velocity = 0;
     NoteOnRun::NoteSpelling spelling;
-    const char* after = like_last.ScanSpeltLikeLast<kCrLf>(next, time, key, velocity, spelling,
-                                                                 last_velocity);
+    const char* after =
+        like_last.ScanSpeltLikeLast<kCrLf>(next, time, key, velocity, spelling, last_velocity);
     if (after == nullptr || !writer.Add(time, key, velocity)) {
       break;
     }

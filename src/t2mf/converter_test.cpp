@@ -1,5 +1,4 @@
 #include "t2mf/converter.h"
-#include "t2mf/line_reader.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -8,6 +7,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "t2mf/line_reader.h"
 
 namespace t2mf {
 namespace {
@@ -113,7 +114,10 @@ std::string MusNotes(int count, int time, int step, int channel, int back = 0) {
                                std::to_string(i % 10) + " vol=";
     const int on = time + i * step;
     const int off = i + 1 == back ? on - 1 : on + step / 2;
-    lines += std::to_string(on) + middle + "90\r\n" + std::to_string(off) + middle + "0\r\n";
+    lines += std::to_string(on);
+    lines += middle + "90\r\n";
+    lines += std::to_string(off);
+    lines += middle + "0\r\n";
   }
   return lines;
 }

@@ -53,11 +53,10 @@ Reading ReadSpeltLikeLast(const NoteOnRun& run, const std::string& block,
   uint32_t key = 0;
   uint32_t velocity = 0;
   NoteOnRun::NoteSpelling spelling;
-  const char* after =
-      run.cr_lf() ? run.ScanSpeltLikeLast<true>(block.data(), reading.time, key, velocity,
-                                                spelling, last_velocity)
-                  : run.ScanSpeltLikeLast<false>(block.data(), reading.time, key, velocity,
-                                                 spelling, last_velocity);
+  const char* after = run.cr_lf() ? run.ScanSpeltLikeLast<true>(block.data(), reading.time, key,
+                                                                velocity, spelling, last_velocity)
+                                  : run.ScanSpeltLikeLast<false>(block.data(), reading.time, key,
+                                                                 velocity, spelling, last_velocity);
   if (after != nullptr) {
     reading.size = after - block.data();
     const char event[] = {run.status(), static_cast<char>(key), static_cast<char>(velocity)};
@@ -155,19 +154,24 @@ TEST(NoteOnRunTest, TakesTheNoteOffAfterANoteOnAsTheSingleLineReading) {
       NoteOnRun::NoteSpelling spelling;
       NoteOnRun::VelocitySpelling last_velocity;
       const bool cr_lf = end == "\r\n";
-      const char* taken =
-          cr_lf ? run.ScanSpeltLikeLast<true>(on_block.data(), time, key, velocity, spelling,
-                                              last_velocity)
-                : run.ScanSpeltLikeLast<false>(on_block.data(), time, key, velocity, spelling,
-                                               last_velocity);
+      const char* taken = cr_lf ? run.ScanSpeltLikeLast<true>(on_block.data(), time, key, velocity,
+                                                              spelling, last_velocity)
+                                : run.ScanSpeltLikeLast<false>(on_block.data(), time, key, velocity,
+                                                               spelling, last_velocity);
       ASSERT_NE(taken, nullptr) << on_line;
       // The note off mus writes, and every way of missing it by a byte.
       const std::string front = on_line.substr(0, on_line.rfind('=') + 1);
       const std::string middle = front.substr(front.find(' '));
       const std::string off = front + "0";
-      std::vector<std::string> lines = {off, "9999999" + middle + "0", "0" + middle + "0",
-                                        "10000000" + middle + "0", front + "00", front + "0 ",
-                                        front + "1", front + "0\r", front.substr(1) + "0"};
+      std::vector<std::string> lines = {off,
+                                        "9999999" + middle + "0",
+                                        "0" + middle + "0",
+                                        "10000000" + middle + "0",
+                                        front + "00",
+                                        front + "0 ",
+                                        front + "1",
+                                        front + "0\r",
+                                        front.substr(1) + "0"};
       for (size_t i = 0; i < off.size(); ++i) {
         lines.push_back(off.substr(0, i) + ":" + off.substr(i + 1));
       }
