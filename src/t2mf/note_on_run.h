@@ -97,8 +97,8 @@ class NoteOnRun {
   };
 
   // The velocity and line end of the last line that ScanSpeltLikeLast()
-  // read them on: `size` bytes that spell `word` under `mask`, `value`.
-  // Until one is read, no line matches.
+  // read them on: `size` bytes, which spell `word` under `mask`, giving the
+  // velocity `value`. Until one is read, no line's bytes match.
   struct VelocitySpelling {
     uint64_t word = 1;
     uint64_t mask = 0;
