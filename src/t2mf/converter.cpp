@@ -41,17 +41,32 @@ template <bool kCrLf>
   const NoteOnRun like_last = run;
   size_t run_lines = 0;
   uint64_t run_notes = 0;
+  NoteOnRun::VelocitySpelling last_velocity;
   while (next <= last_start) {
     uint32_t time = 0;
     uint32_t key = 0;
     uint32_t velocity = 0;
-    const char* after = like_last.ScanLikeLastEndingIn<kCrLf>(next, time, key, velocity);
+    NoteOnRun::NoteSpelling spelling;
+    const char* after =
+        like_last.ScanSpeltLikeLast<kCrLf>(next, time, key, velocity, spelling, last_velocity);
     if (after == nullptr || !writer.Add(time, key, velocity)) {
       break;
     }
     next = after;
     ++run_lines;
-    run_notes += velocity != 0 ? 1 : 0;
+    if (velocity == 0) {
+      continue;
+    }
+    ++run_notes;
+    // mus ends a note on the line after it, spelt alike but for velocity 0:
+    // that line needs no reading of its note.
+    if (next <= last_start) {
+      after = like_last.ScanNoteOffOf<kCrLf>(next, spelling, time);
+      if (after != nullptr && writer.Add(time, key, 0)) {
+        next = after;
+        ++run_lines;
+      }
+    }
   }
   lines += run_lines;
   notes += run_notes;

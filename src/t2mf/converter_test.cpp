@@ -1,10 +1,14 @@
 #include "t2mf/converter.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "t2mf/line_reader.h"
 
 namespace t2mf {
 namespace {
@@ -64,6 +68,27 @@ bool ConvertWhole(std::string_view text, Converter& converter) {
          converter.Finish();
 }
 
+// Feeds `text` as the program does, read from a file in blocks of
+// `block_size` bytes: the whole lines of each block at once, then a last line
+// without an LF.
+bool ConvertInBlocks(std::string_view text, size_t block_size, Converter& converter) {
+  FILE* file = std::tmpfile();
+  EXPECT_EQ(std::fwrite(text.data(), 1, text.size(), file), text.size());
+  std::fflush(file);
+  lseek(fileno(file), 0, SEEK_SET);
+  LineReader reader(fileno(file), block_size);
+  bool converted = true;
+  std::string_view lines;
+  while (converted && reader.NextLines(lines)) {
+    converted = converter.ReadLines(lines);
+  }
+  while (converted && reader.Next(lines)) {
+    converted = converter.ReadLine(lines);
+  }
+  std::fclose(file);
+  return converted && converter.Finish();
+}
+
 // `count` note lines of mus's form from `time` on, `step` apart, on channel
 // `channel`: notes on and off by turns, every spelling of a note name, deltas
 // of one and two bytes.
@@ -74,6 +99,25 @@ std::string MusNoteLines(int count, int time, int step, int channel) {
     lines += std::to_string(time + i * step + i / 7 * 200) + " On ch=" + std::to_string(channel) +
              " note=" + kNames[i % 9] + std::to_string(i % 10) +
              " vol=" + (i % 2 == 0 ? "100" : "0") + "\r\n";
+  }
+  return lines;
+}
+
+// `count` notes of mus's form from `time` on, `step` apart, on channel
+// `channel`: each note on followed by its note off, spelt alike; the
+// `back`th note's off steps back before its note on when `back` > 0.
+std::string MusNotes(int count, int time, int step, int channel, int back = 0) {
+  static constexpr const char* kNames[] = {"C", "C#", "D-", "E", "B#", "G-", "A"};
+  std::string lines;
+  for (int i = 0; i < count; ++i) {
+    const std::string middle = " On ch=" + std::to_string(channel) + " note=" + kNames[i % 7] +
+                               std::to_string(i % 10) + " vol=";
+    const int on = time + i * step;
+    const int off = i + 1 == back ? on - 1 : on + step / 2;
+    lines += std::to_string(on);
+    lines += middle + "90\r\n";
+    lines += std::to_string(off);
+    lines += middle + "0\r\n";
   }
   return lines;
 }
@@ -109,18 +153,33 @@ TEST(ConverterTest, WholeLinesConvertAsSingleLinesDo) {
       header + MusNoteLines(20, 0, 30, 3) + "601 On ch=3 note=C5 vol=128\r\n" +
           MusNoteLines(20, 700, 30, 3),
       header + MusNoteLines(30000, 0, 100, 16) + "TrkEnd\r\n",
+      header + MusNotes(40, 0, 30, 1) + MusNotes(40, 5000, 300, 1, 17) + "TrkEnd\r\n",
+      header + MusNotes(20, 0, 30, 2) + "700 On ch=2 note=C5 vol=100\r\n" +
+          "710 On ch=2 note=C5 vol=00\r\n" + MusNotes(20, 800, 30, 2) + "TrkEnd\r\n",
   };
   std::vector<std::string> all(std::begin(texts), std::end(texts));
   all.insert(all.end(), std::begin(runs), std::end(runs));
   for (const std::string& text : all) {
     StringOutput single_output, whole_output;
     Converter single(single_output), whole(whole_output);
-    EXPECT_EQ(ConvertSingle(text, single), ConvertWhole(text, whole)) << text;
+    const bool converted = ConvertSingle(text, single);
+    EXPECT_EQ(converted, ConvertWhole(text, whole)) << text;
     EXPECT_EQ(whole_output.header + whole_output.tracks,
               single_output.header + single_output.tracks)
         << text;
     EXPECT_EQ(whole.error().line, single.error().line) << text;
     EXPECT_EQ(whole.error().text, single.error().text) << text;
+    // Blocks that cut runs of note lines anywhere, the line reader's least.
+    for (const size_t block_size : {2, 100, 8192}) {
+      StringOutput block_output;
+      Converter blocks(block_output);
+      EXPECT_EQ(ConvertInBlocks(text, block_size, blocks), converted) << text;
+      EXPECT_EQ(block_output.header + block_output.tracks,
+                single_output.header + single_output.tracks)
+          << text << " in blocks of " << block_size;
+      EXPECT_EQ(blocks.error().line, single.error().line) << text;
+      EXPECT_EQ(blocks.error().text, single.error().text) << text;
+    }
   }
 }
 

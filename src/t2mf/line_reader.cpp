@@ -1,11 +1,30 @@
 #include "t2mf/line_reader.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 
 namespace t2mf {
+
+size_t LineReader::BlockSizeFor(int fd) {
+  constexpr size_t kPage = 4096;
+  constexpr size_t kSmallest = 2 * kPage;
+  constexpr size_t kLargest = size_t{1} << 18;
+  struct stat status {};
+  if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+    return kLargest;
+  }
+  // Pages of the buffer, each a fresh page's first touch, against reads of
+  // a block each: the sum is least near sqrt(pages / 6) pages a block.
+  const auto pages = static_cast<size_t>(status.st_size) / kPage + 1;
+  size_t block = kSmallest;
+  while (block < kLargest && (block / kPage) * (block / kPage) * 6 < pages) {
+    block *= 2;
+  }
+  return block;
+}
 
 bool LineReader::NextAfterReading(std::string_view& line) {
   for (;;) {
@@ -50,7 +69,7 @@ bool LineReader::ReadBlock() {
     scanned_ -= begin_;
     begin_ = 0;
   }
-  if (capacity_ - end_ < kBlockSize / 2) {
+  if (capacity_ - end_ < block_size_ / 2) {
     std::unique_ptr<char[]> larger(new char[capacity_ * 2]);
     std::memcpy(larger.get(), buffer_.get(), end_);
     buffer_ = std::move(larger);

@@ -1,5 +1,5 @@
-// Reads a file descriptor once, in large blocks, and hands out its lines:
-// without the LF, and without a CR right before it or before the end.
+// Reads a file descriptor once, in blocks sized to the input, and hands out
+// its lines: without the LF, and without a CR right before it or the end.
 #pragma once
 
 #include <cstddef>
@@ -14,9 +14,15 @@ class LineReader {
  public:
   // `fd` must remain open while the reader is in use; the reader does not
   // close it.
-  // The buffer is left as it comes, not zeroed, so that a short input
-  // touches only the pages it fills.
-  explicit LineReader(int fd) : fd_(fd), buffer_(new char[kBlockSize]), capacity_(kBlockSize) {}
+  // A small regular file is read in small blocks into one small buffer,
+  // reused, so that it touches few fresh pages; a large one, a pipe or a
+  // FIFO in large blocks. The buffer is left as it comes, not zeroed.
+  explicit LineReader(int fd) : LineReader(fd, BlockSizeFor(fd)) {}
+
+  // Reads in blocks of `block_size` bytes, the buffer growing only for a
+  // line longer than half a block. REQUIRES: block_size >= 2.
+  LineReader(int fd, size_t block_size)
+      : fd_(fd), buffer_(new char[block_size]), block_size_(block_size), capacity_(block_size) {}
 
   // Stores the next line in `line`, valid until the next call. Returns false
   // at the end of the input and when reading failed, see error_number().
@@ -33,7 +39,10 @@ class LineReader {
   int error_number() const { return error_number_; }
 
  private:
-  static constexpr size_t kBlockSize = size_t{1} << 18;
+  // The block size for reading `fd`: for a regular file, about the square
+  // root of its size in pages, which weighs the fresh pages of the buffer
+  // against the number of reads; else the largest.
+  static size_t BlockSizeFor(int fd);
 
   // Hands out the line that ends at the first LF after scanned_; false when
   // the buffer holds none.
@@ -67,6 +76,7 @@ class LineReader {
 
   int fd_;
   std::unique_ptr<char[]> buffer_;
+  size_t block_size_;
   size_t capacity_;
   size_t begin_ = 0;    // start of the unread bytes
   size_t scanned_ = 0;  // no LF in [begin_, scanned_)

@@ -20,11 +20,19 @@ FILE* FileOf(const std::string& content) {
   return file;
 }
 
+// Block sizes to read in: the least, odd ones, and 0 for the one the
+// reader picks for the file.
+constexpr size_t kBlockSizes[] = {2, 3, 77, 4096, 0};
+
+LineReader ReaderOf(FILE* file, size_t block_size) {
+  return block_size == 0 ? LineReader(fileno(file)) : LineReader(fileno(file), block_size);
+}
+
 // What NextLines() hands out, each run ending in an LF, joined; then the
 // last line that Next() gives after them, if any.
-std::vector<std::string> ReadWholeLines(const std::string& content) {
+std::vector<std::string> ReadWholeLines(const std::string& content, size_t block_size = 0) {
   FILE* file = FileOf(content);
-  LineReader reader(fileno(file));
+  LineReader reader = ReaderOf(file, block_size);
   std::string whole;
   std::string_view lines;
   while (reader.NextLines(lines)) {
@@ -42,9 +50,9 @@ std::vector<std::string> ReadWholeLines(const std::string& content) {
 }
 
 // All lines of `content`, read back through a temporary file.
-std::vector<std::string> ReadLines(const std::string& content) {
+std::vector<std::string> ReadLines(const std::string& content, size_t block_size = 0) {
   FILE* file = FileOf(content);
-  LineReader reader(fileno(file));
+  LineReader reader = ReaderOf(file, block_size);
   std::vector<std::string> lines;
   std::string_view line;
   while (reader.Next(line)) {
@@ -70,8 +78,11 @@ TEST(LineReaderTest, SplitsAtLfAndDropsTheCrBeforeIt) {
       {"x\ry\r\r\n", {"x\ry\r"}},
       {std::string("n\0ul\n", 5), {std::string("n\0ul", 4)}},
   };
-  for (const auto& c : cases) {
-    EXPECT_EQ(ReadLines(c.content), c.lines) << c.content;
+  for (const size_t block_size : kBlockSizes) {
+    for (const auto& c : cases) {
+      EXPECT_EQ(ReadLines(c.content, block_size), c.lines)
+          << c.content << " in blocks of " << block_size;
+    }
   }
 }
 
@@ -91,8 +102,11 @@ TEST(LineReaderTest, HandsOutWholeLinesAtOnceThenTheLastWithoutItsEnd) {
       {"a\nlast\r", {"a\n", "last"}},
       {lines + "end", {lines, "end"}},
   };
-  for (const auto& c : cases) {
-    EXPECT_EQ(ReadWholeLines(c.content), c.read) << c.content.size();
+  for (const size_t block_size : kBlockSizes) {
+    for (const auto& c : cases) {
+      EXPECT_EQ(ReadWholeLines(c.content, block_size), c.read)
+          << c.content.size() << " in blocks of " << block_size;
+    }
   }
 }
 
@@ -108,7 +122,9 @@ TEST(LineReaderTest, ReadsLinesAcrossAndLongerThanItsBlocks) {
   content += long_line + "\n";
   expected.push_back("end");
   content += "end";
-  EXPECT_EQ(ReadLines(content), expected);
+  for (const size_t block_size : kBlockSizes) {
+    EXPECT_EQ(ReadLines(content, block_size), expected) << "in blocks of " << block_size;
+  }
 }
 
 TEST(LineReaderTest, ReportsAFailedRead) {

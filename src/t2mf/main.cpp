@@ -44,12 +44,25 @@ constexpr char kVersion[] = "t2mf " T2MF_VERSION "\n";
 constexpr int kExitFailure = 1;
 constexpr int kExitUsage = 2;
 
-void PrintLine(FILE* stream, const std::string& text) {
-  std::fprintf(stream, "%s\n", text.c_str());
+// Writes `text` and a line end to `fd` in one write where it can, with no
+// stream set up for it: the summary of a small run costs no stdio buffer.
+void PrintLine(int fd, std::string text) {
+  text += '\n';
+  std::string_view rest = text;
+  while (!rest.empty()) {
+    const ssize_t written = write(fd, rest.data(), rest.size());
+    if (written < 0 && errno == EINTR) {
+      continue;
+    }
+    if (written <= 0) {
+      return;
+    }
+    rest.remove_prefix(static_cast<size_t>(written));
+  }
 }
 
 int FailAbout(std::string_view path, const std::string& what) {
-  PrintLine(stderr, "t2mf: " + output::ShownName(path) + ": " + what);
+  PrintLine(STDERR_FILENO, "t2mf: " + output::ShownName(path) + ": " + what);
   return kExitFailure;
 }
 
@@ -118,7 +131,7 @@ int Convert(const char* input_path, const char* output_path, bool summary_to_err
     if (!output.error().empty()) {
       return FailAbout(output_path, output.error());
     }
-    PrintLine(stderr, AtLine(input_path, converter.error()));
+    PrintLine(STDERR_FILENO, AtLine(input_path, converter.error()));
     return kExitFailure;
   }
   if (output.IsDirect()) {
@@ -126,10 +139,10 @@ int Convert(const char* input_path, const char* output_path, bool summary_to_err
   }
   // Warnings only once the file is in place: a failed run says one thing.
   for (const LineMessage& warning : converter.warnings()) {
-    PrintLine(stderr, AtLine(input_path, warning));
+    PrintLine(STDERR_FILENO, AtLine(input_path, warning));
   }
   PrintLine(
-      summary_to_error || output.IsStandardOutput() ? stderr : stdout,
+      summary_to_error || output.IsStandardOutput() ? STDERR_FILENO : STDOUT_FILENO,
       FormatSummary(output::ShownName(output_path), converter.summary(), converter.division()));
   return 0;
 }
@@ -241,7 +254,7 @@ int main(int argc, char** argv) {
       if (!previews.wav.empty()) outputs.push_back(t2mf::FileOfRun("sound", previews.wav));
       const std::string clash = t2mf::Clash(inputs, outputs);
       if (!clash.empty()) {
-        t2mf::PrintLine(stderr, "t2mf: " + clash);
+        t2mf::PrintLine(STDERR_FILENO, "t2mf: " + clash);
         return t2mf::kExitUsage;
       }
       const output::FileIdentity standard_output = output::IdentityOf("-");

@@ -45,8 +45,30 @@ Reading ReadInRun(NoteOnRun& run, const std::string& block) {
   return reading;
 }
 
+// The run's reading of a line spelt like the last, with the velocity
+// spelling that the lines before it left; the size is -1 when refused.
+Reading ReadSpeltLikeLast(const NoteOnRun& run, const std::string& block,
+                          NoteOnRun::VelocitySpelling& last_velocity) {
+  Reading reading;
+  uint32_t key = 0;
+  uint32_t velocity = 0;
+  NoteOnRun::NoteSpelling spelling;
+  const char* after = run.cr_lf() ? run.ScanSpeltLikeLast<true>(block.data(), reading.time, key,
+                                                                velocity, spelling, last_velocity)
+                                  : run.ScanSpeltLikeLast<false>(block.data(), reading.time, key,
+                                                                 velocity, spelling, last_velocity);
+  if (after != nullptr) {
+    reading.size = after - block.data();
+    const char event[] = {run.status(), static_cast<char>(key), static_cast<char>(velocity)};
+    reading.bytes = std::string(event, 3);
+  }
+  return reading;
+}
+
 // After any line taken before it, or none, a run reads each line as the
-// single line reading does: the same lines taken, the same values.
+// single line reading does: the same lines taken, the same values; so does
+// its reading of lines spelt like the last, after the velocity of the line
+// before.
 TEST(NoteOnRunTest, ReadsEveryLineAsTheSingleLineReadingAfterAnyOther) {
   std::vector<std::string> lines;
   for (std::string_view end : kEnds) {
@@ -66,6 +88,16 @@ TEST(NoteOnRunTest, ReadsEveryLineAsTheSingleLineReadingAfterAnyOther) {
         ASSERT_NE(run.Scan(last.data(), time, event), nullptr) << last;
       }
       const Reading alone = ReadAlone(line);
+      NoteOnRun::VelocitySpelling last_velocity;
+      if (!last.empty()) {
+        ASSERT_NE(ReadSpeltLikeLast(run, last, last_velocity).size, -1) << last;
+      }
+      const Reading spelt_alike = ReadSpeltLikeLast(run, line, last_velocity);
+      if (spelt_alike.size != -1) {
+        EXPECT_EQ(spelt_alike.size, alone.size) << last << " then " << line;
+        EXPECT_EQ(spelt_alike.time, alone.time) << last << " then " << line;
+        EXPECT_EQ(spelt_alike.bytes, alone.bytes) << last << " then " << line;
+      }
       const Reading in_run = ReadInRun(run, line);
       EXPECT_EQ(in_run.size, alone.size) << last << " then " << line;
       EXPECT_EQ(in_run.time, alone.time) << last << " then " << line;
@@ -101,6 +133,71 @@ TEST(NoteOnRunTest, TakesLinesSpeltLikeTheLastAsTheGeneralParserReadsThem) {
       EXPECT_EQ(after - block.data(), static_cast<std::ptrdiff_t>(line.size() + end.size()));
       const char event[] = {run.status(), static_cast<char>(key), static_cast<char>(velocity)};
       note_on_cases::ExpectGeneralParserReads(line, time, std::string_view(event, 3));
+    }
+  }
+}
+
+// The note off after a note on, read without reading its note, reads as
+// the single line reading does wherever it takes a line; and it takes the
+// note off that mus writes after each note on.
+TEST(NoteOnRunTest, TakesTheNoteOffAfterANoteOnAsTheSingleLineReading) {
+  for (std::string_view end : kEnds) {
+    for (std::string_view on : kTakenLines) {
+      const std::string on_line(on);
+      const std::string on_block = InBlock(on_line, end);
+      NoteOnRun run;
+      ChannelEvent event{};
+      uint32_t time = 0;
+      ASSERT_NE(run.Scan(on_block.data(), time, event), nullptr) << on_line;
+      uint32_t key = 0;
+      uint32_t velocity = 0;
+      NoteOnRun::NoteSpelling spelling;
+      NoteOnRun::VelocitySpelling last_velocity;
+      const bool cr_lf = end == "\r\n";
+      const char* taken = cr_lf ? run.ScanSpeltLikeLast<true>(on_block.data(), time, key, velocity,
+                                                              spelling, last_velocity)
+                                : run.ScanSpeltLikeLast<false>(on_block.data(), time, key, velocity,
+                                                               spelling, last_velocity);
+      ASSERT_NE(taken, nullptr) << on_line;
+      // The note off mus writes, and every way of missing it by a byte.
+      const std::string front = on_line.substr(0, on_line.rfind('=') + 1);
+      const std::string middle = front.substr(front.find(' '));
+      const std::string off = front + "0";
+      std::vector<std::string> lines = {off,
+                                        "9999999" + middle + "0",
+                                        "0" + middle + "0",
+                                        "10000000" + middle + "0",
+                                        front + "00",
+                                        front + "0 ",
+                                        front + "1",
+                                        front + "0\r",
+                                        front.substr(1) + "0"};
+      for (size_t i = 0; i < off.size(); ++i) {
+        lines.push_back(off.substr(0, i) + ":" + off.substr(i + 1));
+      }
+      for (const char* other_name : {"C5", "C#5", "D-5", "C-1", "B#9", "G9", "F#4"}) {
+        lines.push_back(front.substr(0, front.find("note=") + 5) + other_name + " vol=0");
+      }
+      lines.insert(lines.end(), std::begin(kTakenLines), std::end(kTakenLines));
+      lines.insert(lines.end(), std::begin(kRefusedLines), std::end(kRefusedLines));
+      for (const std::string& line : lines) {
+        const std::string block = InBlock(line, end);
+        uint32_t off_time = 7;
+        const char* after = cr_lf ? run.ScanNoteOffOf<true>(block.data(), spelling, off_time)
+                                  : run.ScanNoteOffOf<false>(block.data(), spelling, off_time);
+        if (line == off) {
+          ASSERT_NE(after, nullptr) << on_line << " then " << line;
+        }
+        if (after == nullptr) {
+          EXPECT_EQ(off_time, 7u) << line;
+          continue;
+        }
+        const Reading alone = ReadAlone(block);
+        const char off_event[] = {run.status(), static_cast<char>(key), 0};
+        EXPECT_EQ(after - block.data(), alone.size) << on_line << " then " << line;
+        EXPECT_EQ(off_time, alone.time) << on_line << " then " << line;
+        EXPECT_EQ(std::string(off_event, 3), alone.bytes) << on_line << " then " << line;
+      }
     }
   }
 }

@@ -1,7 +1,9 @@
 #include "t2mf/track_encoder.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <limits>
+#include <new>
 
 #include "t2mf/smf_writer.h"
 
@@ -32,12 +34,14 @@ void TrackEncoder::Start() {
 
 void TrackEncoder::Grow(size_t more) {
   const size_t capacity = std::max({capacity_ * 2, size_ + more, kFirstCapacity});
-  // new char[] leaves the bytes as they come, so untouched pages stay unmapped.
-  std::unique_ptr<char[]> data(new char[capacity]);
-  if (data_ != nullptr) {
-    std::memcpy(data.get(), data_.get(), size_);
+  // realloc() moves the pages of a large chunk rather than copying them,
+  // and leaves the new bytes as they come, so untouched pages stay unmapped.
+  void* data = std::realloc(data_.get(), capacity);
+  if (data == nullptr) {
+    throw std::bad_alloc();
   }
-  data_ = std::move(data);
+  static_cast<void>(data_.release());
+  data_.reset(static_cast<char*>(data));
   capacity_ = capacity;
 }
 

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -175,9 +176,14 @@ class TrackEncoder {
   // Decodes the events written so far into `sorter_`.
   void MoveWrittenEventsToSorter();
 
+  // Frees what realloc() gave.
+  struct FreeMemory {
+    void operator()(char* memory) const { std::free(memory); }
+  };
+
   // The chunk being written, its header left for Finish(). Never zeroed, so
   // a page is touched only once it holds events.
-  std::unique_ptr<char[]> data_;
+  std::unique_ptr<char, FreeMemory> data_;
   size_t size_ = kChunkHeaderSize;
   size_t capacity_ = 0;
   uint32_t last_time_ = 0;

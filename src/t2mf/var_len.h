@@ -23,7 +23,7 @@ inline constexpr size_t kMaxVarLenSize = 4;
 // returns the end of what it wrote; the bytes after that end up to
 // kMaxVarLenSize are left undefined. The track writer calls this for every
 // event, hence inline. REQUIRES: value <= kMaxVarLen.
-inline char* PutVarLen(uint32_t value, char* out) {
+[[gnu::always_inline]] inline char* PutVarLen(uint32_t value, char* out) {
   if (value < (uint32_t{1} << 14)) {
     // One or two bytes, as nearly every delta time takes, chosen without a
     // branch: which of the two changes from one event to the next. The low
