@@ -5,8 +5,7 @@
 
 namespace mus {
 
-NoteLineEnds::NoteLineEnds(std::string_view channel_text)
-    : channel_text_(channel_text) {}
+NoteLineEnds::NoteLineEnds(std::string_view channel_text) : channel_text_(channel_text) {}
 
 void NoteLineEnds::Form(Ends& texts, std::string_view pitch_text, float octave_number,
                         float velocity) const {
