@@ -5,8 +5,7 @@
 
 namespace mus {
 
-NoteLineEnds::NoteLineEnds(std::string_view channel_text)
-    : channel_text_(channel_text), keys_(kSlots), texts_(kSlots) {}
+NoteLineEnds::NoteLineEnds(std::string_view channel_text) : channel_text_(channel_text) {}
 
 void NoteLineEnds::Form(Ends& texts, std::string_view pitch_text, float octave_number,
                         float velocity) const {
@@ -29,15 +28,17 @@ const NoteLineEnds::Ends& NoteLineEnds::Keep(size_t free_slot, const Key& key,
                                              std::string_view pitch_text, float octave_number,
                                              float velocity) {
   size_t slot = free_slot;
-  if (kept_count_ == kMostKept) {
-    keys_.assign(kSlots, Key{});
-    kept_count_ = 0;
+  if (keys_.size() == kMostKept) {
+    slots_.fill(kFree);
+    keys_.clear();
     slot = SlotOf(key);
   }
-  Form(texts_[slot], pitch_text, octave_number, velocity);
-  keys_[slot] = key;
-  ++kept_count_;
-  return texts_[slot];
+  const size_t place = keys_.size();
+  if (place == texts_.size()) texts_.emplace_back();
+  Form(texts_[place], pitch_text, octave_number, velocity);
+  keys_.push_back(key);
+  slots_[slot] = static_cast<uint8_t>(place + 1);
+  return texts_[place];
 }
 
 }  // namespace mus

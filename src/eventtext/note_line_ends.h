@@ -3,6 +3,7 @@
 // plays few distinct notes, so each one's texts are formed once and kept.
 #pragma once
 
+#include <array>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -31,12 +32,11 @@ class NoteLineEnds {
     Key key = KeyOf(pitch_text);
     key.octave_bits = std::bit_cast<uint32_t>(octave_number);
     key.velocity_bits = std::bit_cast<uint32_t>(velocity);
-    size_t slot = SlotOf(key);
-    while (keys_[slot].pitch_size != kNoPitch && !(keys_[slot] == key)) slot = (slot + 1) % kSlots;
-    if (keys_[slot].pitch_size == kNoPitch) {
-      return Keep(slot, key, pitch_text, octave_number, velocity);
+    for (size_t slot = SlotOf(key);; slot = (slot + 1) % kSlots) {
+      const uint8_t kept = slots_[slot];
+      if (kept == kFree) return Keep(slot, key, pitch_text, octave_number, velocity);
+      if (keys_[kept - 1] == key) return texts_[kept - 1];
     }
-    return texts_[slot];
   }
 
  private:
@@ -44,19 +44,19 @@ class NoteLineEnds {
   // is formed anew each time, so what is kept stays small.
   static constexpr size_t kLongestKeptPitch = 16;
   // Up to this many notes are kept; one more starts the table afresh. The
-  // keys of the table fit in the first level cache, so that finding a note
+  // slots and the keys fit in the first level cache, so that finding a note
   // waits for no memory.
   static constexpr size_t kMostKept = 128;
   static constexpr int kSlotBits = 8;
   static constexpr size_t kSlots = size_t{1} << kSlotBits;  // twice kMostKept
-  static constexpr uint32_t kNoPitch = 0xFFFFFFFF;          // the size of a free slot's key
+  static constexpr uint8_t kFree = 0;                       // a slot that holds no note
 
   // What a note's texts are formed from: the pitch text's size and bytes
   // (see KeyOf), the bits of the numbers.
   struct Key {
     uint64_t pitch_front = 0;
     uint64_t pitch_back = 0;
-    uint32_t pitch_size = kNoPitch;
+    uint32_t pitch_size = 0;
     uint32_t octave_bits = 0;
     uint32_t velocity_bits = 0;
     bool operator==(const Key&) const = default;
@@ -110,16 +110,20 @@ class NoteLineEnds {
   // note then sets up no stack frame for them.
   [[gnu::noinline]] void Form(Ends& texts, std::string_view pitch_text, float octave_number,
                               float velocity) const;
-  // Keeps the texts of a note not kept yet in `free_slot`, or in a table
-  // started afresh when it holds kMostKept.
+  // Keeps the texts of a note not kept yet, found in `free_slot`, or in a
+  // table started afresh when it holds kMostKept.
   [[gnu::noinline]] const Ends& Keep(size_t free_slot, const Key& key, std::string_view pitch_text,
                                      float octave_number, float velocity);
 
   std::string channel_text_;
-  // Open addressing, at most half full: the keys apart from the texts.
+  // Open addressing, at most half full: each slot holds kFree or 1 plus the
+  // place of its note in `keys_` and `texts_`, which hold the notes kept in
+  // the order they came, so that a track with few notes touches little
+  // memory. The texts of notes displaced by a fresh start stay, to be
+  // formed over without new storage.
+  std::array<uint8_t, kSlots> slots_{};
   std::vector<Key> keys_;
   std::vector<Ends> texts_;
-  size_t kept_count_ = 0;
   Ends unkept_;
 };
 

@@ -27,7 +27,8 @@ bool EndsContent(char c) {
 // The length of the run of content bytes (not CR, Ctrl-Z or LF) at the
 // front of `bytes`. Sixteen bytes are tested at once while as many remain,
 // so that a usual score line takes one or two tests; the rest one by one.
-size_t ContentRun(std::string_view bytes) {
+// Inline, as every score line asks.
+[[gnu::always_inline]] inline size_t ContentRun(std::string_view bytes) {
   constexpr size_t kBlock = sizeof(__m128i);
   const __m128i carriage_return = _mm_set1_epi8(static_cast<char>(kCarriageReturn));
   const __m128i line_feed = _mm_set1_epi8(static_cast<char>(kLineFeed));
