@@ -94,6 +94,10 @@ class CreatingFile {
 
 void InstallSignalCleanup(bool ignore_file_size_signal) {
   if (ignore_file_size_signal) signal(SIGXFSZ, SIG_IGN);
+  // Before any handler can run: the page of the handlers' state is first
+  // touched by a write, rather than mapped by a read and copied at the
+  // first write.
+  stop_signal.store(0);
   struct sigaction action = {};
   action.sa_handler = RemoveFilesAndExit;
   // One handler at a time in a thread: a second signal waits until the
