@@ -156,13 +156,7 @@ bool StagedFile::CreateReplacement(const struct stat* replaced) {
     fd_ = temporary_name_->Create(O_WRONLY | O_CLOEXEC, 0666);
     if (fd_ >= 0) {
       kind_ = Kind::kReplacement;
-      if (replaced == nullptr) {
-        return true;
-      }
-      if (fchown(fd_, replaced->st_uid, replaced->st_gid) != 0) {
-        // Only root gives a file away; the mode is kept all the same.
-      }
-      return fchmod(fd_, replaced->st_mode & 0777) == 0 || Fail("cannot create");
+      return replaced == nullptr || TakeOwnerAndMode(*replaced);
     }
     temporary_name_.reset();
     if (errno != EEXIST) {
@@ -170,6 +164,21 @@ bool StagedFile::CreateReplacement(const struct stat* replaced) {
     }
   }
   return Fail("cannot create");
+}
+
+// Gives the new file the owner and mode of `replaced` where they differ: a
+// look at what was made costs less than setting both.
+bool StagedFile::TakeOwnerAndMode(const struct stat& replaced) {
+  struct stat made = {};
+  const bool looked = fstat(fd_, &made) == 0;
+  if ((!looked || made.st_uid != replaced.st_uid || made.st_gid != replaced.st_gid) &&
+      fchown(fd_, replaced.st_uid, replaced.st_gid) != 0) {
+    // Only root gives a file away; the mode is kept all the same.
+  }
+  if (looked && (made.st_mode & 07777) == (replaced.st_mode & 0777)) {
+    return true;
+  }
+  return fchmod(fd_, replaced.st_mode & 0777) == 0 || Fail("cannot create");
 }
 
 // A FIFO without a reader is refused rather than waited for.

@@ -65,6 +65,7 @@ class StagedFile {
   bool CreateNew();
   bool OpenUnnamed();
   bool CreateReplacement(const struct stat* replaced);
+  bool TakeOwnerAndMode(const struct stat& replaced);
   bool OpenDirect();
   bool LinkNewFile();
   bool WriteToWhatAppeared();
