@@ -42,6 +42,8 @@ run env -C "$work" "$bin/mus" -q ten/drive/MELDAK/V01.MUS -o ten.mid
 # Again, now replacing the file: the replacing writer's code comes before the
 # warnings' that -q leaves out.
 run env -C "$work" "$bin/mus" -q ten/drive/MELDAK/V01.MUS -o ten.mid
+# What a longer voice adds, still before the warnings.
+run "$bin/mus" -q "$work/k1/drive/MELDAK/V01.MUS" -o "$work/k1.mid"
 run env -C "$work" "$bin/mus" ten/drive/MELDAK/V01.MUS -o ten.mid
 run "$bin/mus" -q "$ten" -o "$work/ten2.mid"
 run "$bin/mus" "$ten" -o /dev/null
