@@ -39,6 +39,11 @@ for i in 1 2 3 4; do cp "$ten" "$work/each/in/S$i.MUS"; done
 
 run "$bin/mus" --version
 run env -C "$work" "$bin/mus" -q ten/drive/MELDAK/V01.MUS -o ten.mid
+# Again, now replacing the file: the replacing writer's code comes before the
+# warnings' that -q leaves out.
+run env -C "$work" "$bin/mus" -q ten/drive/MELDAK/V01.MUS -o ten.mid
+# What a longer voice adds, still before the warnings.
+run "$bin/mus" -q "$work/k1/drive/MELDAK/V01.MUS" -o "$work/k1.mid"
 run env -C "$work" "$bin/mus" ten/drive/MELDAK/V01.MUS -o ten.mid
 run "$bin/mus" -q "$ten" -o "$work/ten2.mid"
 run "$bin/mus" "$ten" -o /dev/null
@@ -82,10 +87,21 @@ small_variables() {
     while read -r _ size _ name; do (((16#$size) <= 1024)) && echo "$name"; done
 }
 
+# The constant tables a small conversion reads outside the pages of
+# read-only data that a start maps anyway (found as the faults on read-only
+# data of `mus -q` on ten notes, perf record -e page-faults -d): listed, they
+# go to the front of that data.
+small_tables() {
+  echo _ZN3mus12_GLOBAL__N_1L11kDigitPairsE
+  echo _ZZNKSt8__detail20_Prime_rehash_policy11_M_next_bktEmE10__fast_bkt
+  echo _ZN4t2mf12_GLOBAL__N_1L11kEndOfTrackE
+}
+
 {
   for ((i = 0; i < traces; i++)); do
     functions "$bin/$( ((i < mus_traces)) && echo mus || echo t2mf)" "$work/trace.$i"
   done
   small_variables
+  small_tables
 } | awk '!seen[$0]++' >"$list"
 echo "$(wc -l <"$list") names in $list"

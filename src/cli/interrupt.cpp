@@ -5,7 +5,8 @@
 
 namespace mus {
 
-void CatchInterrupts() { output::InstallSignalCleanup(); }
+// main has made SIGXFSZ ignored at its start.
+void CatchInterrupts() { output::InstallSignalCleanup(false); }
 
 int InterruptSignal() { return output::StopSignal(); }
 

@@ -2,7 +2,8 @@
 // command-line mode: the handler of the staged writer removes every
 // temporary file of every thread and ends the program at once with 128 + the
 // signal's number, so no file is left half-written and older files stay as
-// they were. Requires output::InstallSignalCleanup's handlers.
+// they were. Requires output::InstallSignalCleanup's handlers, and SIGXFSZ
+// ignored from the program's start.
 #pragma once
 
 namespace mus {

@@ -76,7 +76,7 @@ class InMemoryMidi : public VoiceSink, public t2mf::SmfOutput {
       ReadAlone(line_text);
       return;
     }
-    if (line_text.size() + 1 > kBatchRoom - batch_size_) FlushLines();
+    if (line_text.size() + 1 > batch_room_ - batch_size_) MakeBatchRoom(line_text.size() + 1);
     char* to = batch_.get() + batch_size_;
     CopyBytes(to, line_text.data(), line_text.size());
     to[line_text.size()] = '\n';
@@ -145,6 +145,10 @@ class InMemoryMidi : public VoiceSink, public t2mf::SmfOutput {
   // Enough lines per batch to make the call's cost small, few enough that
   // the batch stays in the first-level cache while it is read.
   static constexpr size_t kBatchRoom = size_t{16} * 1024;
+  // The room a batch starts with: most pieces hand over only their few lines
+  // that are not notes this way, and a large buffer touched at its start
+  // alone pushes what is allocated after it onto a page of its own.
+  static constexpr size_t kFirstBatchRoom = size_t{1} * 1024;
   // Up to this size the file grows in steps that cost little, and the
   // scores' sizes are not asked for.
   static constexpr size_t kSmallFile = size_t{64} * 1024;
@@ -182,6 +186,19 @@ class InMemoryMidi : public VoiceSink, public t2mf::SmfOutput {
     bytes.reserve(bytes.size() + ExpectedTrackBytes(piece_));
   }
 
+  // Makes room for `size` more bytes, at most kBatchRoom: grows the batch
+  // once to its full room, and hands its lines over where that is not
+  // enough.
+  void MakeBatchRoom(size_t size) {
+    if (batch_room_ < kBatchRoom) {
+      std::unique_ptr<char[]> grown = std::make_unique_for_overwrite<char[]>(kBatchRoom);
+      std::memcpy(grown.get(), batch_.get(), batch_size_);
+      batch_ = std::move(grown);
+      batch_room_ = kBatchRoom;
+    }
+    if (size > batch_room_ - batch_size_) FlushLines();
+  }
+
   void ReadAlone(std::string_view line_text) {
     FlushLines();
     if (!converter_.ReadLine(line_text)) Refuse();
@@ -192,7 +209,8 @@ class InMemoryMidi : public VoiceSink, public t2mf::SmfOutput {
   }
 
   t2mf::Converter converter_;
-  std::unique_ptr<char[]> batch_ = std::make_unique_for_overwrite<char[]>(kBatchRoom);
+  std::unique_ptr<char[]> batch_ = std::make_unique_for_overwrite<char[]>(kFirstBatchRoom);
+  size_t batch_room_ = kFirstBatchRoom;
   size_t batch_size_ = 0;
   std::vector<MidiPart> parts_ =
       std::vector<MidiPart>(1, {std::string(t2mf::kHeaderChunkSize, '\0'), {}, nullptr});

@@ -3,6 +3,9 @@
 // them. Requires the track converter and its OpenStart account.
 #pragma once
 
+#include <bit>
+#include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string_view>
 
@@ -13,11 +16,16 @@
 
 namespace mus {
 
-// The channel event that the note line of `values` states.
+// The channel event that the note line of `values` states. Formed as one
+// word and stored whole: built byte by byte, the encoder's one read of its
+// bytes would wait for the separate stores to reach the cache.
 inline t2mf::ChannelEvent NoteChannelEvent(const NoteEventValues& values) {
-  return {{static_cast<char>(values.status), static_cast<char>(values.key),
-           static_cast<char>(values.velocity)},
-          3};
+  const uint32_t word = uint32_t{values.status} | uint32_t{values.key} << 8 |
+                        uint32_t{values.velocity} << 16 | uint32_t{3} << 24;
+  t2mf::ChannelEvent event;
+  static_assert(sizeof event == sizeof word && std::endian::native == std::endian::little);
+  std::memcpy(&event, &word, sizeof event);
+  return event;
 }
 
 // Where the voices go: event lines one by one, or a voice track that a

@@ -4,9 +4,6 @@ namespace mus {
 
 namespace {
 
-// Semitones above C of the letters A to G.
-constexpr int kPitchClass[7] = {9, 11, 0, 2, 4, 5, 7};
-
 constexpr int kHighestKey = 127;
 constexpr size_t kMostChannelDigits = 9;
 
@@ -15,7 +12,7 @@ constexpr size_t kMostChannelDigits = 9;
 std::optional<int> PitchClassOf(char letter) {
   const auto index = static_cast<unsigned char>((letter | 0x20) - 'a');
   if (index >= 7) return std::nullopt;
-  return kPitchClass[index];
+  return note_key::kPitchClass[index];
 }
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
@@ -33,7 +30,7 @@ std::optional<uint8_t> PlainNoteStatus(std::string_view channel_text) {
   return static_cast<uint8_t>(0x90 | (channel - 1));
 }
 
-std::optional<uint8_t> PlainNoteKey(std::string_view pitch_text, float octave_number) {
+std::optional<uint8_t> PlainNoteKeyOfAnyLength(std::string_view pitch_text, float octave_number) {
   if (pitch_text.empty()) return std::nullopt;
   const std::optional<int> pitch_class = PitchClassOf(pitch_text.front());
   const std::optional<uint32_t> octave = PlainDigits(octave_number);

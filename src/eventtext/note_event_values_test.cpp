@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -62,12 +63,38 @@ TEST(NoteEventValuesTest, PlainValuesAreWhatTheConverterReadsFromTheLine) {
   EXPECT_GT(plain_lines, 0u);
 }
 
+// The inline reading of the short texts gives what the general loop gives,
+// for every text of up to three bytes from letters, accidentals and other
+// bytes, over the octaves at the edges of the keys and of plain digits.
+TEST(NoteEventValuesTest, ShortPitchTextsReadAsByTheGeneralLoop) {
+  const std::string bytes = {'A', 'B', 'C', 'G', 'H', 'a', 'g',  'h',
+                             '#', '+', '-', 'b', 'x', ' ', '\0', '\xA3'};
+  const std::vector<float> octaves = {0,  -0.0f, 1,    5,    9,     10,  10.5f,   11,
+                                      -1, 0.5f,  1e7f, 1e6f, -1e7f, NAN, INFINITY};
+  std::vector<std::string> texts = {""};
+  for (size_t begin = 0; texts.back().size() < 3;) {
+    const size_t end = texts.size();
+    for (size_t i = begin; i < end; ++i) {
+      for (char c : bytes) texts.push_back(texts[i] + c);
+    }
+    begin = end;
+  }
+  texts.push_back("C##-");
+  for (const std::string& text : texts) {
+    for (float octave : octaves) {
+      EXPECT_EQ(PlainNoteKey(text, octave), PlainNoteKeyOfAnyLength(text, octave))
+          << '"' << text << "\" " << octave;
+    }
+  }
+}
+
 TEST(NoteEventValuesTest, NamesTheKeyAndStatusOfPlainTexts) {
   EXPECT_EQ(PlainNoteKey("C", 5), 60);
   EXPECT_EQ(PlainNoteKey("C-", 1), 11);  // C flat in octave 1, as the converter reads "C-1"
   EXPECT_EQ(PlainNoteKey("g", 10), 127);
   EXPECT_EQ(PlainNoteKey("G#", 10), std::nullopt);  // 128
   EXPECT_EQ(PlainNoteKey("C", -1), std::nullopt);
+  EXPECT_EQ(PlainNoteKey("C--------------", 11), 118);  // more flats than the inline reading
   EXPECT_EQ(PlainNoteStatus("16"), 0x9F);
   EXPECT_EQ(PlainNoteStatus("0000000001"), std::nullopt);  // more digits than read at once
 }

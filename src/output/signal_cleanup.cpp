@@ -11,8 +11,6 @@
 namespace output {
 namespace {
 
-constexpr int kCleanedSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
-
 // The state a handler reads, all lock-free: what to remove (empty slots hold
 // nullptr), the signal that is ending the program, and how many threads are
 // between claiming a slot and creating its file.
@@ -37,13 +35,28 @@ extern "C" void RemoveFilesAndExit(int signal_number) {
   _exit(128 + signal_number);
 }
 
+// SIGINT, SIGTERM, SIGHUP and SIGPIPE, named in code rather than read from
+// a table: a small run would map one more page of the program for it.
 sigset_t CleanedSignals() {
   sigset_t signals;
   sigemptyset(&signals);
-  for (int signal_number : kCleanedSignals) {
-    sigaddset(&signals, signal_number);
-  }
+  sigaddset(&signals, SIGINT);
+  sigaddset(&signals, SIGTERM);
+  sigaddset(&signals, SIGHUP);
+  sigaddset(&signals, SIGPIPE);
   return signals;
+}
+
+// Sets `action` for `signal_number` and learns the action before in the same
+// call; a signal that was ignored gets that back. REQUIRES: the cleaned
+// signals are held back in this thread, so that none reaches the handler in
+// between; one of an ignored signal that comes meanwhile is discarded when
+// it is ignored again, as it would have been.
+void CatchUnlessIgnored(int signal_number, const struct sigaction& action) {
+  struct sigaction previous = {};
+  if (sigaction(signal_number, &action, &previous) == 0 && previous.sa_handler == SIG_IGN) {
+    sigaction(signal_number, &previous, nullptr);
+  }
 }
 
 // The first free slot, claimed for `path`; -1 when all are taken.
@@ -79,19 +92,24 @@ class CreatingFile {
 
 }  // namespace
 
-void InstallSignalCleanup() {
-  signal(SIGXFSZ, SIG_IGN);
+void InstallSignalCleanup(bool ignore_file_size_signal) {
+  if (ignore_file_size_signal) signal(SIGXFSZ, SIG_IGN);
+  // Before any handler can run: the page of the handlers' state is first
+  // touched by a write, rather than mapped by a read and copied at the
+  // first write.
+  stop_signal.store(0);
   struct sigaction action = {};
   action.sa_handler = RemoveFilesAndExit;
   // One handler at a time in a thread: a second signal waits until the
   // first has ended the program.
   action.sa_mask = CleanedSignals();
-  for (int signal_number : kCleanedSignals) {
-    struct sigaction previous = {};
-    if (sigaction(signal_number, nullptr, &previous) == 0 && previous.sa_handler != SIG_IGN) {
-      sigaction(signal_number, &action, nullptr);
-    }
-  }
+  sigset_t previous_mask;
+  pthread_sigmask(SIG_BLOCK, &action.sa_mask, &previous_mask);
+  CatchUnlessIgnored(SIGINT, action);
+  CatchUnlessIgnored(SIGTERM, action);
+  CatchUnlessIgnored(SIGHUP, action);
+  CatchUnlessIgnored(SIGPIPE, action);
+  pthread_sigmask(SIG_SETMASK, &previous_mask, nullptr);
 }
 
 int StopSignal() { return stop_signal.load(std::memory_order_relaxed); }

@@ -12,9 +12,10 @@ namespace output {
 // the files named through TemporaryName, then ends the program with 128 + the
 // signal's number (130, 143, 129, 141). A signal ignored when the program
 // started stays ignored, as nohup and background jobs expect (an ignored
-// SIGPIPE makes a write to a closed pipe a write error). SIGXFSZ is ignored.
-// Any thread may take the signal.
-void InstallSignalCleanup();
+// SIGPIPE makes a write to a closed pipe a write error). SIGXFSZ is ignored
+// too unless `ignore_file_size_signal` is false, for a program that has
+// ignored it already. Any thread may take the signal.
+void InstallSignalCleanup(bool ignore_file_size_signal = true);
 
 // The signal that is ending the program, or 0 while none is. Cheap enough to
 // ask between blocks of work: the handler ends the program by itself, but

@@ -92,7 +92,7 @@ bool StagedFile::LookAndCreate(bool unnamed) {
     if (errno != ENOENT) {
       return Fail("cannot create");
     }
-    return unnamed ? CreateNew() : CreateReplacement(0);
+    return unnamed ? CreateNew() : CreateReplacement(nullptr);
   }
   if (!S_ISLNK(status.st_mode)) {
     target_ = path_;
@@ -119,7 +119,7 @@ bool StagedFile::CreateAt(const struct stat& status) {
     errno = EISDIR;
     return Fail("cannot rename into place");
   }
-  return S_ISREG(status.st_mode) ? CreateReplacement(status.st_mode) : OpenDirect();
+  return S_ISREG(status.st_mode) ? CreateReplacement(&status) : OpenDirect();
 }
 
 bool StagedFile::CreateNew() {
@@ -132,7 +132,7 @@ bool StagedFile::CreateNew() {
       return Fail("cannot create");
     }
   }
-  return CreateReplacement(0);
+  return CreateReplacement(nullptr);
 }
 
 // Readable too, so that its bytes can be copied to whatever appears at its
@@ -146,24 +146,17 @@ bool StagedFile::OpenUnnamed() {
   return true;
 }
 
-// A temporary file beside the target; `kept_mode` is the mode of the file it
-// replaces (0 for none). The owner is kept too as far as this user may; only
-// the mode is promised.
-bool StagedFile::CreateReplacement(mode_t kept_mode) {
+// A temporary file beside the target; `replaced` is what the file it replaces
+// was found to be, just now (null for none). Its owner is kept too as far as
+// this user may; only the mode is promised.
+bool StagedFile::CreateReplacement(const struct stat* replaced) {
   for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
     temporary_path_ = TemporaryPath(target_, attempt);
     temporary_name_ = std::make_unique<TemporaryName>(temporary_path_.c_str());
     fd_ = temporary_name_->Create(O_WRONLY | O_CLOEXEC, 0666);
     if (fd_ >= 0) {
       kind_ = Kind::kReplacement;
-      if (kept_mode == 0) {
-        return true;
-      }
-      struct stat status = {};
-      if (stat(target_.c_str(), &status) == 0 && fchown(fd_, status.st_uid, status.st_gid) != 0) {
-        // Only root gives a file away; the mode is kept all the same.
-      }
-      return fchmod(fd_, kept_mode & 0777) == 0 || Fail("cannot create");
+      return replaced == nullptr || TakeOwnerAndMode(*replaced);
     }
     temporary_name_.reset();
     if (errno != EEXIST) {
@@ -171,6 +164,21 @@ bool StagedFile::CreateReplacement(mode_t kept_mode) {
     }
   }
   return Fail("cannot create");
+}
+
+// Gives the new file the owner and mode of `replaced` where they differ: a
+// look at what was made costs less than setting both.
+bool StagedFile::TakeOwnerAndMode(const struct stat& replaced) {
+  struct stat made = {};
+  const bool looked = fstat(fd_, &made) == 0;
+  if ((!looked || made.st_uid != replaced.st_uid || made.st_gid != replaced.st_gid) &&
+      fchown(fd_, replaced.st_uid, replaced.st_gid) != 0) {
+    // Only root gives a file away; the mode is kept all the same.
+  }
+  if (looked && (made.st_mode & 07777) == (replaced.st_mode & 0777)) {
+    return true;
+  }
+  return fchmod(fd_, replaced.st_mode & 0777) == 0 || Fail("cannot create");
 }
 
 // A FIFO without a reader is refused rather than waited for.

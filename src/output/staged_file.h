@@ -64,7 +64,8 @@ class StagedFile {
   bool CreateAt(const struct stat& status);
   bool CreateNew();
   bool OpenUnnamed();
-  bool CreateReplacement(mode_t kept_mode);
+  bool CreateReplacement(const struct stat* replaced);
+  bool TakeOwnerAndMode(const struct stat& replaced);
   bool OpenDirect();
   bool LinkNewFile();
   bool WriteToWhatAppeared();

@@ -89,6 +89,37 @@ TEST(StagedFileTest, WhatStandsAtThePathDecidesHowItIsWritten) {
   }
 }
 
+// The replacement takes the replaced file's mode whatever the umask made
+// of it, the same mode as made included, and (where this user may give a
+// file away) its owner.
+TEST(StagedFileTest, AReplacedFileKeepsItsModeAndOwner) {
+  const struct Case {
+    mode_t mode;
+    mode_t umask;
+  } cases[] = {{0644, 022}, {0640, 022}, {0755, 022}, {0644, 077}, {0600, 077}, {0666, 0}};
+  const bool root = geteuid() == 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << std::oct << c.mode << " umask " << c.umask);
+    ScratchDirectory dir;
+    const std::string path = dir.Path("out");
+    dir.WriteFile("out", "old");
+    ASSERT_EQ(chmod(path.c_str(), c.mode), 0);
+    if (root) {
+      ASSERT_EQ(chown(path.c_str(), 1234, 5678), 0);
+    }
+    const mode_t previous_umask = umask(c.umask);
+    EXPECT_TRUE(WriteWholeFile(path, "new").ok());
+    umask(previous_umask);
+    struct stat status = {};
+    ASSERT_EQ(stat(path.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode, S_IFREG | c.mode);
+    if (root) {
+      EXPECT_EQ(status.st_uid, 1234u);
+      EXPECT_EQ(status.st_gid, 5678u);
+    }
+  }
+}
+
 // A file made where nothing was, with something put at its name before it
 // is given it: that is taken as Create() would have taken it, with every
 // byte written so far, whether the writer looked first or not.
