@@ -13,6 +13,27 @@ namespace {
 
 using test_support::ScratchDirectory;
 
+// Holds the process's file size limit at `bytes` (with SIGXFSZ ignored, so a
+// write past it fails instead of ending the test) until destroyed.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    signal(SIGXFSZ, SIG_IGN);
+    getrlimit(RLIMIT_FSIZE, &old_limit_);
+    struct rlimit limit = old_limit_;
+    limit.rlim_cur = bytes;
+    set_ = setrlimit(RLIMIT_FSIZE, &limit) == 0;
+  }
+  ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &old_limit_); }
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+  bool set() const { return set_; }
+
+ private:
+  struct rlimit old_limit_ {};
+  bool set_ = false;
+};
+
 TEST(RecordFileTest, ReadsZeroBytesAtAndPastTheEnd) {
   ScratchDirectory dir;
   dir.WriteFile("T.MUS", "abc");
@@ -103,15 +124,11 @@ TEST(RecordFileTest, APlannedBufferWritesTheSameFile) {
 
 TEST(RecordFileTest, SizeLimitFailsTheRunThatDoesNotFitAndKeepsTheOthers) {
   ScratchDirectory dir;
-  signal(SIGXFSZ, SIG_IGN);
-  struct rlimit old_limit;
-  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old_limit), 0);
-  struct rlimit limit = old_limit;
-  limit.rlim_cur = 1000;
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
   int64_t position = 1;
   std::string failure;
   {
+    FileSizeLimit limit(1000);
+    ASSERT_TRUE(limit.set());
     RecordFile file(dir.path() + "/FULL.TXT", RecordFile::Mode::kWriteEmpty);
     failure = FailureOf([&] {
       for (;;) {
@@ -120,7 +137,6 @@ TEST(RecordFileTest, SizeLimitFailsTheRunThatDoesNotFitAndKeepsTheOthers) {
       }
     });
   }
-  setrlimit(RLIMIT_FSIZE, &old_limit);
   EXPECT_EQ(failure, "Disk full");
   EXPECT_EQ(position, 1 + 31 * 32);  // the 32nd line would end past byte 1000
   EXPECT_EQ(dir.ReadFile("FULL.TXT").size(), 31u * 32u);
@@ -130,30 +146,22 @@ TEST(RecordFileTest, LimitMetByABufferedWriteCutsBackToTheLastWholeRun) {
   // A limit that comes after the open is not known to the buffering: the
   // write of the whole buffer fails, and the file keeps the runs that fit.
   ScratchDirectory dir;
-  signal(SIGXFSZ, SIG_IGN);
-  struct rlimit old_limit;
-  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old_limit), 0);
   std::string failure;
   {
     RecordFile file(dir.path() + "/LATE.TXT", RecordFile::Mode::kWriteEmpty);
-    struct rlimit limit = old_limit;
-    limit.rlim_cur = 1000;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+    FileSizeLimit limit(1000);
+    ASSERT_TRUE(limit.set());
     for (int64_t position = 1; position < int64_t{40} * 32; position += 32) {
       file.WriteRecords(position, "0123456789abcdefghijklmnopqrst\r\n");
     }
     failure = FailureOf([&] { file.Close(); });
   }
-  setrlimit(RLIMIT_FSIZE, &old_limit);
   EXPECT_EQ(failure, "Disk full");
   EXPECT_EQ(dir.ReadFile("LATE.TXT").size(), 31u * 32u);
 }
 
 TEST(RecordFileTest, ABufferGrownWhileItHoldsRunsStillCutsBackToTheLastWholeRun) {
   ScratchDirectory dir;
-  signal(SIGXFSZ, SIG_IGN);
-  struct rlimit old_limit;
-  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old_limit), 0);
   std::string failure;
   {
     RecordFile file(dir.path() + "/GROWN.TXT", RecordFile::Mode::kWriteEmpty);
@@ -161,13 +169,11 @@ TEST(RecordFileTest, ABufferGrownWhileItHoldsRunsStillCutsBackToTheLastWholeRun)
     int64_t position = 1;
     WriteLines(file, position, 20);
     file.PlanBuffer(1 << 20);
-    struct rlimit limit = old_limit;
-    limit.rlim_cur = 1000;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+    FileSizeLimit limit(1000);
+    ASSERT_TRUE(limit.set());
     WriteLines(file, position, 20);
     failure = FailureOf([&] { file.Close(); });
   }
-  setrlimit(RLIMIT_FSIZE, &old_limit);
   EXPECT_EQ(failure, "Disk full");
   EXPECT_EQ(dir.ReadFile("GROWN.TXT").size(), 31u * 32u);
 }
