@@ -16,31 +16,24 @@ namespace {
 // always fits in 32 bits and a too-large one can never pass for a small one.
 constexpr std::ptrdiff_t kMaxDigits = 9;
 
-// Semitones above C of the letters A to G.
-constexpr int kPitchClass[7] = {9, 11, 0, 2, 4, 5, 7};
-
 bool IsDigit(char c) { return static_cast<uint8_t>(c - '0') <= 9; }
 
 // The pitch class of a note letter of either case, or -1. Only the letters
 // A to G of either case come out as a to g with the 0x20 bit set.
 [[gnu::always_inline]] inline int PitchClassOf(char letter) {
   const auto index = static_cast<uint8_t>((letter | 0x20) - 'a');
-  return index < 7 ? kPitchClass[index] : -1;
+  return index < 7 ? note_on_line::kPitchClassOfLetter[index] : -1;
 }
 
 // Reads the accidentals after a note letter ("#" or "+" up, "-" or "b"
 // down), moving `next` past them; their sum in semitones.
 [[gnu::always_inline]] inline int64_t ReadAccidentals(const char*& next) {
   int64_t accidentals = 0;
-  for (;; ++next) {
-    if (*next == '#' || *next == '+') {
-      ++accidentals;
-    } else if (*next == '-' || *next == 'b') {
-      --accidentals;
-    } else {
-      return accidentals;
-    }
+  while (const int step = note_on_line::AccidentalOf(static_cast<uint8_t>(*next))) {
+    accidentals += step;
+    ++next;
   }
+  return accidentals;
 }
 
 // A word and the byte after it as eight bytes read at once see them: the
@@ -266,6 +259,11 @@ const char* ScanChannelEventAt(const char* line, const char* end, uint32_t& time
       return after;
     }
   }
+  return ScanChannelEventAnyFormAt(line, end, time, event);
+}
+
+const char* ScanChannelEventAnyFormAt(const char* line, const char* end, uint32_t& time,
+                                      ChannelEvent& event) {
   Scanner scanner(line, end - std::min<std::ptrdiff_t>(end - line, 8));
   scanner.SkipSeparators();
   uint32_t event_time = 0;

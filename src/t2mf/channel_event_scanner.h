@@ -20,6 +20,11 @@ namespace t2mf {
 [[nodiscard]] const char* ScanChannelEventAt(const char* line, const char* end, uint32_t& time,
                                              ChannelEvent& event);
 
+// ScanChannelEventAt() without its first try, the note on in the form mus
+// writes: for a caller that has just tried that form itself.
+[[nodiscard]] const char* ScanChannelEventAnyFormAt(const char* line, const char* end,
+                                                    uint32_t& time, ChannelEvent& event);
+
 // The same for `line` without its line end (a CR at its end is no line end).
 [[nodiscard]] bool ScanChannelEventLine(std::string_view line, uint32_t& time, ChannelEvent& event);
 

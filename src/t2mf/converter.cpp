@@ -14,7 +14,8 @@ namespace {
 constexpr uint32_t kMaxTracks = 65535;
 
 // ScanChannelEventAt() with the form mus writes read inline by `run`, as
-// the hot loop of the conversion wants it.
+// the hot loop of the conversion wants it; a line `run` does not take is not
+// tried in that form again.
 [[gnu::always_inline]] inline const char* ScanChannelEventInBlock(NoteOnRun& run, const char* line,
                                                                   const char* end, uint32_t& time,
                                                                   ChannelEvent& event) {
@@ -23,7 +24,7 @@ constexpr uint32_t kMaxTracks = 65535;
       return after;
     }
   }
-  return ScanChannelEventAt(line, end, time, event);
+  return ScanChannelEventAnyFormAt(line, end, time, event);
 }
 
 // Adds the lines from `next` on, up to the first that starts after

@@ -9,11 +9,12 @@
 #include <vector>
 
 #include "t2mf/event_text_parser.h"
-#include "t2mf/note_on_run.h"
 #include "t2mf/piece_summary.h"
 #include "t2mf/track_encoder.h"
 
 namespace t2mf {
+
+class NoteOnRun;
 
 // Receives the MIDI file as the conversion produces it. A method that
 // returns false keeps its own account of why.

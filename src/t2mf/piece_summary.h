@@ -15,10 +15,9 @@ class PieceSummary {
   // velocity above 0 and keeps tempo changes. Inline, since it runs for
   // every event of the text.
   void CountEvent(uint32_t time, std::string_view bytes) {
-    const auto status = static_cast<uint8_t>(bytes[0]);
-    if ((status & 0xF0) == 0x90) {
-      notes_ += static_cast<uint8_t>(bytes[2]) > 0 ? 1 : 0;
-    } else if (status == 0xFF) {
+    if (IsNote(bytes)) {
+      ++notes_;
+    } else if (static_cast<uint8_t>(bytes[0]) == 0xFF) {
       CountMetaEvent(time, bytes);
     }
   }
