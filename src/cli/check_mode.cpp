@@ -11,18 +11,13 @@
 #include "cli/located_report.h"
 #include "cli/stdin_score.h"
 #include "runtime/run_time_error.h"
+#include "runtime/write_all.h"
 
 namespace mus {
 
 namespace {
 
-void Print(std::string_view text, int fd = STDOUT_FILENO) {
-  while (!text.empty()) {
-    ssize_t n = write(fd, text.data(), text.size());
-    if (n <= 0) return;
-    text.remove_prefix(static_cast<size_t>(n));
-  }
-}
+void Print(std::string_view text, int fd = STDOUT_FILENO) { WriteAll(fd, text); }
 
 struct Tally {
   size_t errors = 0;

@@ -37,6 +37,7 @@
 #include "output/staged_file.h"
 #include "previews/progress_bar.h"
 #include "runtime/run_time_error.h"
+#include "runtime/write_all.h"
 #include "t2mf/piece_summary.h"
 
 namespace mus {
@@ -94,15 +95,8 @@ std::string WarningLinesBefore(const ScoreWarnings& warnings, const PiecePlan& p
 std::atomic<int> g_standard_output_error = 0;
 
 void Print(int fd, std::string_view text) {
-  while (!text.empty()) {
-    ssize_t n = write(fd, text.data(), text.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      if (fd == STDOUT_FILENO) g_standard_output_error = n < 0 ? errno : EIO;
-      return;
-    }
-    text.remove_prefix(static_cast<size_t>(n));
-  }
+  const int error = WriteAll(fd, text);
+  if (error != 0 && fd == STDOUT_FILENO) g_standard_output_error = error;
 }
 
 // What one piece leaves to report: its summary (and transcript) for

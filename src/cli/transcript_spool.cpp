@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <string>
 
+#include "runtime/write_all.h"
+
 namespace mus {
 
 namespace {
@@ -14,16 +16,6 @@ namespace {
 // Memory a transcript may take before it goes to a file.
 constexpr size_t kHeldInMemory = 1 << 20;
 constexpr size_t kBlockSize = 1 << 16;
-
-bool WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = write(fd, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    bytes.remove_prefix(static_cast<size_t>(n));
-  }
-  return true;
-}
 
 // An unnamed file in $TMPDIR or /tmp, gone with its descriptor: a run that
 // is killed leaves nothing behind. -1 when none can be made.
@@ -53,7 +45,7 @@ void TranscriptSpool::Send(std::string_view bytes) {
 
 bool TranscriptSpool::Spill() {
   if (fd_ < 0) fd_ = UnnamedTemporaryFile();
-  if (fd_ < 0 || !WriteAll(fd_, held_)) return false;
+  if (fd_ < 0 || WriteAll(fd_, held_) != 0) return false;
   spilled_ += static_cast<off_t>(held_.size());
   held_.clear();
   return true;
@@ -65,7 +57,7 @@ void TranscriptSpool::CopyTo(int fd) const {
     const ssize_t n = pread(fd_, block, sizeof(block), at);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
-    if (!WriteAll(fd, std::string_view(block, static_cast<size_t>(n)))) return;
+    if (WriteAll(fd, std::string_view(block, static_cast<size_t>(n))) != 0) return;
     at += n;
   }
   WriteAll(fd, held_);

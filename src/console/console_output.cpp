@@ -8,6 +8,7 @@
 #include <string>
 
 #include "console/code_page_437.h"
+#include "runtime/write_all.h"
 #include "runtime/write_buffer_size.h"
 
 namespace mus {
@@ -18,13 +19,7 @@ namespace {
 // output (a closed pipe) loses it; the run goes on, since its files are what
 // matters.
 void WriteToStdout(const char* bytes, size_t size) {
-  size_t done = 0;
-  while (done < size) {
-    ssize_t n = write(STDOUT_FILENO, bytes + done, size - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    done += static_cast<size_t>(n);
-  }
+  WriteAll(STDOUT_FILENO, std::string_view(bytes, size));
 }
 
 bool IsPrintableAscii(char c) { return c >= 0x20 && c < 0x7F; }

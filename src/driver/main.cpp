@@ -22,6 +22,7 @@
 #include "console/terminal_answers.h"
 #include "driver/conversion.h"
 #include "driver/score_format_help.h"
+#include "runtime/write_all.h"
 #include "runtime/write_buffer_size.h"
 
 namespace {
@@ -124,14 +125,7 @@ constexpr const char* kShortUsage =
 
 // Writes all of `text` to standard output, straight: the usage and the
 // version need none of the buffered streams' setting up.
-void PrintAll(std::string_view text) {
-  while (!text.empty()) {
-    const ssize_t count = write(STDOUT_FILENO, text.data(), text.size());
-    if (count < 0 && errno == EINTR) continue;
-    if (count <= 0) return;
-    text.remove_prefix(static_cast<size_t>(count));
-  }
-}
+void PrintAll(std::string_view text) { mus::WriteAll(STDOUT_FILENO, text); }
 
 // Runs the command-line mode; returns the exit status.
 int RunWithArguments(int argc, char** argv) {

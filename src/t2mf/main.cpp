@@ -15,6 +15,7 @@
 #include "output/shown_name.h"
 #include "output/signal_cleanup.h"
 #include "previews/preview_options.h"
+#include "runtime/write_all.h"
 #include "t2mf/converter.h"
 #include "t2mf/line_reader.h"
 #include "t2mf/output_file.h"
@@ -48,17 +49,7 @@ constexpr int kExitUsage = 2;
 // stream set up for it: the summary of a small run costs no stdio buffer.
 void PrintLine(int fd, std::string text) {
   text += '\n';
-  std::string_view rest = text;
-  while (!rest.empty()) {
-    const ssize_t written = write(fd, rest.data(), rest.size());
-    if (written < 0 && errno == EINTR) {
-      continue;
-    }
-    if (written <= 0) {
-      return;
-    }
-    rest.remove_prefix(static_cast<size_t>(written));
-  }
+  mus::WriteAll(fd, text);
 }
 
 int FailAbout(std::string_view path, const std::string& what) {
