@@ -37,13 +37,9 @@ std::optional<uint8_t> PlainNoteKeyOfAnyLength(std::string_view pitch_text, floa
   if (!pitch_class || !octave) return std::nullopt;
   int accidentals = 0;
   for (char c : pitch_text.substr(1)) {
-    if (c == '#' || c == '+') {
-      ++accidentals;
-    } else if (c == '-' || c == 'b') {
-      --accidentals;
-    } else {
-      return std::nullopt;
-    }
+    const int step = note_key::AccidentalStep(c);
+    if (step == 0) return std::nullopt;
+    accidentals += step;
   }
   const int64_t key = int64_t{12} * *octave + *pitch_class + accidentals;
   if (key < 0 || key > kHighestKey) return std::nullopt;
