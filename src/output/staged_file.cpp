@@ -49,6 +49,12 @@ bool IsSameFile(int fd, int other_fd) {
          status.st_ino == other.st_ino;
 }
 
+// Whether an O_TMPFILE open failed with `error` because the file system has
+// no files without names, rather than for a reason any file would fail for.
+bool LacksUnnamedFiles(int error) {
+  return error == EOPNOTSUPP || error == EISDIR || error == EINVAL;
+}
+
 }  // namespace
 
 StagedFile::~StagedFile() {
@@ -79,8 +85,7 @@ bool StagedFile::CreateWhereNothingWas() {
   if (OpenUnnamed()) {
     return true;
   }
-  return errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL ? Create()
-                                                                   : Fail("cannot create");
+  return LacksUnnamedFiles(errno) ? Create() : Fail("cannot create");
 }
 
 // Looks at what stands at the path and makes the file that way; with
@@ -128,7 +133,7 @@ bool StagedFile::CreateNew() {
       return true;
     }
     // A file system that has no files without names gets a temporary name.
-    if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
+    if (!LacksUnnamedFiles(errno)) {
       return Fail("cannot create");
     }
   }
