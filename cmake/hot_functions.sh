@@ -92,9 +92,8 @@ small_variables() {
 # data of `mus -q` on ten notes, perf record -e page-faults -d): listed, they
 # go to the front of that data.
 small_tables() {
-  echo _ZN3mus12_GLOBAL__N_1L11kDigitPairsE
-  echo _ZZNKSt8__detail20_Prime_rehash_policy11_M_next_bktEmE10__fast_bkt
-  echo _ZN4t2mf12_GLOBAL__N_1L11kEndOfTrackE
+  nm --defined-only "$bin/mus" "$bin/t2mf" | awk 'NF == 3 { print $3 }' |
+    grep -E '(11kDigitPairsE|10__fast_bkt|11kEndOfTrackE)$' | sort -u
 }
 
 {
