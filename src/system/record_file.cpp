@@ -81,6 +81,7 @@ void RecordFile::PlanBuffer(int64_t expected_bytes) {
   std::memcpy(larger.get(), pending_.get(), pending_size_);
   pending_ = std::move(larger);
   buffer_capacity_ = size;
+  pending_run_ends_.reserve(buffer_capacity_ / kShortRun);
   RefreshBufferedEnd();
 }
 
