@@ -140,8 +140,8 @@ void NoteConverter::WriteNoteEvents(std::string_view pitch_text) {
     const float off_time = Store(running_time_ + static_cast<Extended>(duration) - 1);
     carried_.pending_values = PlainLine(off_time, 0);
     if (!carried_.pending_values) {
-      FormTimedLine(note_off_line_, off_time, LineEnds(pitch_text, octave_number).note_off);
-      carried_.pending_note_off.Assign(note_off_line_.text());
+      FormTimedLine(carried_.pending_note_off, off_time,
+                    LineEnds(pitch_text, octave_number).note_off);
     }
     carried_.pending = true;
   } else if (fields.note_kind == NoteKind::kNote) {
