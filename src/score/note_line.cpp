@@ -38,13 +38,17 @@ void SetLengthCode(std::string_view columns, NoteFields& fields) {
   SetReadLengthCode(columns, fields);
 }
 
+// Sets the octave digit to `digit` (0 to 9), in both of its forms.
+[[gnu::always_inline]] inline void SetOctaveDigitValue(int digit, NoteFields& fields) {
+  fields.octave_digit = static_cast<float>(digit);
+  fields.plain_octave_digit = static_cast<uint8_t>(digit);
+}
+
 // Sets the octave digit: a digit character gives its value; anything else,
 // or nothing, gives 0.
 void SetOctaveDigit(std::string_view column, NoteFields& fields) {
   const bool is_digit = column.size() == 1 && IsDigit(column[0]);
-  const int digit = is_digit ? column[0] - '0' : 0;
-  fields.octave_digit = static_cast<float>(digit);
-  fields.plain_octave_digit = static_cast<uint8_t>(digit);
+  SetOctaveDigitValue(is_digit ? column[0] - '0' : 0, fields);
 }
 
 // A pitch text that ends in "." loses that one point and makes the note dotted.
@@ -102,9 +106,7 @@ bool IsUsualLine(std::string_view line, const NoteColumns& columns) {
   fields.line_kind = kind;
   fields.note_velocity = track_volume;
   SetTwoDigitLengthCode(line[columns.length_code], line[columns.length_code + 1], fields);
-  const int digit = line[columns.octave_digit] - '0';
-  fields.octave_digit = static_cast<float>(digit);
-  fields.plain_octave_digit = static_cast<uint8_t>(digit);
+  SetOctaveDigitValue(line[columns.octave_digit] - '0', fields);
   fields.note_kind = kind;
   const size_t pitch_size = line.size() - columns.pitch_text - columns.after_pitch;
   return ApplyDotRule(line.substr(columns.pitch_text, pitch_size), fields);
@@ -133,8 +135,7 @@ std::string_view ParseNoteLineByColumns(std::string_view line, float track_volum
   if (fields.line_kind == NoteKind::kRest) {
     fields.note_velocity = 0;
     SetLengthCode(RightPart(line, 2), fields);
-    fields.octave_digit = 4;
-    fields.plain_octave_digit = 4;
+    SetOctaveDigitValue(4, fields);
     fields.note_kind = NoteKind::kRest;
     return "A";
   }
